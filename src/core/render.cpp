@@ -1,0 +1,72 @@
+#include "core/render.h"
+
+#include <cstring>
+
+#include "encoders/encoders.h"
+
+namespace kivbcd {
+
+bool CheckProtocol(int32_t protocol) {
+    switch (protocol) {
+        case BCD_CODE39: case BCD_ITF: case BCD_UPCA: case BCD_UPCE: case BCD_EAN13:
+        case BCD_EAN8: case BCD_CODABAR: case BCD_CODE128: case BCD_EAN128: case BCD_POSTNET:
+        case BCD_ITF_SUM: case BCD_EAN13_ADDON2: case BCD_EAN13_ADDON5:
+        case BCD_UPCA + BCD_COMPANION: case BCD_UPCE + BCD_COMPANION:
+        case BCD_EAN13 + BCD_COMPANION: case BCD_EAN8 + BCD_COMPANION:
+        case BCD_POSTNET + BCD_COMPANION: case BCD_EAN13_ADDON2 + BCD_COMPANION:
+        case BCD_EAN13_ADDON5 + BCD_COMPANION:
+            return true;
+        default:
+            return false;
+    }
+}
+
+namespace {
+
+bool Dispatch(BcdBarcode& r, int16_t length) {
+    switch (r.protocol) {
+        case BCD_CODE39: return EncodeCode39(r, length);
+        case BCD_ITF: return EncodeItf(r, length, BCD_ITF);
+        case BCD_ITF_SUM: return EncodeItf(r, length, BCD_ITF_SUM);
+        case BCD_UPCA: return EncodeUpcEan(r, length, 12, 0);
+        case BCD_EAN13: return EncodeUpcEan(r, length, 13, 0);
+        case BCD_UPCA + BCD_COMPANION: return EncodeUpcEan(r, length, 12, 1);
+        case BCD_EAN13 + BCD_COMPANION: return EncodeUpcEan(r, length, 13, 1);
+        case BCD_UPCE: return EncodeUpcE(r, length, 0);
+        case BCD_UPCE + BCD_COMPANION: return EncodeUpcE(r, length, 1);
+        case BCD_EAN8: return EncodeEan8(r, length, 0);
+        case BCD_EAN8 + BCD_COMPANION: return EncodeEan8(r, length, 1);
+        case BCD_CODABAR: return EncodeCodabar(r, length);
+        case BCD_CODE128: return EncodeCode128(r, length, 0);
+        case BCD_EAN128: return EncodeCode128(r, length, 1);
+        case BCD_POSTNET: return EncodePostnet(r, length);
+        case BCD_POSTNET + BCD_COMPANION: return EncodePostnetBars(r, length);
+        case BCD_EAN13_ADDON2: return EncodeEan13AddOn(r, length, 15, 0);
+        case BCD_EAN13_ADDON5: return EncodeEan13AddOn(r, length, 18, 0);
+        case BCD_EAN13_ADDON2 + BCD_COMPANION: return EncodeEan13AddOn(r, length, 15, 1);
+        case BCD_EAN13_ADDON5 + BCD_COMPANION: return EncodeEan13AddOn(r, length, 18, 1);
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool GetBarcode(BcdBarcode& r) {
+    if (!CheckProtocol(r.protocol)) return false;
+    if (r.length <= 0 || r.widthIndex < 0) return false;
+    const int16_t length = r.length > kMaxDataLength ? kMaxDataLength : r.length;
+    return Dispatch(r, length);
+}
+
+void BeginRow(BcdBarcode& r, int16_t length) {
+    r.length = length;
+    std::memset(r.image, 0, sizeof r.image);
+}
+
+void SetText(BcdBarcode& r, const uint8_t* text, int16_t textLength, int16_t symbolWidth) {
+    std::memcpy(r.text, text, static_cast<size_t>(textLength));
+    r.textLength = textLength;
+    r.symbolWidth = symbolWidth;
+}
+
+}  // namespace kivbcd

@@ -1,0 +1,36 @@
+// The rendering entry and what every encoder shares with it.
+//
+// A symbol is rendered whole or not at all. An encoder first works out
+// everything it needs from the data (text, widths, symbol values) in locals
+// and returns false, before touching the record, when the symbol cannot be
+// drawn: a character it has no pattern for, a text longer than the record
+// holds, or more dots than the row has. Only then does it call BeginRow and
+// write the record.
+#pragma once
+
+#include <cstdint>
+
+#include "kivbcd.h"
+
+namespace kivbcd {
+
+constexpr int16_t kMaxDataLength = BCD_DATA_SIZE;
+
+bool CheckProtocol(int32_t protocol);
+
+// Renders the record; false leaves it unchanged byte for byte.
+bool GetBarcode(BcdBarcode& barcode);
+
+// True when a symbol of `dots` drawn dots fits the row (a narrow width that
+// wrapped below 1 gives a count of 0 or less, which never fits).
+constexpr bool FitsRow(int32_t dots) { return dots > 0 && dots <= BCD_IMAGE_SIZE * 8; }
+
+constexpr bool FitsText(int32_t characters) { return characters >= 0 && characters <= BCD_TEXT_SIZE; }
+
+// The point of no return: stores the lowered length and clears the row.
+void BeginRow(BcdBarcode& barcode, int16_t length);
+
+// Writes the human-readable text and the symbol width.
+void SetText(BcdBarcode& barcode, const uint8_t* text, int16_t textLength, int16_t symbolWidth);
+
+}  // namespace kivbcd
