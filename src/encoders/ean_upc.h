@@ -1,0 +1,114 @@
+// What the EAN/UPC family shares (ISO/IEC 15420): the module patterns of the
+// guards, the digit sets L, G and R, the EAN-13 first-digit parity and the
+// modulo-10 check character. UPC-A, EAN-13, EAN-8, UPC-E and the EAN-13
+// add-on symbols are all drawn from these.
+#pragma once
+
+#include <cstdint>
+
+#include "kivbcd.h"
+
+namespace kivbcd::ean {
+
+// A pattern as the standard prints it, one character per module ('1' dark),
+// folded into a byte with the first module in bit 0. Up to 8 modules.
+constexpr uint8_t Modules(const char* modules) {
+    unsigned mask = 0;
+    for (int i = 0; modules[i] != '\0'; ++i)
+        if (modules[i] == '1') mask |= 1u << i;
+    return static_cast<uint8_t>(mask);
+}
+
+// A row of a parity table as the standard prints it, one set letter per
+// character ('G', the even set, is a 1), first character in bit 0.
+constexpr uint8_t ParityRow(const char* sets) {
+    unsigned mask = 0;
+    for (int i = 0; sets[i] != '\0'; ++i)
+        if (sets[i] == 'G') mask |= 1u << i;
+    return static_cast<uint8_t>(mask);
+}
+
+constexpr int16_t kGuardModules = 3;
+constexpr int16_t kCentreGuardModules = 5;
+constexpr int16_t kCharacterModules = 7;
+constexpr int16_t kUpcEanModules = 95;  // UPC-A and EAN-13
+
+constexpr uint8_t kNormalGuard = Modules("101");
+constexpr uint8_t kCentreGuard = Modules("01010");
+
+enum DigitSet : uint8_t { kSetL = 0, kSetG = 1, kSetR = 2 };
+
+// ISO/IEC 15420 symbol character table: per digit its pattern in set L (odd
+// parity), set G (even parity) and set R (right half).
+constexpr uint8_t kDigitSets[10][3] = {
+    {Modules("0001101"), Modules("0100111"), Modules("1110010")},  // 0
+    {Modules("0011001"), Modules("0110011"), Modules("1100110")},  // 1
+    {Modules("0010011"), Modules("0011011"), Modules("1101100")},  // 2
+    {Modules("0111101"), Modules("0100001"), Modules("1000010")},  // 3
+    {Modules("0100011"), Modules("0011101"), Modules("1011100")},  // 4
+    {Modules("0110001"), Modules("0111001"), Modules("1001110")},  // 5
+    {Modules("0101111"), Modules("0000101"), Modules("1010000")},  // 6
+    {Modules("0111011"), Modules("0010001"), Modules("1000100")},  // 7
+    {Modules("0110111"), Modules("0001001"), Modules("1001000")},  // 8
+    {Modules("0001011"), Modules("0010111"), Modules("1110100")},  // 9
+};
+
+// ISO/IEC 15420 EAN-13: the sets of the six left-half characters by the
+// leading digit, which is carried by this choice alone.
+constexpr uint8_t kFirstDigitParity[10] = {
+    ParityRow("LLLLLL"), ParityRow("LLGLGG"), ParityRow("LLGGLG"), ParityRow("LLGGGL"),
+    ParityRow("LGLLGG"), ParityRow("LGGLLG"), ParityRow("LGGGLL"), ParityRow("LGLGLG"),
+    ParityRow("LGLGGL"), ParityRow("LGGLGL"),
+};
+
+constexpr bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+constexpr bool AllDigits(const uint8_t* chars, int count) {
+    for (int i = 0; i < count; ++i)
+        if (!IsDigit(chars[i])) return false;
+    return true;
+}
+
+// The 7-module pattern of a digit character in one set; a byte that is not a
+// digit has none and gives an all-light pattern (encoders refuse it first).
+constexpr uint8_t DigitPattern(uint8_t c, DigitSet set) {
+    return IsDigit(c) ? kDigitSets[c - '0'][set] : uint8_t{0};
+}
+
+// The set of the k-th character (bit k) of a parity row.
+constexpr DigitSet SetOf(uint8_t parityRow, int k) {
+    return ((parityRow >> k) & 1) != 0 ? kSetG : kSetL;
+}
+
+// Modulo-10 check character over `count` characters: weight 3 on the last
+// and on every second one before it, weight 1 on the others. Defined for any
+// byte (contribution byte - '0'); a negative sum gives one of ';' to 'C'.
+constexpr uint8_t CheckCharacter(const uint8_t* chars, int count) {
+    int sum3 = 0;
+    int sum1 = 0;
+    for (int i = 0; i < count; ++i) {
+        const int value = chars[i] - '0';
+        if ((count - 1 - i) % 2 == 0)
+            sum3 += value;
+        else
+            sum1 += value;
+    }
+    const int r = (3 * sum3 + sum1) % 10;
+    return static_cast<uint8_t>(r == 0 ? '0' : 58 - r);
+}
+
+// Which bars a row of a UPC-A or EAN-13 symbol holds.
+enum class Bars : uint8_t {
+    kAll,                   // the whole symbol
+    kGuards,                // the three guards (EAN-13 companion row)
+    kGuardsAndOuterDigits,  // and the first and last character (UPC-A companion row)
+};
+
+// Draws the 95 modules of a UPC-A or EAN-13 symbol from `position` on: the
+// six `left` characters in the sets of `leftParity`, the six `right`
+// characters in set R, between the normal and centre guards. Returns the new
+// position.
+int16_t PutUpcEanSymbol(BcdBarcode& barcode, int16_t position, int16_t narrow,
+                        const uint8_t* left, uint8_t leftParity, const uint8_t* right, Bars bars);
+
+}  // namespace kivbcd::ean

@@ -1,0 +1,359 @@
+// UPC-A, EAN-13, EAN-8 and UPC-E: rows, texts, widths, companion rows and
+// the inputs that are refused.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "encoders/ean_upc.h"
+#include "test_util.h"
+
+namespace kivbcd {
+namespace {
+
+using testing::Dots;
+using testing::HexBytes;
+using testing::MakeRecord;
+using testing::ModulesToDots;
+using testing::Text;
+
+std::string Light(int modules) { return std::string(size_t(modules), '0'); }
+
+std::string ZeroBytes(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += "00 ";
+    return out;
+}
+
+// Modules drawn for a protocol (the symbol width may count more).
+int DrawnModules(int protocol) {
+    switch (protocol % BCD_COMPANION) {
+        case BCD_UPCA: case BCD_EAN13: return 95;
+        case BCD_EAN8: return 67;
+        case BCD_UPCE: return 51;
+        case BCD_EAN13_ADDON2: return 124;
+        case BCD_EAN13_ADDON5: return 151;
+        default: return 0;
+    }
+}
+
+// A refused record is left exactly as it was.
+void ExpectRefusedUnchanged(BcdBarcode r) {
+    std::memset(r.image, 0x5a, sizeof r.image);
+    std::memset(r.text, 'x', sizeof r.text);
+    r.symbolWidth = 77;
+    r.textLength = 9;
+    BcdBarcode before;
+    std::memcpy(&before, &r, sizeof r);
+    EXPECT_EQ(Bcd_GetBarcode(&r), 0);
+    EXPECT_EQ(0, std::memcmp(&before, &r, sizeof r));
+}
+
+struct EanCase {
+    int protocol;
+    std::string data;
+    int widthIndex;
+    int length;  // 0: the length of data
+    std::string text;
+    int symbolWidth;
+    std::string modules;     // "" when not checked
+    std::string imageStart;  // hex, "" when not checked
+    int usedBytes;           // bytes written including the fill
+};
+
+void PrintTo(const EanCase& c, std::ostream* os) { *os << c.protocol << " \"" << c.data << '"'; }
+
+class EanUpcCases : public ::testing::TestWithParam<EanCase> {};
+
+TEST_P(EanUpcCases, TextWidthAndRow) {
+    const EanCase& c = GetParam();
+    BcdBarcode r = MakeRecord(c.protocol, c.data, c.widthIndex);
+    if (c.length != 0) r.length = int16_t(c.length);
+    ASSERT_EQ(Bcd_GetBarcode(&r), 1);
+    EXPECT_EQ(Text(r), c.text);
+    EXPECT_EQ(r.symbolWidth, c.symbolWidth);
+    const int narrow = c.widthIndex + 2;
+    const int drawn = DrawnModules(c.protocol) * narrow;
+    if (!c.modules.empty()) {
+        EXPECT_EQ(Dots(r, drawn), ModulesToDots(c.modules, narrow));
+    }
+    if (!c.imageStart.empty()) {
+        EXPECT_EQ(HexBytes(r.image, int(c.imageStart.size() + 1) / 3), c.imageStart);
+    }
+    EXPECT_EQ((drawn + 7) / 8, c.usedBytes);
+    // Nothing dark after the drawn modules: not in the fill, not beyond.
+    EXPECT_EQ(Dots(r, c.usedBytes * 8).substr(size_t(drawn)), Light(c.usedBytes * 8 - drawn));
+    for (int i = c.usedBytes; i < BCD_IMAGE_SIZE; ++i) ASSERT_EQ(r.image[i], 0) << i;
+}
+
+const std::string kUpcA =
+    "101 0001101 0111101 0101111 0001101 0001101 0001101 01010 "
+    "1101100 1110100 1100110 1011100 1001110 1101100 101";
+const std::string kUpcAImage =
+    "33 f0 cc 3f 33 ff c0 33 f0 0c 3c 33 f3 3c fc 0c 0f cf fc 30 fc 3c 0f 33";
+const std::string kEan13 =
+    "101 0001011 0100111 0110011 0010011 0111101 0011101 01010 "
+    "1100110 1101100 1000010 1011100 1001110 1000100 101";
+const std::string kEan13Image =
+    "33 30 cf f0 f3 f0 30 3c ff 0c 3f 33 f3 f0 3c 0f 03 cc fc 30 fc 0c 0c 33";
+const std::string kEan8 = "101 0001011 0101111 0111101 0110111 01010 1001110 1110010 1000100 1011100 101";
+
+std::vector<EanCase> UpcAAndEan13Cases() {
+    return {
+        {BCD_UPCA, "03600029145", 0, 0, "036000291452", 190, kUpcA, kUpcAImage, 24},
+        {BCD_UPCA + BCD_COMPANION, "03600029145", 0, 0, "036000291452", 190,
+         "101 0001101" + Light(35) + "01010" + Light(35) + "1101100 101",
+         "33 f0 0c " + ZeroBytes(8) + "30 03 " + ZeroBytes(8) + "3c 0f 33", 24},
+        {BCD_UPCA, "12345678901", 0, 0, "123456789012", 190, "", "", 24},
+        {BCD_EAN13, "590123412345", 0, 0, "5901234123457", 190, kEan13, kEan13Image, 24},
+        {BCD_EAN13 + BCD_COMPANION, "590123412345", 0, 0, "5901234123457", 190,
+         "101" + Light(42) + "01010" + Light(42) + "101",
+         "33 " + ZeroBytes(10) + "30 03 " + ZeroBytes(10) + "33", 24},
+        {BCD_EAN13, "590123412345", 1, 0, "5901234123457", 285, kEan13, "c7 01 1c 3f 0e fc", 36},
+        // A 13th character is neither read nor checked, and length only
+        // needs to be at least 1.
+        {BCD_EAN13, "5901234123458", 0, 13, "5901234123457", 190, kEan13, kEan13Image, 24},
+        {BCD_EAN13, "590123412345", 0, 1, "5901234123457", 190, kEan13, kEan13Image, 24},
+        {BCD_EAN13, "000000000000", 0, 0, "0000000000000", 190,
+         "101 0001101 0001101 0001101 0001101 0001101 0001101 01010 "
+         "1110010 1110010 1110010 1110010 1110010 1110010 101",
+         "", 24},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(UpcAAndEan13, EanUpcCases, ::testing::ValuesIn(UpcAAndEan13Cases()));
+
+std::vector<EanCase> Ean8Cases() {
+    return {
+        {BCD_EAN8, "9638507", 0, 0, "96385074", 134, kEan8,
+         "33 30 cf fc f3 cf 3c 3f 33 c3 cf 0f 33 30 cc 0f 33", 17},
+        {BCD_EAN8 + BCD_COMPANION, "9638507", 0, 0, "96385074", 134,
+         "101" + Light(28) + "01010" + Light(28) + "101",
+         "33 " + ZeroBytes(7) + "33 " + ZeroBytes(7) + "33", 17},
+        {BCD_EAN8, "5512345", 1, 0, "55123457", 201,
+         "101 0110001 0110001 0011001 0010011 01010 1000010 1011100 1001110 1000100 101",
+         "c7 f1 03 38 7e 00", 26},
+        {BCD_EAN8, "96385070", 0, 8, "96385074", 134, kEan8, "", 17},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Ean8, EanUpcCases, ::testing::ValuesIn(Ean8Cases()));
+
+std::vector<EanCase> UpcECases() {
+    const std::string first = "101 0000101 0110001 0011101 0111101 0011011 0011001 010101";
+    const std::string firstImage = "33 c0 cc 03 c3 cf fc 33 3c 0f 0f 33 33";
+    return {
+        {BCD_UPCE, "654321", 0, 0, "06543217", 106, first, firstImage, 13},
+        {BCD_UPCE + BCD_COMPANION, "654321", 0, 0, "06543217", 106,
+         "101" + Light(42) + "010101", "33 " + ZeroBytes(10) + "30 33", 13},
+        // One case for each expansion rule of X6.
+        {BCD_UPCE, "123450", 0, 0, "01234505", 106,
+         "101 0110011 0010011 0111101 0011101 0111001 0001101 010101", "", 13},
+        {BCD_UPCE, "123453", 0, 0, "01234531", 106,
+         "101 0110011 0011011 0111101 0011101 0110001 0111101 010101", "", 13},
+        {BCD_UPCE, "123454", 0, 0, "01234543", 106,
+         "101 0110011 0011011 0111101 0100011 0110001 0011101 010101", "", 13},
+        {BCD_UPCE, "123455", 0, 0, "01234558", 106,
+         "101 0110011 0010011 0100001 0100011 0110001 0111001 010101", "", 13},
+        {BCD_UPCE, "000000", 0, 0, "00000000", 106,
+         "101 0100111 0100111 0100111 0001101 0001101 0001101 010101", "", 13},
+        {BCD_UPCE, "6543217", 0, 7, "06543217", 106, first, firstImage, 13},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(UpcE, EanUpcCases, ::testing::ValuesIn(UpcECases()));
+
+// The widest narrow width whose drawn row fits the 4096 dots, and the next
+// one, which is refused whole.
+struct WidestCase {
+    int protocol;
+    const char* data;
+    int widestIndex;
+    int symbolWidth;
+    int usedBytes;
+};
+
+class EanWidestFits : public ::testing::TestWithParam<WidestCase> {};
+
+TEST_P(EanWidestFits, AndTheNextIsRefused) {
+    const WidestCase& c = GetParam();
+    BcdBarcode r = MakeRecord(c.protocol, c.data, c.widestIndex);
+    ASSERT_EQ(Bcd_GetBarcode(&r), 1);
+    EXPECT_EQ(r.symbolWidth, c.symbolWidth);
+    EXPECT_EQ(testing::UsedBytes(r), c.usedBytes);
+    // The end guard's last bar is the last dark dot drawn.
+    const int drawn = DrawnModules(c.protocol) * (c.widestIndex + 2);
+    EXPECT_EQ(Dots(r, drawn).back(), '1');
+    ExpectRefusedUnchanged(MakeRecord(c.protocol, c.data, c.widestIndex + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EanUpc, EanWidestFits,
+    ::testing::Values(WidestCase{BCD_UPCA, "03600029145", 41, 4085, 511},
+                      WidestCase{BCD_UPCA + BCD_COMPANION, "03600029145", 41, 4085, 511},
+                      WidestCase{BCD_EAN13, "590123412345", 41, 4085, 511},
+                      WidestCase{BCD_EAN13 + BCD_COMPANION, "590123412345", 41, 4085, 511},
+                      WidestCase{BCD_EAN8, "9638507", 59, 4087, 511},
+                      WidestCase{BCD_EAN8 + BCD_COMPANION, "9638507", 59, 4087, 511},
+                      // 51 modules of 80 dots drawn (4080), 53 counted.
+                      WidestCase{BCD_UPCE, "654321", 78, 4240, 510},
+                      WidestCase{BCD_UPCE + BCD_COMPANION, "654321", 78, 4240, 510}));
+
+TEST(EanUpc, RefusesCharactersWithoutAPattern) {
+    const struct {
+        int protocol;
+        const char* data;
+    } cases[] = {
+        {BCD_UPCA, " 0000000000"},     // would draw a space and a check character "B"
+        {BCD_UPCA, "0360002914A"},     // last data character
+        {BCD_UPCA + BCD_COMPANION, "A3600029145"},
+        {BCD_EAN13, "A90123412345"},   // a first digit that selects no parity row
+        {BCD_EAN13, "/90123412345"},
+        {BCD_EAN13, "59012341234:"},
+        {BCD_EAN13 + BCD_COMPANION, "59012341234:"},
+        {BCD_EAN8, "963850\x80"},
+        {BCD_EAN8 + BCD_COMPANION, "9638 07"},
+        {BCD_UPCE, "65432A"},          // X6 takes the last expansion rule but is drawn
+        {BCD_UPCE, "65432/"},
+        {BCD_UPCE, "A54321"},
+        {BCD_UPCE + BCD_COMPANION, "65432A"},
+        {BCD_UPCE, "12345"},           // the sixth character is the NUL after the data
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        ExpectRefusedUnchanged(MakeRecord(c.protocol, c.data));
+    }
+}
+
+TEST(EanUpc, RefusesANarrowWidthThatWraps) {
+    ExpectRefusedUnchanged(MakeRecord(BCD_EAN13, "590123412345", 32767));
+    ExpectRefusedUnchanged(MakeRecord(BCD_UPCE, "654321", 32766));
+}
+
+TEST(EanUpc, LongDataIsLoweredAndOnlyTheFixedDigitsRead) {
+    std::string data = "590123412345";
+    data.resize(92, '7');
+    BcdBarcode r = MakeRecord(BCD_EAN13, data);
+    r.length = 100;
+    ASSERT_EQ(Bcd_GetBarcode(&r), 1);
+    EXPECT_EQ(r.length, 92);
+    EXPECT_EQ(Text(r), "5901234123457");
+    EXPECT_EQ(r.textLength, 13);
+    EXPECT_EQ(HexBytes(r.image, 24), kEan13Image);
+}
+
+TEST(EanUpc, UpcAIsEan13WithLeadingZero) {
+    BcdBarcode upcA = MakeRecord(BCD_UPCA, "03600029145", 3);
+    BcdBarcode ean13 = MakeRecord(BCD_EAN13, "003600029145", 3);
+    ASSERT_EQ(Bcd_GetBarcode(&upcA), 1);
+    ASSERT_EQ(Bcd_GetBarcode(&ean13), 1);
+    EXPECT_EQ(Text(ean13), "0036000291452");
+    EXPECT_EQ(Text(upcA), "036000291452");
+    EXPECT_EQ(0, std::memcmp(upcA.image, ean13.image, sizeof upcA.image));
+}
+
+TEST(EanUpc, TextBeyondTheCharactersWrittenIsKept) {
+    BcdBarcode r = MakeRecord(BCD_UPCE, "654321");
+    std::memset(r.text, '*', sizeof r.text);
+    ASSERT_EQ(Bcd_GetBarcode(&r), 1);
+    EXPECT_EQ(Text(r), "06543217");
+    EXPECT_EQ(r.text[8], '*');
+}
+
+TEST(EanUpc, RatioHasNoEffect) {
+    for (int ratio : {0, 1, 2, 3, -4}) {
+        BcdBarcode r = MakeRecord(BCD_EAN8, "5512345", 1, 1, ratio);
+        ASSERT_EQ(Bcd_GetBarcode(&r), 1);
+        EXPECT_EQ(HexBytes(r.image, 6), "c7 f1 03 38 7e 00") << ratio;
+    }
+}
+
+// The companion row is the normal row with everything but the long bars
+// made light: the guards, and for UPC-A the first and last character.
+struct Kept {
+    int protocol;
+    const char* data;
+    std::vector<std::pair<int, int>> modules;  // [begin, end) of the kept modules
+};
+
+TEST(EanUpc, CompanionRowHoldsExactlyTheLongBars) {
+    const std::vector<std::pair<int, int>> ean13Guards = {{0, 3}, {45, 50}, {92, 95}};
+    const std::vector<Kept> cases = {
+        {BCD_UPCA, "03600029145", {{0, 10}, {45, 50}, {85, 95}}},
+        {BCD_UPCA, "98765432109", {{0, 10}, {45, 50}, {85, 95}}},
+        {BCD_EAN13, "590123412345", ean13Guards},
+        {BCD_EAN13, "712345678901", ean13Guards},
+        {BCD_EAN8, "9638507", {{0, 3}, {31, 36}, {64, 67}}},
+        {BCD_UPCE, "654321", {{0, 3}, {45, 51}}},
+        {BCD_UPCE, "123453", {{0, 3}, {45, 51}}},
+        {BCD_EAN13_ADDON2, "59012341234512", ean13Guards},
+        {BCD_EAN13_ADDON5, "12345678901298765", ean13Guards},
+    };
+    for (const Kept& c : cases) {
+        for (int widthIndex : {0, 1, 4}) {
+            SCOPED_TRACE(std::string(c.data) + " widthIndex " + std::to_string(widthIndex));
+            BcdBarcode normal = MakeRecord(c.protocol, c.data, widthIndex);
+            BcdBarcode companion = MakeRecord(c.protocol + BCD_COMPANION, c.data, widthIndex);
+            ASSERT_EQ(Bcd_GetBarcode(&normal), 1);
+            ASSERT_EQ(Bcd_GetBarcode(&companion), 1);
+            EXPECT_EQ(Text(companion), Text(normal));
+            EXPECT_EQ(companion.symbolWidth, normal.symbolWidth);
+
+            const int narrow = widthIndex + 2;
+            const std::string n = Dots(normal, BCD_IMAGE_SIZE * 8);
+            const std::string k = Dots(companion, BCD_IMAGE_SIZE * 8);
+            std::string expected(n.size(), '0');
+            int keptDark = 0;
+            for (const auto& [begin, end] : c.modules)
+                for (int dot = begin * narrow; dot < end * narrow; ++dot) {
+                    expected[size_t(dot)] = n[size_t(dot)];
+                    keptDark += n[size_t(dot)] == '1';
+                }
+            EXPECT_EQ(k, expected);
+            EXPECT_GT(keptDark, 0);
+            for (size_t dot = 0; dot < k.size(); ++dot)
+                ASSERT_TRUE(k[dot] == '0' || n[dot] == '1') << "dot " << dot << " not in the normal row";
+        }
+    }
+}
+
+TEST(EanTables, DigitSetsAndParityRows) {
+    using namespace ean;
+    EXPECT_EQ(kDigitSets[0][kSetL], 0x58);
+    EXPECT_EQ(kDigitSets[0][kSetG], 0x72);
+    EXPECT_EQ(kDigitSets[0][kSetR], 0x27);
+    for (const auto& row : kDigitSets) {
+        // L and G begin light and end dark, R the opposite; 7 modules each.
+        EXPECT_EQ(row[kSetL] & 0x41, 0x40);
+        EXPECT_EQ(row[kSetG] & 0x41, 0x40);
+        EXPECT_EQ(row[kSetR] & 0x41, 0x01);
+        for (int set = 0; set < 3; ++set) EXPECT_EQ(row[set] & 0x80, 0);
+    }
+    EXPECT_EQ(kFirstDigitParity[0], ParityRow("LLLLLL"));
+    EXPECT_EQ(kFirstDigitParity[5], 0b100110);  // L G G L L G
+    EXPECT_EQ(kFirstDigitParity[9], 0b010110);  // L G G L G L
+    EXPECT_EQ(kNormalGuard, 5);
+    EXPECT_EQ(kCentreGuard, 10);
+}
+
+TEST(EanTables, CheckCharacter) {
+    const auto check = [](const char* s) {
+        return ean::CheckCharacter(reinterpret_cast<const uint8_t*>(s), int(std::strlen(s)));
+    };
+    EXPECT_EQ(check("03600029145"), '2');   // T = 58
+    EXPECT_EQ(check("12345678901"), '2');   // T = 98
+    EXPECT_EQ(check("590123412345"), '7');  // T = 83
+    EXPECT_EQ(check("9638507"), '4');       // T = 86
+    EXPECT_EQ(check("5512345"), '7');       // T = 53
+    EXPECT_EQ(check("06510000432"), '7');   // UPC-E 654321 expanded
+    EXPECT_EQ(check("000000000000"), '0');
+    // Bytes below "0" contribute negative amounts: T = -48, r = -8.
+    EXPECT_EQ(check(" 0000000000"), 'B');
+    EXPECT_EQ(check("/0"), ';');            // T = -1
+    EXPECT_EQ(check("/"), '=');             // T = -3
+    EXPECT_EQ(check("'0"), 'C');            // T = -9
+}
+
+}  // namespace
+}  // namespace kivbcd
