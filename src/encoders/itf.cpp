@@ -1,8 +1,101 @@
-// Not drawn yet: refused until this family's encoder is written.
+// Interleaved 2 of 5 (ISO/IEC 16390): digits in pairs, the first of a pair in
+// the five bars and the second in the five spaces between them, two of each
+// five wide. BCD_ITF adds the weight-3 modulo-10 check digit on request;
+// BCD_ITF_SUM always adds the plain digit sum modulo 10 and is always 3:1.
+#include "core/render.h"
+#include "core/row.h"
 #include "encoders/encoders.h"
 
 namespace kivbcd {
 
-bool EncodeItf(BcdBarcode&, int16_t, int16_t) { return false; }
+namespace {
+
+constexpr int kDigitElements = 5;
+
+// ISO/IEC 16390 digit patterns, indexed by digit; 1 for a wide element.
+constexpr uint16_t kDigits[10] = {
+    WideMask("00110"), WideMask("10001"), WideMask("01001"), WideMask("11000"),  // 0 1 2 3
+    WideMask("00101"), WideMask("10100"), WideMask("01100"), WideMask("00011"),  // 4 5 6 7
+    WideMask("10010"), WideMask("01010"),                                        // 8 9
+};
+
+// Start: narrow bar, narrow space, narrow bar, narrow space.
+constexpr uint16_t kStart = WideMask("0000");
+constexpr int kStartElements = 4;
+// Stop: wide bar, narrow space, narrow bar.
+constexpr uint16_t kStop = WideMask("100");
+constexpr int kStopElements = 3;
+
+bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+int16_t DigitValue(uint8_t c) { return static_cast<int16_t>(c - '0'); }
+
+uint8_t DigitChar(int16_t value) { return static_cast<uint8_t>('0' + value); }
+
+// Modulo 10 with weight 3 on the even positions of the text (counted from
+// the leading zero), 1 on the odd ones; the complement is the check digit.
+uint8_t WeightedCheck(const uint8_t* text, int count) {
+    int16_t sum = 0;
+    for (int i = 0; i < count; ++i)
+        sum = static_cast<int16_t>(sum + DigitValue(text[i]) * ((i & 1) == 0 ? 3 : 1));
+    const auto rest = static_cast<int16_t>(sum % 10);
+    return DigitChar(rest == 0 ? int16_t{0} : static_cast<int16_t>(10 - rest));
+}
+
+// The plain sum of the digits modulo 10, not complemented.
+uint8_t SumCheck(const uint8_t* digits, int count) {
+    int16_t sum = 0;
+    for (int i = 0; i < count; ++i) sum = static_cast<int16_t>(sum + DigitValue(digits[i]));
+    return DigitChar(static_cast<int16_t>(sum % 10));
+}
+
+// Bars from the first digit of the pair, spaces from the second.
+uint16_t InterleavePair(uint8_t barDigit, uint8_t spaceDigit) {
+    const uint16_t bars = kDigits[DigitValue(barDigit)];
+    const uint16_t spaces = kDigits[DigitValue(spaceDigit)];
+    uint16_t mask = 0;
+    for (int i = 0; i < kDigitElements; ++i) {
+        mask = static_cast<uint16_t>(mask | (((bars >> i) & 1u) << (2 * i)));
+        mask = static_cast<uint16_t>(mask | (((spaces >> i) & 1u) << (2 * i + 1)));
+    }
+    return mask;
+}
+
+}  // namespace
+
+bool EncodeItf(BcdBarcode& r, int16_t length, int16_t protocol) {
+    const bool digitSum = protocol == BCD_ITF_SUM;
+    const bool withCheck = digitSum || r.checkDigit != 0;
+    const int checkCount = withCheck ? 1 : 0;
+    const int leadingZero = (length + checkCount) % 2;
+    const int textLength = leadingZero + length + checkCount;
+    if (!FitsText(textLength)) return false;
+    for (int i = 0; i < length; ++i)
+        if (!IsDigit(r.data[i])) return false;
+
+    const int16_t ratio = digitSum ? int16_t{0} : r.ratio;
+    const int16_t narrow = ElementWidth(0, r.widthIndex, ratio);
+    const int16_t wide = ElementWidth(1, r.widthIndex, ratio);
+    const int32_t dots = 6 * narrow + wide + textLength * (3 * narrow + 2 * wide);
+    if (narrow <= 0 || !FitsRow(dots)) return false;
+
+    uint8_t text[BCD_TEXT_SIZE] = {};
+    if (leadingZero != 0) text[0] = '0';
+    for (int i = 0; i < length; ++i) text[leadingZero + i] = r.data[i];
+    if (withCheck) {
+        text[textLength - 1] = digitSum ? SumCheck(r.data, length)
+                                        : WeightedCheck(text, textLength - 1);
+    }
+
+    BeginRow(r, length);
+    SetText(r, text, static_cast<int16_t>(textLength), static_cast<int16_t>(dots));
+    int16_t position = PutWideNarrow(r, 0, kStart, kStartElements, narrow, wide);
+    for (int i = 0; i < textLength; i += 2)
+        position = PutWideNarrow(r, position, InterleavePair(text[i], text[i + 1]),
+                                 2 * kDigitElements, narrow, wide);
+    position = PutWideNarrow(r, position, kStop, kStopElements, narrow, wide);
+    PadRow(r, position);
+    return true;
+}
 
 }  // namespace kivbcd

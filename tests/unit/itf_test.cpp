@@ -1,0 +1,163 @@
+// Interleaved 2 of 5, both check rules: text, widths and rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+#include <string>
+
+#include "test_util.h"
+
+namespace kivbcd {
+namespace {
+
+using testing::Dots;
+using testing::HexBytes;
+using testing::MakeRecord;
+using testing::Text;
+
+void ExpectRefusedUnchanged(BcdBarcode r) {
+    std::memset(r.image, 0x5a, sizeof r.image);
+    std::memset(r.text, 'x', sizeof r.text);
+    r.symbolWidth = 1234;
+    r.textLength = 7;
+    BcdBarcode before;
+    std::memcpy(&before, &r, sizeof r);
+    EXPECT_EQ(Bcd_GetBarcode(&r), 0);
+    EXPECT_EQ(0, std::memcmp(&before, &r, sizeof r));
+}
+
+struct ItfCase {
+    int protocol;
+    const char* data;
+    int widthIndex, checkDigit, ratio;
+    const char* text;
+    int symbolWidth;
+    const char* imageStart;  // hex, "" when not checked
+};
+
+void PrintTo(const ItfCase& c, std::ostream* os) {
+    *os << c.protocol << " \"" << c.data << "\" w" << c.widthIndex << " check " << c.checkDigit
+        << " ratio " << c.ratio;
+}
+
+class ItfCases : public ::testing::TestWithParam<ItfCase> {};
+
+TEST_P(ItfCases, TextWidthAndRow) {
+    const ItfCase& c = GetParam();
+    BcdBarcode r = MakeRecord(c.protocol, c.data, c.widthIndex, c.checkDigit, c.ratio);
+    ASSERT_EQ(Bcd_GetBarcode(&r), 1);
+    EXPECT_EQ(Text(r), c.text);
+    EXPECT_EQ(r.textLength, int(std::strlen(c.text)));
+    EXPECT_EQ(r.symbolWidth, c.symbolWidth);
+    const std::string start = c.imageStart;
+    if (!start.empty()) {
+        EXPECT_EQ(HexBytes(r.image, int(start.size() + 1) / 3), start);
+    }
+    // Starts with a narrow bar, ends on the narrow bar of the stop.
+    const int narrow = c.widthIndex + 2;
+    const std::string dots = Dots(r, BCD_IMAGE_SIZE * 8);
+    std::string narrowBar(size_t(narrow), '1');
+    narrowBar += '0';
+    EXPECT_EQ(dots.substr(0, size_t(narrow) + 1), narrowBar);
+    EXPECT_EQ(dots.substr(size_t(c.symbolWidth - narrow - 1), size_t(narrow) + 2), '0' + narrowBar);
+    EXPECT_EQ(dots.find('1', size_t(c.symbolWidth)), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Itf, ItfCases,
+    ::testing::Values(
+        ItfCase{BCD_ITF, "1234", 0, 0, 2, "1234", 72, ""},
+        ItfCase{BCD_ITF, "123", 0, 0, 2, "0123", 72, ""},
+        ItfCase{BCD_ITF, "12", 0, 0, 2, "12", 44, ""},
+        ItfCase{BCD_ITF, "8", 0, 0, 2, "08", 44, "33 c3 3c 0f f3 0c 00"},
+        ItfCase{BCD_ITF, "1234567", 0, 1, 2, "12345670", 128, ""},
+        ItfCase{BCD_ITF, "123456", 0, 1, 2, "01234565", 128, ""},
+        ItfCase{BCD_ITF, "12", 0, 1, 3, "0123", 90,
+                "33 03 f3 f3 33 30 f0 03 33 3f 3f 03 00"},
+        ItfCase{BCD_ITF, "12", 0, -1, 2, "0123", 72, ""},
+        ItfCase{BCD_ITF, "5", 0, 1, 0, "55", 54, "33 3f 30 3f 30 f3 33 00"},
+        ItfCase{BCD_ITF, "12", 1, 0, 1, "12", 76, "c7 f1 8f 03 1c c7 3f c0 3f 0e 00"},
+        ItfCase{BCD_ITF, "4006381333931", 0, 1, 2, "40063813339314", 212, ""},
+        // The digit sum, not complemented, and always 3:1.
+        ItfCase{BCD_ITF_SUM, "12345", 0, 0, 2, "123455", 126, ""},
+        ItfCase{BCD_ITF_SUM, "12345", 0, 1, 1, "123455", 126, ""},
+        ItfCase{BCD_ITF_SUM, "1234", 0, 0, 2, "012340", 126, ""},
+        ItfCase{BCD_ITF_SUM, "987", 2, 0, 2, "9874", 180, ""}));
+
+TEST(Itf, DigitSumIgnoresRatioAndCheckSwitch) {
+    BcdBarcode first = MakeRecord(BCD_ITF_SUM, "12345", 0, 0, 2);
+    ASSERT_EQ(Bcd_GetBarcode(&first), 1);
+    for (int check : {0, 1, -1})
+        for (int ratio : {0, 1, 2, 3, -4}) {
+            BcdBarcode r = MakeRecord(BCD_ITF_SUM, "12345", 0, check, ratio);
+            ASSERT_EQ(Bcd_GetBarcode(&r), 1);
+            EXPECT_EQ(Text(r), Text(first));
+            EXPECT_EQ(r.symbolWidth, first.symbolWidth);
+            EXPECT_EQ(0, std::memcmp(first.image, r.image, sizeof r.image)) << check << " " << ratio;
+        }
+}
+
+TEST(Itf, EveryDigitPatternHasTwoWideElements) {
+    // "dd" alone at 2:1: start 8, pair 2 x (3 x 2 + 2 x 4), stop 8 dots.
+    for (char d = '0'; d <= '9'; ++d) {
+        BcdBarcode r = MakeRecord(BCD_ITF, std::string(2, d), 0, 0, 2);
+        ASSERT_EQ(Bcd_GetBarcode(&r), 1);
+        EXPECT_EQ(r.symbolWidth, 44) << d;
+        // Bars and spaces of one digit: the same widths in the same order.
+        const std::string dots = Dots(r, r.symbolWidth);
+        std::string bars, spaces;
+        size_t k = 8;
+        for (int e = 0; e < 10; ++e) {
+            size_t end = k;
+            while (dots[end] == dots[k]) ++end;
+            (e % 2 == 0 ? bars : spaces) += end - k == 4 ? 'W' : 'N';
+            k = end;
+        }
+        EXPECT_EQ(bars, spaces) << d;
+        EXPECT_EQ(std::count(bars.begin(), bars.end(), 'W'), 2) << d;
+    }
+}
+
+TEST(Itf, RefusesBytesThatAreNotDigits) {
+    for (int protocol : {BCD_ITF, BCD_ITF_SUM})
+        for (const char* data : {"12a4", "/", ":", "1 2", "123\xb0"})
+            ExpectRefusedUnchanged(MakeRecord(protocol, data, 0, 1, 2));
+    // Bytes after the length do not count.
+    BcdBarcode r = MakeRecord(BCD_ITF, "12x");
+    r.length = 2;
+    EXPECT_EQ(Bcd_GetBarcode(&r), 1);
+}
+
+TEST(Itf, TextCapacity) {
+    struct { int protocol, length, check; bool fits; } cases[] = {
+        {BCD_ITF, 48, 0, true},  {BCD_ITF, 47, 0, true},  {BCD_ITF, 49, 0, false},
+        {BCD_ITF, 47, 1, true},  {BCD_ITF, 46, 1, true},  {BCD_ITF, 48, 1, false},
+        {BCD_ITF_SUM, 47, 0, true}, {BCD_ITF_SUM, 48, 0, false}, {BCD_ITF, 92, 0, false},
+    };
+    for (const auto& c : cases) {
+        BcdBarcode r = MakeRecord(c.protocol, std::string(size_t(c.length), '7'), 0, c.check, 2);
+        if (c.fits) {
+            ASSERT_EQ(Bcd_GetBarcode(&r), 1) << c.length;
+            EXPECT_EQ(r.textLength, 48);
+        } else {
+            ExpectRefusedUnchanged(r);
+        }
+    }
+}
+
+TEST(Itf, RowCapacity) {
+    // 48 digits at 3:1 take 9 x narrow + 48 x 9 x narrow dots.
+    const std::string data(48, '3');
+    BcdBarcode r = MakeRecord(BCD_ITF, data, 7, 0, 3);
+    ASSERT_EQ(Bcd_GetBarcode(&r), 1);
+    EXPECT_EQ(r.symbolWidth, 3969);
+    ExpectRefusedUnchanged(MakeRecord(BCD_ITF, data, 8, 0, 3));
+    for (int ratio : {0, 1, 2}) {
+        ExpectRefusedUnchanged(MakeRecord(BCD_ITF, "12", 32766, 0, ratio));
+        ExpectRefusedUnchanged(MakeRecord(BCD_ITF_SUM, "123", 32767, 0, ratio));
+    }
+}
+
+}  // namespace
+}  // namespace kivbcd
