@@ -72,7 +72,7 @@ bool EncodeCodabar(BcdBarcode& r, int16_t length) {
     // Each character with its gap: seven elements and one narrow.
     const int32_t dots = threeWide * (3 * wide + 5 * narrow) +
                          (textLength - threeWide) * (2 * wide + 6 * narrow);
-    if (narrow <= 0 || !FitsRow(dots)) return false;
+    if (narrow <= 0 || wide <= 0 || !FitsRow(dots)) return false;
 
     BeginRow(r, length);
     SetText(r, text, static_cast<int16_t>(textLength), static_cast<int16_t>(dots));

@@ -59,7 +59,7 @@ bool EncodeCode39(BcdBarcode& r, int16_t length) {
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
     const int16_t wide = ElementWidth(1, r.widthIndex, r.ratio);
     const int32_t perCharacter = 7 * narrow + 3 * wide;  // with its gap
-    if (!FitsRow(textLength * perCharacter)) return false;
+    if (narrow <= 0 || wide <= 0 || !FitsRow(textLength * perCharacter)) return false;
 
     uint8_t text[BCD_TEXT_SIZE];
     text[0] = kStartStop;

@@ -77,7 +77,7 @@ bool EncodeItf(BcdBarcode& r, int16_t length, int16_t protocol) {
     const int16_t narrow = ElementWidth(0, r.widthIndex, ratio);
     const int16_t wide = ElementWidth(1, r.widthIndex, ratio);
     const int32_t dots = 6 * narrow + wide + textLength * (3 * narrow + 2 * wide);
-    if (narrow <= 0 || !FitsRow(dots)) return false;
+    if (narrow <= 0 || wide <= 0 || !FitsRow(dots)) return false;
 
     uint8_t text[BCD_TEXT_SIZE] = {};
     if (leadingZero != 0) text[0] = '0';
