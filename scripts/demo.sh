@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Builds the library and the kivbcd tool and renders a barcode.
+# Builds the library and the kivbcd tool on a fresh Debian 12 machine and
+# renders an EAN-13 to ean13.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends build-essential cmake
+$SUDO apt-get install -y -q --no-install-recommends \
+    build-essential cmake pkg-config libcairo2-dev fonts-dejavu-core
 cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=Release -DKIVBCD_BUILD_TESTS=OFF
 cmake --build build/demo -j "$(nproc)"
-./build/demo/tools/kivbcd code39 "HELLO 39" --check
-./build/demo/tools/kivbcd code39 "HELLO 39" --check --width-index 1 -o code39.pbm
-echo "wrote code39.pbm"
+./build/demo/tools/kivbcd ean13 400638133393
+./build/demo/tools/kivbcd ean13 400638133393 --width-index 1 -o ean13.png
+echo "wrote $(pwd)/ean13.png"

@@ -1,0 +1,44 @@
+// Turning the DATA argument into the bytes of a record: escapes, the GS1
+// form of UCC/EAN-128, and the check through Bcd_CheckData with a message
+// that says what is wrong.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "symbology.h"
+
+namespace kivbcd::tool {
+
+constexpr char kFnc1 = static_cast<char>(0xD1);
+
+// \F1 to \F4 become the function bytes 0xD1 to 0xD4, \xHH the byte HH and
+// \\ a backslash. False with a message for any other backslash sequence and
+// for \x00, which cannot travel in a terminated string.
+bool DecodeEscapes(std::string_view text, std::string& bytes, std::string& error);
+
+// The GS1 form "(01)09501101530003(10)ABC123": the application identifiers
+// and their data without the parentheses, with FNC1 after every element
+// string of variable length that is not the last. False with a message when
+// the form is broken or an element string of predefined length has the
+// wrong length.
+bool ParseGs1(std::string_view text, std::string& bytes, std::string& error);
+
+// True when `text` is meant as the GS1 form: it begins with "(".
+bool LooksLikeGs1(std::string_view text);
+
+// Runs the data through Bcd_CheckData with the length test. On success
+// `accepted` holds the characters as the record takes them (Code 39 and
+// Codabar upper-cased); otherwise `error` names the first character refused,
+// its position (from 1), what the symbology accepts and the lengths it takes.
+bool CheckInput(const Symbology& symbology, const std::string& data, std::string& accepted,
+                std::string& error);
+
+// A byte as a message shows it: 'A', or 0xD7 when it is not printable.
+std::string ShowByte(unsigned char c);
+
+// The human-readable form of Code 128 data: control and function bytes are
+// not printed.
+std::string PrintableText(std::string_view text);
+
+}  // namespace kivbcd::tool

@@ -1,0 +1,291 @@
+#include "layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "input.h"
+
+namespace kivbcd::tool {
+
+namespace {
+
+constexpr int kRowDots = BCD_IMAGE_SIZE * 8;
+
+// Proportions in modules, after the usual EAN/UPC label: bar heights of
+// 69 modules (55 for EAN-8), guard bars 5 modules longer, digits in a font
+// of 9 modules.
+constexpr int kEanHeight = 69;
+constexpr int kEan8Height = 55;
+constexpr int kLinearHeight = 50;
+constexpr int kGuardExtension = 5;
+constexpr double kFontModules = 9.0;
+constexpr double kCapHeight = 0.73;      // of the font size, for DejaVu Sans digits
+constexpr double kDigitWidth = 0.64;     // advance of a digit, of the font size
+constexpr double kDescent = 0.24;        // below the baseline, of the font size
+constexpr double kOutsideDigit = 0.75;   // UPC digits outside the guards are smaller
+// POSTNET: tall bars 1/8 inch, short bars 40 % of them.
+constexpr double kPostnetInches = 0.125;
+constexpr double kPostnetShort = 0.4;
+constexpr int kPostnetPitch = 4;
+
+// The character positions of the EAN/UPC symbols, in modules from the left
+// end of the symbol.
+constexpr int kGuard = 3;
+constexpr int kCharacter = 7;
+constexpr int kEan13RightHalf = 50;
+constexpr int kEan8RightHalf = 36;
+constexpr int kEan13Modules = 95;
+constexpr int kUpcEModules = 51;
+constexpr int kAddOnFirstCharacter = 108;
+constexpr int kAddOnPitch = 9;
+
+bool Dark(const BcdBarcode& r, int k) {
+    return k >= 0 && k < kRowDots && ((r.image[k / 8] >> (k % 8)) & 1) != 0;
+}
+
+struct Run {
+    int start;
+    int width;
+};
+
+std::vector<Run> DarkRuns(const BcdBarcode& r) {
+    std::vector<Run> runs;
+    const int end = std::min<int>(r.symbolWidth, kRowDots);
+    for (int k = 0; k < end;) {
+        if (!Dark(r, k)) {
+            ++k;
+            continue;
+        }
+        const int start = k;
+        while (k < end && Dark(r, k)) ++k;
+        runs.push_back({start, k - start});
+    }
+    return runs;
+}
+
+std::string TextOf(const BcdBarcode& r) {
+    return std::string(reinterpret_cast<const char*>(r.text), static_cast<size_t>(r.textLength));
+}
+
+bool IsEanFamily(Shape shape) { return shape != Shape::kLinear && shape != Shape::kPostnet; }
+
+int DefaultHeight(const Symbology& s, int module, int dpi) {
+    switch (s.shape) {
+        case Shape::kLinear: return kLinearHeight * module;
+        case Shape::kEan8: return kEan8Height * module;
+        case Shape::kPostnet: return static_cast<int>(std::lround(kPostnetInches * dpi));
+        default: return kEanHeight * module;
+    }
+}
+
+// Builds the label of one symbology; every length is in dots.
+class Builder {
+public:
+    Builder(const Symbology& s, const BcdBarcode& base, const LayoutOptions& options)
+        : s_(s),
+          base_(base),
+          options_(options),
+          module_(ModuleOf(s, base)),
+          font_(s.shape == Shape::kPostnet ? 4.5 * kPostnetPitch : kFontModules * module_),
+          height_(options.height > 0 ? options.height : DefaultHeight(s, module_, options.dpi)),
+          margin_(std::max(2 * module_, 4)),
+          top_(margin_) {
+        const int quietLeft = options.quietZone >= 0 ? options.quietZone : s.quietLeft;
+        const int quietRight = options.quietZone >= 0 ? options.quietZone : s.quietRight;
+        left_ = quietLeft * module_;
+        right_ = quietRight * module_;
+        if (options.text) MakeRoomForOutsideDigits();
+        if (options.text && s.shape == Shape::kEan13AddOn)
+            addOnTop_ = top_ + static_cast<int>(std::ceil(kCapHeight * font_ + module_));
+        else
+            addOnTop_ = top_;
+    }
+
+    Layout Build(const BcdBarcode* companion) {
+        Layout layout;
+        const int guardBottom = top_ + height_ + (IsEanFamily(s_.shape) ? Extension() : 0);
+        int bottom = guardBottom;
+        if (s_.shape == Shape::kPostnet && companion != nullptr)
+            AddPostnetBars(layout, *companion);
+        else
+            AddBars(layout, companion);
+        if (options_.text) bottom = std::max(bottom, AddText(layout));
+        layout.width = left_ + base_.symbolWidth + right_;
+        layout.height = bottom + margin_;
+        return layout;
+    }
+
+private:
+    int Extension() const { return kGuardExtension * module_; }
+
+    void MakeRoomForOutsideDigits() {
+        const int leftDigit = static_cast<int>(std::ceil(module_ + kDigitWidth * font_));
+        const int upcDigit =
+            static_cast<int>(std::ceil(module_ + kDigitWidth * kOutsideDigit * font_));
+        switch (s_.shape) {
+            case Shape::kEan13:
+            case Shape::kEan13AddOn: left_ = std::max(left_, leftDigit); break;
+            case Shape::kUpcA:
+                left_ = std::max(left_, upcDigit);
+                right_ = std::max(right_, upcDigit);
+                break;
+            case Shape::kUpcE:
+                left_ = std::max(left_, upcDigit);
+                // The width reaches two modules beyond the end guard already.
+                right_ = std::max(right_, upcDigit - 2 * module_);
+                break;
+            default: break;
+        }
+    }
+
+    int Shaved(int width) const { return std::max(1, width - options_.barReduction); }
+
+    void AddBar(Layout& layout, const Run& run, int top, int bottom) const {
+        layout.bars.push_back({left_ + run.start, Shaved(run.width), top, bottom});
+    }
+
+    // The EAN/UPC add-on starts 9 modules after the EAN-13 symbol.
+    bool InAddOn(const Run& run) const {
+        return s_.shape == Shape::kEan13AddOn && run.start >= kEan13Modules * module_;
+    }
+
+    void AddBars(Layout& layout, const BcdBarcode* companion) const {
+        for (const Run& run : DarkRuns(base_)) {
+            const bool longer = companion != nullptr && Dark(*companion, run.start);
+            if (InAddOn(run))
+                AddBar(layout, run, addOnTop_, top_ + height_ + Extension());
+            else
+                AddBar(layout, run, top_, top_ + height_ + (longer ? Extension() : 0));
+        }
+    }
+
+    // The companion row holds every bar; the tall ones are dark in the base row.
+    void AddPostnetBars(Layout& layout, const BcdBarcode& companion) const {
+        const int shortTop =
+            top_ + height_ - static_cast<int>(std::lround(kPostnetShort * height_));
+        for (const Run& run : DarkRuns(companion))
+            AddBar(layout, run, Dark(base_, run.start) ? top_ : shortTop, top_ + height_);
+    }
+
+    double X(double modules) const { return left_ + modules * module_; }
+
+    void AddDigit(Layout& layout, char digit, double centreModules, double baseline,
+                  double size) const {
+        layout.labels.push_back({std::string(1, digit), X(centreModules), baseline, size,
+                                 static_cast<double>(kCharacter * module_)});
+    }
+
+    // The digits under the symbol characters `first` to `first + count - 1`
+    // of the text, starting at module `from`.
+    void AddDigitsUnder(Layout& layout, const std::string& text, size_t first, size_t count,
+                        int from, int pitch, double baseline) const {
+        for (size_t k = 0; k < count && first + k < text.size(); ++k)
+            AddDigit(layout, text[first + k], from + static_cast<double>(k) * pitch + 3.5,
+                     baseline, font_);
+    }
+
+    // Centre of a digit left of the start guard or right of the end, in modules.
+    double OutsideLeft(double size) const {
+        return -1.0 - kDigitWidth * size / 2 / module_;
+    }
+    double OutsideRight(int modules, double size) const {
+        return modules + 1.0 + kDigitWidth * size / 2 / module_;
+    }
+
+    // Adds the labels and returns the lowest y they reach.
+    int AddText(Layout& layout) const {
+        const std::string text = TextOf(base_);
+        const double underBars = top_ + height_ + 0.5 * module_ + kCapHeight * font_;
+        const double small = kOutsideDigit * font_;
+        switch (s_.shape) {
+            case Shape::kEan13:
+            case Shape::kEan13AddOn:
+                if (!text.empty()) AddDigit(layout, text[0], OutsideLeft(font_), underBars, font_);
+                AddDigitsUnder(layout, text, 1, 6, kGuard, kCharacter, underBars);
+                AddDigitsUnder(layout, text, 7, 6, kEan13RightHalf, kCharacter, underBars);
+                layout.caption = Group(text, {1, 6, 6});
+                if (s_.shape == Shape::kEan13AddOn) {
+                    const double above = top_ + kCapHeight * font_;
+                    const std::string addOn = text.size() > 13 ? text.substr(13) : std::string();
+                    AddDigitsUnder(layout, addOn, 0, addOn.size(), kAddOnFirstCharacter,
+                                   kAddOnPitch, above);
+                    layout.caption.append(1, ' ').append(addOn);
+                }
+                break;
+            case Shape::kUpcA:
+                if (text.size() >= 12) {
+                    AddDigit(layout, text[0], OutsideLeft(small), underBars, small);
+                    AddDigitsUnder(layout, text, 1, 5, kGuard + kCharacter, kCharacter,
+                                   underBars);
+                    AddDigitsUnder(layout, text, 6, 5, kEan13RightHalf, kCharacter, underBars);
+                    AddDigit(layout, text[11], OutsideRight(kEan13Modules, small), underBars,
+                             small);
+                }
+                layout.caption = Group(text, {1, 5, 5, 1});
+                break;
+            case Shape::kUpcE:
+                if (text.size() >= 8) {
+                    AddDigit(layout, text[0], OutsideLeft(small), underBars, small);
+                    AddDigitsUnder(layout, text, 1, 6, kGuard, kCharacter, underBars);
+                    AddDigit(layout, text[7], OutsideRight(kUpcEModules, small), underBars,
+                             small);
+                }
+                layout.caption = Group(text, {1, 6, 1});
+                break;
+            case Shape::kEan8:
+                AddDigitsUnder(layout, text, 0, 4, kGuard, kCharacter, underBars);
+                AddDigitsUnder(layout, text, 4, 4, kEan8RightHalf, kCharacter, underBars);
+                layout.caption = Group(text, {4, 4});
+                break;
+            case Shape::kLinear:
+            case Shape::kPostnet: {
+                const double baseline = top_ + height_ + 0.3 * font_ + kCapHeight * font_;
+                layout.caption =
+                    options_.humanText.empty() ? PrintableText(text) : options_.humanText;
+                const double span = base_.symbolWidth + left_ + right_ - 2.0 * module_;
+                layout.labels.push_back({layout.caption, left_ + base_.symbolWidth / 2.0,
+                                         baseline, font_, std::max(span, 1.0)});
+                return static_cast<int>(std::ceil(baseline + kDescent * font_));
+            }
+        }
+        return static_cast<int>(std::ceil(underBars + kDescent * font_));
+    }
+
+    // The text cut into groups of the given sizes, separated by spaces.
+    static std::string Group(const std::string& text, std::initializer_list<size_t> sizes) {
+        std::string grouped;
+        size_t at = 0;
+        for (const size_t size : sizes) {
+            if (at >= text.size()) break;
+            if (!grouped.empty()) grouped += ' ';
+            grouped += text.substr(at, size);
+            at += size;
+        }
+        return grouped;
+    }
+
+    const Symbology& s_;
+    const BcdBarcode& base_;
+    const LayoutOptions& options_;
+    int module_;
+    double font_;
+    int height_;
+    int margin_;
+    int top_;
+    int left_ = 0;
+    int right_ = 0;
+    int addOnTop_ = 0;
+};
+
+}  // namespace
+
+int ModuleOf(const Symbology& symbology, const BcdBarcode& record) {
+    return symbology.shape == Shape::kPostnet ? kPostnetPitch : record.widthIndex + 2;
+}
+
+Layout LayOut(const Symbology& symbology, const BcdBarcode& base, const BcdBarcode* companion,
+              const LayoutOptions& options) {
+    return Builder(symbology, base, options).Build(companion);
+}
+
+}  // namespace kivbcd::tool

@@ -1,0 +1,279 @@
+// The files the tool writes: PBM and PNG dot for dot, SVG and PDF well
+// formed with their bars where the DPI puts them.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#if KIVBCD_TOOL_RSVG
+#include <librsvg/rsvg.h>
+#endif
+
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tool_test_util.h"
+
+namespace kivbcd::tool::testing {
+namespace {
+
+// Code 39 "A" at narrow 2 and 2:1: "*A*", 78 dots, the first ten bytes of
+// the row (dot k in bit k % 8 of byte k / 8).
+constexpr unsigned char kCode39A[10] = {0xc3, 0x3c, 0xcf, 0x3c, 0x33, 0xcc, 0x33, 0xcc, 0xf3, 0x0c};
+constexpr int kCode39AWidth = 78;
+const std::vector<std::string> kCode39AArgs = {"code39",   "A",      "--width-index", "0",
+                                               "--ratio",  "2:1",    "--no-text",     "--quiet-zone",
+                                               "0",        "--height", "10"};
+// Bars start 4 dots down (the top margin of 2 modules) and are 10 dots tall.
+constexpr int kTop = 4;
+constexpr int kBarHeight = 10;
+
+bool DotOfRow(int k) { return k < 80 && ((kCode39A[k / 8] >> (k % 8)) & 1) != 0; }
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// Writes the file and checks that the tool succeeded.
+::testing::AssertionResult Write(const std::vector<std::string>& args, const std::string& path) {
+    const RunResult run = RunTool(With(args, {"-o", path}));
+    if (run.status != 0) return ::testing::AssertionFailure() << "status " << run.status << ": " << run.err;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(Pbm, HeaderAndBitsAreTheDotRow) {
+    ScratchDir dir;
+    const std::string pbm = dir.Path("a.pbm");
+    ASSERT_TRUE(Write(kCode39AArgs, pbm));
+    const std::string content = ReadFile(pbm);
+    const std::string header = "P4\n78 18\n";
+    ASSERT_EQ(content.substr(0, header.size()), header);
+    ASSERT_EQ(content.size(), header.size() + 18u * 10u);  // 10 bytes a row
+    Grey picture;
+    ASSERT_TRUE(LoadPbm(pbm, picture));
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const bool inBars = y >= kTop && y < kTop + kBarHeight;
+            ASSERT_EQ(picture.Dark(x, y), inBars && DotOfRow(x)) << "x " << x << " y " << y;
+        }
+    // The padding bits of each row stay light.
+    for (int y = 0; y < 18; ++y)
+        EXPECT_EQ(static_cast<unsigned char>(content[header.size() + size_t(y) * 10 + 9]) & 0x03, 0);
+}
+
+TEST(Pbm, ScaleMakesEveryDotASquareOfPixels) {
+    ScratchDir dir;
+    const std::string pbm = dir.Path("a.pbm");
+    ASSERT_TRUE(Write(With(kCode39AArgs, {"--scale", "3"}), pbm));
+    Grey picture;
+    ASSERT_TRUE(LoadPbm(pbm, picture));
+    ASSERT_EQ(picture.width, 3 * kCode39AWidth);
+    ASSERT_EQ(picture.height, 3 * 18);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const bool inBars = y / 3 >= kTop && y / 3 < kTop + kBarHeight;
+            ASSERT_EQ(picture.Dark(x, y), inBars && DotOfRow(x / 3)) << "x " << x << " y " << y;
+        }
+}
+
+TEST(Png, IsThePbmPixelForPixel) {
+    ScratchDir dir;
+    for (const auto& more : {std::vector<std::string>{}, std::vector<std::string>{"--scale", "2"}}) {
+        ASSERT_TRUE(Write(With(kCode39AArgs, more), dir.Path("a.pbm")));
+        ASSERT_TRUE(Write(With(kCode39AArgs, more), dir.Path("a.png")));
+        Grey pbm;
+        Grey png;
+        ASSERT_TRUE(LoadPbm(dir.Path("a.pbm"), pbm));
+        ASSERT_TRUE(LoadPng(dir.Path("a.png"), png));
+        ASSERT_EQ(png.width, pbm.width);
+        ASSERT_EQ(png.height, pbm.height);
+        EXPECT_EQ(png.pixels, pbm.pixels);
+    }
+}
+
+// --- SVG -------------------------------------------------------------------
+
+// A small well-formedness check: every element closed in order, attribute
+// values quoted, nothing after the root element.
+::testing::AssertionResult WellFormedXml(const std::string& xml) {
+    std::vector<std::string> open;
+    bool rootSeen = false;
+    size_t i = 0;
+    while ((i = xml.find('<', i)) != std::string::npos) {
+        if (xml.compare(i, 4, "<!--") == 0) {
+            i = xml.find("-->", i);
+            if (i == std::string::npos) return ::testing::AssertionFailure() << "open comment";
+            continue;
+        }
+        const size_t end = xml.find('>', i);
+        if (end == std::string::npos) return ::testing::AssertionFailure() << "open tag at " << i;
+        const std::string tag = xml.substr(i + 1, end - i - 1);
+        i = end + 1;
+        if (tag.empty()) return ::testing::AssertionFailure() << "empty tag";
+        if (tag[0] == '?') continue;
+        if (tag[0] == '/') {
+            if (open.empty() || open.back() != tag.substr(1))
+                return ::testing::AssertionFailure() << "</" << tag.substr(1) << "> closes nothing open";
+            open.pop_back();
+            continue;
+        }
+        if (open.empty() && rootSeen) return ::testing::AssertionFailure() << "second root <" << tag << ">";
+        rootSeen = true;
+        static const std::regex element(R"(^[A-Za-z_][\w:.-]*(\s+[\w:.-]+="[^"<]*")*\s*/?$)");
+        if (!std::regex_match(tag, element)) return ::testing::AssertionFailure() << "malformed <" << tag << ">";
+        if (tag.back() != '/') open.push_back(tag.substr(0, tag.find_first_of(" \t\n")));
+    }
+    if (!open.empty()) return ::testing::AssertionFailure() << "<" << open.back() << "> not closed";
+    if (!rootSeen) return ::testing::AssertionFailure() << "no element";
+    return ::testing::AssertionSuccess();
+}
+
+struct Rect {
+    double x;
+    double y;
+    double width;
+    double height;
+};
+
+// The filled rectangles of cairo's SVG: paths "M x0 y0 L x1 y0 L x1 y1 L x0 y1 Z".
+std::vector<Rect> SvgRects(const std::string& svg) {
+    static const std::regex path(
+        R"(d="M ([-\d.]+) ([-\d.]+) L ([-\d.]+) ([-\d.]+) L ([-\d.]+) ([-\d.]+) L ([-\d.]+) ([-\d.]+) Z)");
+    std::vector<Rect> rects;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), path); it != std::sregex_iterator(); ++it) {
+        const double x0 = std::stod((*it)[1]);
+        const double y0 = std::stod((*it)[2]);
+        const double x1 = std::stod((*it)[5]);
+        const double y1 = std::stod((*it)[6]);
+        rects.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    return rects;
+}
+
+double Attribute(const std::string& xml, const std::string& name) {
+    const std::regex attr(" " + name + R"(=\"([\d.]+)pt\")");
+    std::smatch m;
+    return std::regex_search(xml, m, attr) ? std::stod(m[1]) : -1;
+}
+
+// The bars that a PBM of the same label holds, as rectangles in points.
+std::vector<Rect> ExpectedBars(const Grey& pbm, double unit) {
+    std::vector<Rect> bars;
+    for (const DotRun& run : DarkRuns(pbm, kTop))
+        bars.push_back({run.x * unit, kTop * unit, run.width * unit, kBarHeight * unit});
+    return bars;
+}
+
+void ExpectSameBars(const std::vector<Rect>& actual, const std::vector<Rect>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    constexpr double kTolerance = 0.005;  // cairo holds coordinates in 1/256 point
+    for (size_t i = 0; i < actual.size(); ++i) {
+        EXPECT_NEAR(actual[i].x, expected[i].x, kTolerance) << "bar " << i;
+        EXPECT_NEAR(actual[i].width, expected[i].width, kTolerance) << "bar " << i;
+        EXPECT_NEAR(actual[i].y, expected[i].y, kTolerance) << "bar " << i;
+        EXPECT_NEAR(actual[i].height, expected[i].height, kTolerance) << "bar " << i;
+    }
+}
+
+class VectorAtDpi : public ::testing::TestWithParam<int> {};
+
+TEST_P(VectorAtDpi, SvgIsWellFormedWithTheBarsInPoints) {
+    const int dpi = GetParam();
+    const double unit = 72.0 / dpi;
+    ScratchDir dir;
+    const auto args = With(kCode39AArgs, {"--dpi", std::to_string(dpi)});
+    ASSERT_TRUE(Write(args, dir.Path("a.pbm")));
+    ASSERT_TRUE(Write(args, dir.Path("a.svg")));
+    Grey pbm;
+    ASSERT_TRUE(LoadPbm(dir.Path("a.pbm"), pbm));
+    const std::string svg = ReadFile(dir.Path("a.svg"));
+    ASSERT_TRUE(WellFormedXml(svg));
+    EXPECT_NEAR(Attribute(svg, "width"), kCode39AWidth * unit, 0.001);
+    EXPECT_NEAR(Attribute(svg, "height"), 18 * unit, 0.001);
+    ExpectSameBars(SvgRects(svg), ExpectedBars(pbm, unit));
+}
+
+// The content streams of a PDF, inflated.
+std::vector<std::string> PdfStreams(const std::string& pdf) {
+    std::vector<std::string> streams;
+    for (size_t at = 0; (at = pdf.find("stream\n", at)) != std::string::npos;) {
+        const size_t begin = at + 7;
+        const size_t end = pdf.find("\nendstream", begin);
+        if (end == std::string::npos) break;
+        std::string inflated(1 << 20, '\0');
+        uLongf size = static_cast<uLongf>(inflated.size());
+        if (uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+                       reinterpret_cast<const Bytef*>(pdf.data() + begin), static_cast<uLong>(end - begin)) == Z_OK)
+            streams.push_back(inflated.substr(0, size));
+        at = end;
+    }
+    return streams;
+}
+
+TEST_P(VectorAtDpi, PdfHasItsStructureAndTheBarsInPoints) {
+    const int dpi = GetParam();
+    const double unit = 72.0 / dpi;
+    ScratchDir dir;
+    const auto args = With(kCode39AArgs, {"--dpi", std::to_string(dpi)});
+    ASSERT_TRUE(Write(args, dir.Path("a.pbm")));
+    ASSERT_TRUE(Write(args, dir.Path("a.pdf")));
+    Grey pbm;
+    ASSERT_TRUE(LoadPbm(dir.Path("a.pbm"), pbm));
+    const std::string pdf = ReadFile(dir.Path("a.pdf"));
+    ASSERT_EQ(pdf.compare(0, 5, "%PDF-"), 0);
+    ASSERT_NE(pdf.rfind("%%EOF"), std::string::npos);
+    // startxref gives the offset of the cross-reference table.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(pdf, m, std::regex(R"(startxref\s+(\d+)\s+%%EOF)")));
+    EXPECT_EQ(pdf.compare(std::stoul(m[1]), 4, "xref"), 0);
+    ASSERT_TRUE(std::regex_search(pdf, m, std::regex(R"(/MediaBox \[ 0 0 ([\d.]+) ([\d.]+) \])")));
+    EXPECT_NEAR(std::stod(m[1]), kCode39AWidth * unit, 0.01);
+    EXPECT_NEAR(std::stod(m[2]), 18 * unit, 0.01);
+
+    // Bars are "x y w h re f" in a coordinate system with y downwards.
+    std::vector<Rect> bars;
+    static const std::regex re(R"(([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+) re f)");
+    for (const std::string& stream : PdfStreams(pdf))
+        for (auto it = std::sregex_iterator(stream.begin(), stream.end(), re); it != std::sregex_iterator(); ++it) {
+            const Rect r{std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])};
+            if (r.x > 0 || r.y > 0) bars.push_back(r);  // not the white page
+        }
+    ExpectSameBars(bars, ExpectedBars(pbm, unit));
+}
+
+#if KIVBCD_TOOL_RSVG
+// librsvg draws the SVG back at the printer's resolution: the same dots as the PBM.
+TEST_P(VectorAtDpi, SvgDrawnByLibrsvgHasThePbmBars) {
+    const int dpi = GetParam();
+    ScratchDir dir;
+    const auto args = With({"ean13", "400638133393", "--width-index", "1"}, {"--dpi", std::to_string(dpi)});
+    ASSERT_TRUE(Write(args, dir.Path("a.pbm")));
+    ASSERT_TRUE(Write(args, dir.Path("a.svg")));
+    Grey pbm;
+    ASSERT_TRUE(LoadPbm(dir.Path("a.pbm"), pbm));
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_file(dir.Path("a.svg").c_str(), &error);
+    ASSERT_NE(handle, nullptr) << (error != nullptr ? error->message : "");
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pbm.width, pbm.height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    const RsvgRectangle viewport{0, 0, double(pbm.width), double(pbm.height)};
+    ASSERT_TRUE(rsvg_handle_render_document(handle, cr, &viewport, &error));
+    cairo_destroy(cr);
+    const std::string png = dir.Path("drawn.png");
+    ASSERT_EQ(cairo_surface_write_to_png(surface, png.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+    g_object_unref(handle);
+    Grey drawn;
+    ASSERT_TRUE(LoadPng(png, drawn));
+    const int y = pbm.height / 3;
+    EXPECT_EQ(DarkRuns(drawn, y), DarkRuns(pbm, y));
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Dpi, VectorAtDpi, ::testing::Values(203, 300));
+
+}  // namespace
+}  // namespace kivbcd::tool::testing
