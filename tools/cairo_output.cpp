@@ -4,6 +4,9 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#if KIVBCD_TOOL_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 #endif
 
 #include <algorithm>
@@ -56,6 +59,13 @@ void FillBars(cairo_t* cr, const Layout& layout) {
 }  // namespace
 
 bool HaveCairo() { return true; }
+
+void ReleaseCairo() {
+    cairo_debug_reset_static_data();
+#if KIVBCD_TOOL_FONTCONFIG
+    FcFini();
+#endif
+}
 
 void DrawLabels(GreyPicture& picture, const Layout& layout, int scale) {
     if (layout.labels.empty() || picture.width == 0 || picture.height == 0) return;
@@ -133,6 +143,8 @@ bool WriteVector(const Layout& layout, Format format, int dpi, std::FILE* stream
 #else  // no cairo: PBM without text and the preview only
 
 bool HaveCairo() { return false; }
+
+void ReleaseCairo() {}
 
 void DrawLabels(GreyPicture&, const Layout&, int) {}
 

@@ -13,6 +13,10 @@ namespace kivbcd::tool {
 // True when the tool was built with cairo.
 bool HaveCairo();
 
+// Frees what cairo keeps for the whole process (font caches), so that leak
+// checkers see only the tool's own memory. Call once, at the end.
+void ReleaseCairo();
+
 // Sets the labels into the picture, each dot `scale` pixels.
 void DrawLabels(GreyPicture& picture, const Layout& layout, int scale);
 

@@ -41,6 +41,9 @@ const char* Block(bool left, bool right) {
 
 }  // namespace
 
+bool WriteLayoutFile(const Layout& layout, Format format, const std::string& path,
+                     const OutputOptions& options, std::string& error);
+
 GreyPicture RasterizeBars(const Layout& layout, int scale) {
     GreyPicture picture;
     picture.width = layout.width * scale;
@@ -83,6 +86,13 @@ bool CheckPictureSize(const Layout& layout, const OutputOptions& options, std::s
 
 bool WriteLayout(const Layout& layout, Format format, const std::string& path,
                  const OutputOptions& options, std::string& error) {
+    const bool written = WriteLayoutFile(layout, format, path, options, error);
+    ReleaseCairo();
+    return written;
+}
+
+bool WriteLayoutFile(const Layout& layout, Format format, const std::string& path,
+                     const OutputOptions& options, std::string& error) {
     GreyPicture picture;
     if (format == Format::kPng || format == Format::kPbm) {
         if (!CheckPictureSize(layout, options, error)) return false;

@@ -27,13 +27,6 @@ constexpr Variant kVariants[] = {
     {1, true, 0}, {1, false, 0}, {3, true, 0}, {3, false, 0}, {1, true, 1}, {3, false, 1},
 };
 
-std::vector<std::string> VariantArgs(const Variant& v) {
-    std::vector<std::string> args = {"--width-index", std::to_string(v.widthIndex)};
-    if (!v.text) args.push_back("--no-text");
-    if (v.barReduction != 0) args.insert(args.end(), {"--bar-reduction", std::to_string(v.barReduction)});
-    return args;
-}
-
 std::string VariantName(const Variant& v);
 
 void PrintTo(const Variant& v, std::ostream* os) { *os << VariantName(v); }
@@ -52,6 +45,13 @@ using kivbcd::testing::DecodeOptions;
 using kivbcd::testing::Decoded;
 using kivbcd::testing::Decoder;
 using kivbcd::testing::Picture;
+
+std::vector<std::string> VariantArgs(const Variant& v) {
+    std::vector<std::string> args = {"--width-index", std::to_string(v.widthIndex)};
+    if (!v.text) args.push_back("--no-text");
+    if (v.barReduction != 0) args.insert(args.end(), {"--bar-reduction", std::to_string(v.barReduction)});
+    return args;
+}
 
 struct Symbol {
     const char* symbology;
