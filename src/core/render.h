@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "core/row.h"
 #include "kivbcd.h"
 
 namespace kivbcd {
@@ -29,6 +30,14 @@ constexpr bool FitsText(int32_t characters) { return characters >= 0 && characte
 
 // The point of no return: stores the lowered length and clears the row.
 void BeginRow(BcdBarcode& barcode, int16_t length);
+
+// The point of no return for an encoder that draws through a RowWriter:
+// stores the lowered length. The writer writes every byte of the row, so the
+// row is not cleared first.
+inline RowWriter StartRow(BcdBarcode& barcode, int16_t length) {
+    barcode.length = length;
+    return RowWriter(barcode);
+}
 
 // Writes the human-readable text and the symbol width.
 void SetText(BcdBarcode& barcode, const uint8_t* text, int16_t textLength, int16_t symbolWidth);

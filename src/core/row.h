@@ -7,9 +7,19 @@
 // running position (dots written so far) to every call.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "kivbcd.h"
+
+// The few small functions of the drawing loops, which must be inlined into
+// the encoders so that a RowWriter lives in registers.
+#if defined(__GNUC__) || defined(__clang__)
+#define KIVBCD_ALWAYS_INLINE [[gnu::always_inline]] inline
+#else
+#define KIVBCD_ALWAYS_INLINE inline
+#endif
 
 namespace kivbcd {
 
@@ -62,6 +72,121 @@ constexpr uint16_t WideMask(const char* elements) {
     for (int i = 0; elements[i] != '\0'; ++i)
         if (elements[i] == '1') mask = static_cast<uint16_t>(mask | (1u << i));
     return mask;
+}
+
+}  // namespace kivbcd
+
+namespace kivbcd {
+
+// The encoders' fast path to the same finished row. Dots gather in a 64-bit
+// word, first dot in bit 0, and the word is stored whole, so each byte of the
+// row is written once; Finish stores the last word, light dots after the
+// symbol included, and clears the rest of the row. The row therefore needs no
+// clearing first, and it holds exactly what PutDots, PutPattern and PadRow
+// leave from a cleared row. Nothing is ever stored outside the row: a word
+// beyond it is dropped.
+class RowWriter {
+public:
+    explicit RowWriter(BcdBarcode& barcode) : row_(barcode.image) {}
+
+    // `count` dots of one colour; nothing for a count of 0 or less.
+    KIVBCD_ALWAYS_INLINE void Dots(int count, bool dark) {
+        if (count <= 0) return;
+        const uint64_t all = dark ? ~uint64_t{0} : 0;
+        for (; count > 64; count -= 64) Append(all, 64);
+        Append(all >> (64 - count), count);
+    }
+
+    // `count` modules (up to 64) of `width` dots, coloured by `modules`
+    // least significant bit first (1 dark), as PutPattern draws them.
+    void Modules(uint64_t modules, int count, int width);
+
+    // `elements` elements alternating dark and light, the first dark, each
+    // `wide` dots when its bit of `wideBits` is set (first element in bit 0)
+    // and `narrow` dots otherwise.
+    KIVBCD_ALWAYS_INLINE void WideNarrow(uint32_t wideBits, int elements, int narrow, int wide) {
+        for (int i = 0; i < elements; ++i)
+            Dots(((wideBits >> i) & 1) != 0 ? wide : narrow, (i & 1) == 0);
+    }
+
+    // Light dots to the end of the row.
+    void Finish();
+
+    // `n` dots (1 to 64) given one per bit, first in bit 0; no bit may be
+    // set above them.
+    KIVBCD_ALWAYS_INLINE void Append(uint64_t dots, int n) {
+        word_ |= dots << fill_;
+        fill_ += n;
+        if (fill_ >= 64) {
+            Store();
+            fill_ -= 64;
+            word_ = (dots >> 1) >> (n - 1 - fill_);  // the dots that did not fit
+        }
+    }
+
+private:
+    // Modules wider than 8 dots. The rare paths take and give back the
+    // writer by value, so that the fast paths keep it in registers.
+    static RowWriter WideModules(RowWriter row, uint64_t modules, int count, int width);
+
+    KIVBCD_ALWAYS_INLINE void Store() {
+        if (stored_ > BCD_IMAGE_SIZE - 8) return;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(row_ + stored_, &word_, 8);
+        } else {
+            for (int i = 0; i < 8; ++i) row_[stored_ + i] = static_cast<uint8_t>(word_ >> (8 * i));
+        }
+        stored_ += 8;
+    }
+
+    uint8_t* row_;
+    uint64_t word_ = 0;  // dots not yet stored, first in bit 0
+    int fill_ = 0;       // how many
+    int stored_ = 0;     // bytes of the row written
+};
+
+namespace detail {
+
+constexpr int kMaxTableWidth = 16;
+
+// Four modules of each width (up to kMaxTableWidth dots) expanded to dots,
+// indexed by width and by the four module bits.
+struct ModuleDots {
+    uint64_t dots[kMaxTableWidth + 1][16];
+};
+
+constexpr ModuleDots ExpandModules() {
+    ModuleDots table{};
+    for (int width = 1; width <= kMaxTableWidth; ++width)
+        for (unsigned modules = 0; modules < 16; ++modules)
+            for (int m = 0; m < 4; ++m)
+                if (((modules >> m) & 1) != 0)
+                    table.dots[width][modules] |= (~uint64_t{0} >> (64 - width)) << (m * width);
+    return table;
+}
+
+inline constexpr ModuleDots kModuleDots = ExpandModules();
+
+}  // namespace detail
+
+KIVBCD_ALWAYS_INLINE void RowWriter::Modules(uint64_t modules, int count, int width) {
+    if (width <= 0 || width > 8) {
+        *this = WideModules(*this, modules, count, width);
+        return;
+    }
+    const auto& dots = detail::kModuleDots.dots[width];
+    for (; count >= 8; count -= 8, modules >>= 8)  // eight modules, at most 64 dots, per word
+        Append(dots[modules & 15] | dots[(modules >> 4) & 15] << (4 * width), 8 * width);
+    if (count > 4)
+        Append(dots[modules & 15] | dots[(modules >> 4) & ((1u << (count - 4)) - 1)] << (4 * width),
+               count * width);
+    else if (count > 0)
+        Append(dots[modules & ((1u << count) - 1)], count * width);
+}
+
+inline void RowWriter::Finish() {
+    if (fill_ > 0) Store();  // the last dots and light ones to the end of the word
+    std::memset(row_ + stored_, 0, static_cast<size_t>(BCD_IMAGE_SIZE - stored_));
 }
 
 }  // namespace kivbcd

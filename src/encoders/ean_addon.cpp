@@ -62,19 +62,21 @@ bool EncodeEan13AddOn(BcdBarcode& r, int16_t length, int16_t digits, int16_t com
     const bool whole = companion == 0;
     const auto bars = [whole](uint8_t pattern) { return whole ? pattern : uint8_t{0}; };
 
-    BeginRow(r, length);
+    RowWriter row = StartRow(r, length);
     SetText(r, text, static_cast<int16_t>(13 + addOnDigits),
             static_cast<int16_t>((DrawnModules(addOnDigits) + 1) * narrow));
-    int16_t p = PutUpcEanSymbol(r, 0, narrow, text + 1, kFirstDigitParity[text[0] - '0'],
-                                text + 7, whole ? Bars::kAll : Bars::kGuards);
-    p = PutPattern(r, kGapModules, p, narrow, 0);
-    p = PutPattern(r, kAddOnStartModules, p, narrow, bars(kAddOnStart));
+    PutUpcEanSymbol(row, narrow, text + 1, kFirstDigitParity[text[0] - '0'], text + 7,
+                    whole ? Bars::kAll : Bars::kGuards);
+    row.Modules(0, kGapModules, narrow);
+    row.Modules(bars(kAddOnStart), kAddOnStartModules, narrow);
     for (int k = 0; k < addOnDigits; ++k) {
-        if (k != 0) p = PutPattern(r, kSeparatorModules, p, narrow, bars(kSeparator));
-        p = PutPattern(r, kCharacterModules, p, narrow,
-                       bars(DigitPattern(addOn[k], SetOf(addOnParity, k))));
+        if (k != 0) row.Modules(bars(kSeparator), kSeparatorModules, narrow);
+        if (whole)
+            PutDigit(row, narrow, addOn[k], SetOf(addOnParity, k));
+        else
+            PutLightCharacter(row, narrow);
     }
-    PadRow(r, p);
+    row.Finish();
     return true;
 }
 

@@ -33,31 +33,11 @@ static_assert(kNormalGuard == 5 && kCentreGuard == 10);
 static_assert(kDigitSets[0][kSetL] == 0x58 && kDigitSets[0][kSetG] == 0x72 &&
               kDigitSets[0][kSetR] == 0x27);
 
-constexpr uint8_t kLight = 0;
-
-int16_t PutCharacter(BcdBarcode& r, int16_t position, int16_t narrow, uint8_t pattern) {
-    return PutPattern(r, kCharacterModules, position, narrow, pattern);
-}
-
 }  // namespace
 
-int16_t PutUpcEanSymbol(BcdBarcode& r, int16_t position, int16_t narrow, const uint8_t* left,
-                        uint8_t leftParity, const uint8_t* right, Bars bars) {
-    const auto drawn = [bars](int character) {
-        if (bars == Bars::kAll) return true;
-        return bars == Bars::kGuardsAndOuterDigits && (character == 0 || character == 11);
-    };
-    position = PutPattern(r, kGuardModules, position, narrow, kNormalGuard);
-    for (int k = 0; k < 6; ++k) {
-        const uint8_t pattern = DigitPattern(left[k], SetOf(leftParity, k));
-        position = PutCharacter(r, position, narrow, drawn(k) ? pattern : kLight);
-    }
-    position = PutPattern(r, kCentreGuardModules, position, narrow, kCentreGuard);
-    for (int k = 0; k < 6; ++k) {
-        const uint8_t pattern = DigitPattern(right[k], kSetR);
-        position = PutCharacter(r, position, narrow, drawn(6 + k) ? pattern : kLight);
-    }
-    return PutPattern(r, kGuardModules, position, narrow, kNormalGuard);
+RowWriter PutDigitModules(RowWriter row, int16_t narrow, uint8_t c, DigitSet set) {
+    row.Modules(DigitPattern(c, set), kCharacterModules, narrow);
+    return row;
 }
 
 }  // namespace ean
@@ -72,6 +52,7 @@ constexpr int16_t kUpcEWidthModules = 53;  // two light modules beyond the end g
 
 // ISO/IEC 15420 UPC-E end guard.
 constexpr uint8_t kUpcEGuard = Modules("010101");
+constexpr int16_t kUpcEEndGuardModules = 6;
 static_assert(kUpcEGuard == 42);
 
 // ISO/IEC 15420 UPC-E, number system 0: the sets of X1 to X6 by the check
@@ -130,9 +111,10 @@ bool EncodeUpcEan(BcdBarcode& r, int16_t length, int16_t digits, int16_t compani
     Bars bars = Bars::kAll;
     if (companion != 0) bars = upcA ? Bars::kGuardsAndOuterDigits : Bars::kGuards;
 
-    BeginRow(r, length);
+    RowWriter row = StartRow(r, length);
     SetText(r, text, textLength, static_cast<int16_t>(kUpcEanModules * narrow));
-    PadRow(r, PutUpcEanSymbol(r, 0, narrow, left, parity, left + 6, bars));
+    PutUpcEanSymbol(row, narrow, left, parity, left + 6, bars);
+    row.Finish();
     return true;
 }
 
@@ -146,18 +128,20 @@ bool EncodeEan8(BcdBarcode& r, int16_t length, int16_t companion) {
     text[7] = CheckCharacter(text, 7);
     const bool whole = companion == 0;
 
-    BeginRow(r, length);
+    RowWriter row = StartRow(r, length);
     SetText(r, text, 8, static_cast<int16_t>(kEan8Modules * narrow));
-    int16_t p = PutPattern(r, kGuardModules, 0, narrow, kNormalGuard);
-    for (int k = 0; k < 4; ++k)
-        p = PutPattern(r, kCharacterModules, p, narrow,
-                       whole ? DigitPattern(text[k], kSetL) : uint8_t{0});
-    p = PutPattern(r, kCentreGuardModules, p, narrow, kCentreGuard);
-    for (int k = 4; k < 8; ++k)
-        p = PutPattern(r, kCharacterModules, p, narrow,
-                       whole ? DigitPattern(text[k], kSetR) : uint8_t{0});
-    p = PutPattern(r, kGuardModules, p, narrow, kNormalGuard);
-    PadRow(r, p);
+    row.Modules(kNormalGuard, kGuardModules, narrow);
+    const auto character = [&row, narrow, whole](uint8_t c, DigitSet set) {
+        if (whole)
+            PutDigit(row, narrow, c, set);
+        else
+            PutLightCharacter(row, narrow);
+    };
+    for (int k = 0; k < 4; ++k) character(text[k], kSetL);
+    row.Modules(kCentreGuard, kCentreGuardModules, narrow);
+    for (int k = 4; k < 8; ++k) character(text[k], kSetR);
+    row.Modules(kNormalGuard, kGuardModules, narrow);
+    row.Finish();
     return true;
 }
 
@@ -177,14 +161,17 @@ bool EncodeUpcE(BcdBarcode& r, int16_t length, int16_t companion) {
     const uint8_t parity = kUpcEParity[check - '0'];
     const bool whole = companion == 0;
 
-    BeginRow(r, length);
+    RowWriter row = StartRow(r, length);
     SetText(r, text, 8, static_cast<int16_t>(kUpcEWidthModules * narrow));
-    int16_t p = PutPattern(r, kGuardModules, 0, narrow, kNormalGuard);
-    for (int k = 0; k < 6; ++k)
-        p = PutPattern(r, kCharacterModules, p, narrow,
-                       whole ? DigitPattern(text[k + 1], SetOf(parity, k)) : uint8_t{0});
-    p = PutPattern(r, 6, p, narrow, kUpcEGuard);
-    PadRow(r, p);
+    row.Modules(kNormalGuard, kGuardModules, narrow);
+    for (int k = 0; k < 6; ++k) {
+        if (whole)
+            PutDigit(row, narrow, text[k + 1], SetOf(parity, k));
+        else
+            PutLightCharacter(row, narrow);
+    }
+    row.Modules(kUpcEGuard, kUpcEEndGuardModules, narrow);
+    row.Finish();
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/row.h"
 #include "kivbcd.h"
 
 namespace kivbcd::ean {
@@ -75,6 +76,47 @@ constexpr uint8_t DigitPattern(uint8_t c, DigitSet set) {
     return IsDigit(c) ? kDigitSets[c - '0'][set] : uint8_t{0};
 }
 
+// The digit characters of every set expanded to dots, for the module widths
+// at which a character fits one 64-bit word (7 x 9 = 63 dots); indexed by
+// width, set and digit. Derived from kDigitSets.
+constexpr int kMaxExpandedWidth = 9;
+
+struct CharacterDots {
+    uint64_t dots[kMaxExpandedWidth + 1][3][10];
+};
+
+constexpr CharacterDots ExpandCharacters() {
+    CharacterDots table{};
+    for (int width = 1; width <= kMaxExpandedWidth; ++width)
+        for (int set = 0; set < 3; ++set)
+            for (int digit = 0; digit < 10; ++digit)
+                for (int m = 0; m < kCharacterModules; ++m)
+                    if (((kDigitSets[digit][set] >> m) & 1) != 0)
+                        table.dots[width][set][digit] |= (~uint64_t{0} >> (64 - width))
+                                                         << (m * width);
+    return table;
+}
+
+inline constexpr CharacterDots kCharacterDots = ExpandCharacters();
+
+// PutDigit for the wider modules, module by module; it takes and gives back
+// the writer by value, so that PutDigit keeps it in registers.
+RowWriter PutDigitModules(RowWriter row, int16_t narrow, uint8_t c, DigitSet set);
+
+// Draws a digit character in one set at a module width of `narrow` dots; a
+// byte that is not a digit is drawn all light (encoders refuse it first).
+KIVBCD_ALWAYS_INLINE void PutDigit(RowWriter& row, int16_t narrow, uint8_t c, DigitSet set) {
+    if (narrow >= 1 && narrow <= kMaxExpandedWidth && IsDigit(c))
+        row.Append(kCharacterDots.dots[narrow][set][c - '0'], kCharacterModules * narrow);
+    else
+        row = PutDigitModules(row, narrow, c, set);
+}
+
+// A character position left light (the companion rows).
+inline void PutLightCharacter(RowWriter& row, int16_t narrow) {
+    row.Dots(kCharacterModules * narrow, false);
+}
+
 // The set of the k-th character (bit k) of a parity row.
 constexpr DigitSet SetOf(uint8_t parityRow, int k) {
     return ((parityRow >> k) & 1) != 0 ? kSetG : kSetL;
@@ -86,13 +128,8 @@ constexpr DigitSet SetOf(uint8_t parityRow, int k) {
 constexpr uint8_t CheckCharacter(const uint8_t* chars, int count) {
     int sum3 = 0;
     int sum1 = 0;
-    for (int i = 0; i < count; ++i) {
-        const int value = chars[i] - '0';
-        if ((count - 1 - i) % 2 == 0)
-            sum3 += value;
-        else
-            sum1 += value;
-    }
+    for (int i = count - 1; i >= 0; i -= 2) sum3 += chars[i] - '0';
+    for (int i = count - 2; i >= 0; i -= 2) sum1 += chars[i] - '0';
     const int r = (3 * sum3 + sum1) % 10;
     return static_cast<uint8_t>(r == 0 ? '0' : 58 - r);
 }
@@ -104,11 +141,31 @@ enum class Bars : uint8_t {
     kGuardsAndOuterDigits,  // and the first and last character (UPC-A companion row)
 };
 
-// Draws the 95 modules of a UPC-A or EAN-13 symbol from `position` on: the
-// six `left` characters in the sets of `leftParity`, the six `right`
-// characters in set R, between the normal and centre guards. Returns the new
-// position.
-int16_t PutUpcEanSymbol(BcdBarcode& barcode, int16_t position, int16_t narrow,
-                        const uint8_t* left, uint8_t leftParity, const uint8_t* right, Bars bars);
+// Draws the 95 modules of a UPC-A or EAN-13 symbol: the six `left`
+// characters in the sets of `leftParity`, the six `right` characters in set
+// R, between the normal and centre guards.
+KIVBCD_ALWAYS_INLINE void PutUpcEanSymbol(RowWriter& row, int16_t narrow, const uint8_t* left,
+                                          uint8_t leftParity, const uint8_t* right, Bars bars) {
+    const auto drawn = [bars](int character) {
+        if (bars == Bars::kAll) return true;
+        return bars == Bars::kGuardsAndOuterDigits && (character == 0 || character == 11);
+    };
+    row.Modules(kNormalGuard, kGuardModules, narrow);
+    for (int k = 0; k < 6; ++k) {
+        if (drawn(k))
+            PutDigit(row, narrow, left[k], SetOf(leftParity, k));
+        else
+            PutLightCharacter(row, narrow);
+    }
+    row.Modules(kCentreGuard, kCentreGuardModules, narrow);
+    for (int k = 0; k < 6; ++k) {
+        if (drawn(6 + k))
+            PutDigit(row, narrow, right[k], kSetR);
+        else
+            PutLightCharacter(row, narrow);
+    }
+    row.Modules(kNormalGuard, kGuardModules, narrow);
+}
+
 
 }  // namespace kivbcd::ean
