@@ -16,15 +16,16 @@
 
 /* Calling convention and linkage of the exported functions. On 32-bit
  * Windows they are __stdcall and exported from Kivbcd.dll; define
- * KIVBCD_STATIC to link the static library instead. Elsewhere they are plain
- * C functions. */
+ * KIVBCD_STATIC to link the static library instead. (The DLL's build defines
+ * KIVBCD_DEF_EXPORTS: its .def file names the exports.) Elsewhere they are
+ * plain C functions. */
 #if defined(_WIN32)
 #  if defined(_M_IX86) || defined(__i386__)
 #    define BCD_CALL __stdcall
 #  else
 #    define BCD_CALL
 #  endif
-#  if defined(KIVBCD_STATIC)
+#  if defined(KIVBCD_STATIC) || defined(KIVBCD_DEF_EXPORTS)
 #    define BCD_API
 #  elif defined(KIVBCD_BUILDING)
 #    define BCD_API __declspec(dllexport)
