@@ -98,6 +98,21 @@ constexpr int kCheckModulus = 103;
 
 enum class Ahead : uint8_t { kNone, kControl, kLowerCase };
 
+// ClassifyCode128Byte for every byte, looked up rather than worked out.
+struct ByteClasses {
+    Code128Class of[256];
+};
+
+constexpr ByteClasses ClassifyAllBytes() {
+    ByteClasses classes{};
+    for (int b = 0; b < 256; ++b) classes.of[b] = ClassifyCode128Byte(static_cast<uint8_t>(b));
+    return classes;
+}
+
+constexpr ByteClasses kByteClasses = ClassifyAllBytes();
+
+Code128Class ClassOf(uint8_t byte) { return kByteClasses.of[byte]; }
+
 class ValueWriter {
 public:
     ValueWriter(const uint8_t* data, int length, uint8_t (&values)[kCode128MaxValues])
@@ -107,9 +122,9 @@ public:
 
 private:
     bool IsDigit(int p) const {
-        return p < length_ && ClassifyCode128Byte(data_[p]) == Code128Class::kDigit;
+        return p < length_ && ClassOf(data_[p]) == Code128Class::kDigit;
     }
-    Code128Class ClassAt(int p) const { return ClassifyCode128Byte(data_[p]); }
+    Code128Class ClassAt(int p) const { return ClassOf(data_[p]); }
     int Digit(int p) const { return data_[p] - '0'; }
 
     // Whether a control byte or a lower-case byte comes first from p on.
@@ -266,21 +281,65 @@ int ValueWriter::Encode(bool ean128) {
 
 bool AllBytesHaveValues(const uint8_t* data, int length) {
     for (int i = 0; i < length; ++i)
-        if (ClassifyCode128Byte(data[i]) == Code128Class::kNone) return false;
+        if (ClassOf(data[i]) == Code128Class::kNone) return false;
     return true;
 }
 
-int16_t DrawValues(BcdBarcode& r, const uint8_t* values, int count, int16_t module) {
-    int16_t position = 0;
-    for (int i = 0; i < count; ++i) {
-        const uint16_t pattern = kPatterns[values[i]];
-        for (int e = 0; e < PatternElements(values[i]); ++e) {
-            const auto dots = static_cast<int16_t>(ElementModules(pattern, e) * module);
-            PutDots(r, dots, position, static_cast<int16_t>(e & 1));
-            position = static_cast<int16_t>(position + dots);
-        }
+// Every pattern as its run of modules, first module in bit 0 (1 dark),
+// derived from kPatterns.
+struct ModulePatterns {
+    uint16_t modules[kValueCount];
+};
+
+constexpr ModulePatterns ExpandPatterns() {
+    ModulePatterns expanded{};
+    for (int v = 0; v < kValueCount; ++v) {
+        int m = 0;
+        for (int e = 0; e < PatternElements(v); ++e)
+            for (int k = 0; k < ElementModules(kPatterns[v], e); ++k, ++m)
+                if (e % 2 == 0) expanded.modules[v] = static_cast<uint16_t>(expanded.modules[v] | 1u << m);
     }
-    return position;
+    return expanded;
+}
+
+constexpr ModulePatterns kModulePatterns = ExpandPatterns();
+static_assert(kModulePatterns.modules[0] == 0b00110011011 &&        // 212222: 11011001100
+              kModulePatterns.modules[kStop] == 0b1101011100011);  // 2331112: 1100011101011
+
+constexpr int kCharacterModules = 11;
+constexpr int kStopModules = 13;
+
+// The characters expanded to dots for the module widths at which one fits a
+// 64-bit word (11 x 5 = 55 dots), indexed by width and value; derived from
+// kModulePatterns.
+constexpr int kMaxExpandedModule = 5;
+
+struct CharacterDots {
+    uint64_t dots[kMaxExpandedModule + 1][kValueCount];
+};
+
+constexpr CharacterDots ExpandCharacters() {
+    CharacterDots table{};
+    for (int width = 1; width <= kMaxExpandedModule; ++width)
+        for (int v = 0; v < kValueCount; ++v)
+            for (int m = 0; m < kStopModules; ++m)
+                if (((kModulePatterns.modules[v] >> m) & 1) != 0)
+                    table.dots[width][v] |= (~uint64_t{0} >> (64 - width)) << (m * width);
+    return table;
+}
+
+constexpr CharacterDots kCharacterDots = ExpandCharacters();
+
+// The values from the start character to the stop, which is always last.
+void DrawValues(RowWriter& row, const uint8_t* values, int count, int16_t module) {
+    if (module >= 1 && module <= kMaxExpandedModule) {
+        const auto& dots = kCharacterDots.dots[module];
+        for (int i = 0; i + 1 < count; ++i) row.Append(dots[values[i]], kCharacterModules * module);
+    } else {
+        for (int i = 0; i + 1 < count; ++i)
+            row.Modules(kModulePatterns.modules[values[i]], kCharacterModules, module);
+    }
+    row.Modules(kModulePatterns.modules[kStop], kStopModules, module);
 }
 
 }  // namespace
@@ -300,9 +359,10 @@ bool EncodeCode128(BcdBarcode& r, int16_t length, int16_t ean128) {
     const int32_t dots = Code128Modules(count) * module;
     if (!FitsRow(dots)) return false;
 
-    BeginRow(r, length);
+    RowWriter row = StartRow(r, length);
     SetText(r, r.data, length, static_cast<int16_t>(dots));  // the text is the data
-    PadRow(r, DrawValues(r, values, count, module));
+    DrawValues(row, values, count, module);
+    row.Finish();
     return true;
 }
 
