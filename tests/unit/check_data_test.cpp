@@ -33,19 +33,34 @@ std::vector<char> OutputBuffer(const std::string& before, const std::string& inp
     return buffer;
 }
 
-Checked CheckExported(int32_t protocol, const std::string& input, int32_t checkLength,
-                      int32_t markerStyle, const std::string& before = "") {
-    std::vector<char> buffer = OutputBuffer(before, input);
-    const int result = Bcd_CheckData(protocol, input.c_str(), buffer.data(), checkLength, markerStyle);
-    return {result, buffer.data()};
-}
-
 Checked CheckInCodePage(uint32_t codePage, int32_t protocol, const std::string& input,
                         int32_t checkLength, int32_t markerStyle, const std::string& before = "") {
     std::vector<char> buffer = OutputBuffer(before, input);
     const bool result = CheckData(protocol, input.c_str(), buffer.data(), checkLength, markerStyle,
                                   LeadByteSet::OfCodePage(codePage));
     return {result ? 1 : 0, buffer.data()};
+}
+
+bool ProcessCodePageHasLeadBytes() {
+    const LeadByteSet current = LeadByteSet::Current();
+    for (unsigned b = 0x80; b <= 0xFF; ++b)
+        if (current.Contains(static_cast<uint8_t>(b))) return true;
+    return false;
+}
+
+// The filter's rules in a code page without double-byte characters: through
+// the exported function where the process runs in one (the C locale, Windows
+// 1252), through the code-page seam where it does not (the same suite runs
+// under the double-byte code pages on Windows).
+Checked CheckExported(int32_t protocol, const std::string& input, int32_t checkLength,
+                      int32_t markerStyle, const std::string& before = "") {
+    static const bool kDoubleByteProcess = ProcessCodePageHasLeadBytes();
+    if (kDoubleByteProcess)
+        return CheckInCodePage(kSingleByteCodePage, protocol, input, checkLength, markerStyle,
+                               before);
+    std::vector<char> buffer = OutputBuffer(before, input);
+    const int result = Bcd_CheckData(protocol, input.c_str(), buffer.data(), checkLength, markerStyle);
+    return {result, buffer.data()};
 }
 
 std::string Bytes(uint8_t first, uint8_t last) {
