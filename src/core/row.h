@@ -78,6 +78,38 @@ constexpr uint16_t WideMask(const char* elements) {
 
 namespace kivbcd {
 
+// The elements of the wide/narrow symbologies at one narrow and one wide
+// width, worked out once per symbol as runs of four (bar, space, bar, space)
+// and of two (bar, space): the dots and their count, indexed by the wide
+// bits of the run, first element in bit 0.
+struct WideNarrowRuns {
+    constexpr WideNarrowRuns(int narrowDots, int wideDots)
+        : narrow(narrowDots), wide(wideDots),
+          fit(narrowDots >= 1 && wideDots >= 1 && narrowDots <= 16 && wideDots <= 16) {
+        if (!fit) return;
+        for (int bits = 0; bits < 4; ++bits) {
+            const int bar = (bits & 1) != 0 ? wide : narrow;
+            const int space = (bits & 2) != 0 ? wide : narrow;
+            pairDots[bits] = ~uint64_t{0} >> (64 - bar);
+            pairWidth[bits] = bar + space;
+        }
+        for (int bits = 0; bits < 16; ++bits) {
+            const int first = bits & 3;
+            const int second = bits >> 2;
+            fourDots[bits] = pairDots[first] | pairDots[second] << pairWidth[first];
+            fourWidth[bits] = pairWidth[first] + pairWidth[second];
+        }
+    }
+
+    int narrow;
+    int wide;
+    bool fit;  // every run of four within 64 dots, no element empty
+    uint64_t pairDots[4] = {};
+    int pairWidth[4] = {};
+    uint64_t fourDots[16] = {};
+    int fourWidth[16] = {};
+};
+
 // The encoders' fast path to the same finished row. Dots gather in a 64-bit
 // word, first dot in bit 0, and the word is stored whole, so each byte of the
 // row is written once; Finish stores the last word, light dots after the
@@ -102,11 +134,39 @@ public:
     void Modules(uint64_t modules, int count, int width);
 
     // `elements` elements alternating dark and light, the first dark, each
-    // `wide` dots when its bit of `wideBits` is set (first element in bit 0)
-    // and `narrow` dots otherwise.
-    KIVBCD_ALWAYS_INLINE void WideNarrow(uint32_t wideBits, int elements, int narrow, int wide) {
-        for (int i = 0; i < elements; ++i)
-            Dots(((wideBits >> i) & 1) != 0 ? wide : narrow, (i & 1) == 0);
+    // wide when its bit of `wideBits` is set (first element in bit 0) and
+    // narrow otherwise, at the widths of `runs`.
+    KIVBCD_ALWAYS_INLINE void WideNarrow(uint32_t wideBits, int elements, const WideNarrowRuns& runs) {
+        if (!runs.fit) {
+            for (int i = 0; i < elements; ++i)
+                Dots(((wideBits >> i) & 1) != 0 ? runs.wide : runs.narrow, (i & 1) == 0);
+            return;
+        }
+        // The elements gather in one word of their own, four at a time, then
+        // two; when they turn out not to fit it, they go four at a time.
+        uint64_t word = 0;
+        int count = 0;
+        int i = 0;
+        for (; i + 4 <= elements; i += 4) {
+            const unsigned bits = (wideBits >> i) & 15;
+            word |= runs.fourDots[bits] << (count & 63);
+            count += runs.fourWidth[bits];
+        }
+        if (count <= 64) {
+            if (count > 0) Append(word, count);
+        } else {
+            for (int k = 0; k < i; k += 4) {
+                const unsigned bits = (wideBits >> k) & 15;
+                Append(runs.fourDots[bits], runs.fourWidth[bits]);
+            }
+        }
+        if (i + 2 <= elements) {
+            const unsigned bits = (wideBits >> i) & 3;
+            Append(runs.pairDots[bits], runs.pairWidth[bits]);
+            i += 2;
+        }
+        if (i < elements)  // a last bar without its space
+            Dots(((wideBits >> i) & 1) != 0 ? runs.wide : runs.narrow, true);
     }
 
     // Light dots to the end of the row.
@@ -115,20 +175,27 @@ public:
     // `n` dots (1 to 64) given one per bit, first in bit 0; no bit may be
     // set above them.
     KIVBCD_ALWAYS_INLINE void Append(uint64_t dots, int n) {
+        // No branch on the data: the word is stored at every call (a later
+        // store over the same bytes completes it), and a full word moves the
+        // store on by 8 bytes and keeps the dots that did not fit.
         word_ |= dots << fill_;
-        fill_ += n;
-        if (fill_ >= 64) {
-            Store();
-            fill_ -= 64;
-            word_ = (dots >> 1) >> (n - 1 - fill_);  // the dots that did not fit
-        }
+        const int total = fill_ + n;        // up to 127
+        const bool full = total >= 64;
+        Store();
+        const uint64_t rest = (dots >> 1) >> ((n - 1 - (total & 63)) & 63);  // used when full
+        stored_ += full ? 8 : 0;
+        word_ = full ? rest : word_;
+        fill_ = total & 63;
     }
 
 private:
+    static constexpr bool InWord(int width) { return width >= 1 && width <= 64; }
+
     // Modules wider than 8 dots. The rare paths take and give back the
     // writer by value, so that the fast paths keep it in registers.
     static RowWriter WideModules(RowWriter row, uint64_t modules, int count, int width);
 
+    // The word at the current store position; nothing beyond the row.
     KIVBCD_ALWAYS_INLINE void Store() {
         if (stored_ > BCD_IMAGE_SIZE - 8) return;
         if constexpr (std::endian::native == std::endian::little) {
@@ -136,13 +203,12 @@ private:
         } else {
             for (int i = 0; i < 8; ++i) row_[stored_ + i] = static_cast<uint8_t>(word_ >> (8 * i));
         }
-        stored_ += 8;
     }
 
     uint8_t* row_;
     uint64_t word_ = 0;  // dots not yet stored, first in bit 0
     int fill_ = 0;       // how many
-    int stored_ = 0;     // bytes of the row written
+    int stored_ = 0;     // bytes of the row complete
 };
 
 namespace detail {
@@ -185,8 +251,12 @@ KIVBCD_ALWAYS_INLINE void RowWriter::Modules(uint64_t modules, int count, int wi
 }
 
 inline void RowWriter::Finish() {
-    if (fill_ > 0) Store();  // the last dots and light ones to the end of the word
-    std::memset(row_ + stored_, 0, static_cast<size_t>(BCD_IMAGE_SIZE - stored_));
+    if (fill_ > 0) {  // the last dots and light ones to the end of the word
+        Store();
+        stored_ += 8;
+    }
+    if (stored_ < BCD_IMAGE_SIZE)
+        std::memset(row_ + stored_, 0, static_cast<size_t>(BCD_IMAGE_SIZE - stored_));
 }
 
 }  // namespace kivbcd

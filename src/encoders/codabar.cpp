@@ -37,11 +37,30 @@ uint8_t CheckValue(int16_t sum) {
 
 }  // namespace
 
-uint8_t CodabarValue(uint8_t c) {
+namespace {
+
+constexpr uint8_t ValueOf(uint8_t c) {
     for (uint8_t v = 0; kCharacters[v] != '\0'; ++v)
         if (static_cast<uint8_t>(kCharacters[v]) == c) return v;
     return 0;
 }
+
+// The value of every byte, looked up rather than searched for.
+struct ByteValues {
+    uint8_t of[256];
+};
+
+constexpr ByteValues ValueAllBytes() {
+    ByteValues values{};
+    for (int b = 0; b < 256; ++b) values.of[b] = ValueOf(static_cast<uint8_t>(b));
+    return values;
+}
+
+constexpr ByteValues kByteValues = ValueAllBytes();
+
+}  // namespace
+
+uint8_t CodabarValue(uint8_t c) { return kByteValues.of[c]; }
 
 uint8_t CodabarChar(uint8_t value) {
     return value < sizeof kCharacters - 1 ? static_cast<uint8_t>(kCharacters[value]) : uint8_t{0};
@@ -74,16 +93,13 @@ bool EncodeCodabar(BcdBarcode& r, int16_t length) {
                          (textLength - threeWide) * (2 * wide + 6 * narrow);
     if (narrow <= 0 || wide <= 0 || !FitsRow(dots)) return false;
 
-    BeginRow(r, length);
+    const WideNarrowRuns runs(narrow, wide);
+    RowWriter row = StartRow(r, length);
     SetText(r, text, static_cast<int16_t>(textLength), static_cast<int16_t>(dots));
-    int16_t position = 0;
-    for (int i = 0; i < textLength; ++i) {
-        position = PutWideNarrow(r, position, kPatterns[CodabarValue(text[i])], kElements, narrow,
-                                 wide);
-        PutDots(r, narrow, position, 1);
-        position = static_cast<int16_t>(position + narrow);
-    }
-    PadRow(r, position);
+    // Each character with its gap, one more element, narrow and light.
+    for (int i = 0; i < textLength; ++i)
+        row.WideNarrow(kPatterns[CodabarValue(text[i])], kElements + 1, runs);
+    row.Finish();
     return true;
 }
 

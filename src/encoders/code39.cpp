@@ -37,13 +37,32 @@ constexpr char kSpecials[] = "-. $/+%*";  // values 36 to 43
 
 }  // namespace
 
-uint8_t Code39Value(uint8_t c) {
+namespace {
+
+constexpr uint8_t ValueOf(uint8_t c) {
     if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
     if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c - 'A' + 10);
     for (uint8_t i = 0; kSpecials[i] != '\0'; ++i)
         if (static_cast<uint8_t>(kSpecials[i]) == c) return static_cast<uint8_t>(36 + i);
     return 0;
 }
+
+// The value of every byte, looked up rather than searched for.
+struct ByteValues {
+    uint8_t of[256];
+};
+
+constexpr ByteValues ValueAllBytes() {
+    ByteValues values{};
+    for (int b = 0; b < 256; ++b) values.of[b] = ValueOf(static_cast<uint8_t>(b));
+    return values;
+}
+
+constexpr ByteValues kByteValues = ValueAllBytes();
+
+}  // namespace
+
+uint8_t Code39Value(uint8_t c) { return kByteValues.of[c]; }
 
 uint8_t Code39Char(uint8_t value) {
     if (value < 10) return static_cast<uint8_t>('0' + value);
@@ -71,17 +90,14 @@ bool EncodeCode39(BcdBarcode& r, int16_t length) {
     if (withCheck) text[length + 1] = Code39Char(static_cast<uint8_t>(sum % 43));
     text[textLength - 1] = kStartStop;
 
-    BeginRow(r, length);
+    const WideNarrowRuns runs(narrow, wide);
+    RowWriter row = StartRow(r, length);
     SetText(r, text, static_cast<int16_t>(textLength),
             static_cast<int16_t>(textLength * perCharacter));
-    int16_t position = 0;
-    for (int i = 0; i < textLength; ++i) {
-        position = PutWideNarrow(r, position, kPatterns[Code39Value(text[i])], kElements, narrow,
-                                 wide);
-        PutDots(r, narrow, position, 1);
-        position = static_cast<int16_t>(position + narrow);
-    }
-    PadRow(r, position);
+    // Each character with its gap, one more element, narrow and light.
+    for (int i = 0; i < textLength; ++i)
+        row.WideNarrow(kPatterns[Code39Value(text[i])], kElements + 1, runs);
+    row.Finish();
     return true;
 }
 

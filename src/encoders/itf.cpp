@@ -50,9 +50,9 @@ uint8_t SumCheck(const uint8_t* digits, int count) {
 }
 
 // Bars from the first digit of the pair, spaces from the second.
-uint16_t InterleavePair(uint8_t barDigit, uint8_t spaceDigit) {
-    const uint16_t bars = kDigits[DigitValue(barDigit)];
-    const uint16_t spaces = kDigits[DigitValue(spaceDigit)];
+constexpr uint16_t InterleavePair(int barDigit, int spaceDigit) {
+    const uint16_t bars = kDigits[barDigit];
+    const uint16_t spaces = kDigits[spaceDigit];
     uint16_t mask = 0;
     for (int i = 0; i < kDigitElements; ++i) {
         mask = static_cast<uint16_t>(mask | (((bars >> i) & 1u) << (2 * i)));
@@ -60,6 +60,22 @@ uint16_t InterleavePair(uint8_t barDigit, uint8_t spaceDigit) {
     }
     return mask;
 }
+
+// Every pair interleaved ahead of time, indexed by the two digits.
+struct Pairs {
+    uint16_t wideBits[10][10];
+};
+
+constexpr Pairs InterleaveAllPairs() {
+    Pairs pairs{};
+    for (int bar = 0; bar < 10; ++bar)
+        for (int space = 0; space < 10; ++space) pairs.wideBits[bar][space] = InterleavePair(bar, space);
+    return pairs;
+}
+
+constexpr Pairs kPairs = InterleaveAllPairs();
+// 1 (10001) in the bars and 2 (01001) in the spaces, first element in bit 0.
+static_assert(kPairs.wideBits[1][2] == 0b1100001001);
 
 }  // namespace
 
@@ -87,14 +103,15 @@ bool EncodeItf(BcdBarcode& r, int16_t length, int16_t protocol) {
                                         : WeightedCheck(text, textLength - 1);
     }
 
-    BeginRow(r, length);
+    const WideNarrowRuns runs(narrow, wide);
+    RowWriter row = StartRow(r, length);
     SetText(r, text, static_cast<int16_t>(textLength), static_cast<int16_t>(dots));
-    int16_t position = PutWideNarrow(r, 0, kStart, kStartElements, narrow, wide);
+    row.WideNarrow(kStart, kStartElements, runs);
     for (int i = 0; i < textLength; i += 2)
-        position = PutWideNarrow(r, position, InterleavePair(text[i], text[i + 1]),
-                                 2 * kDigitElements, narrow, wide);
-    position = PutWideNarrow(r, position, kStop, kStopElements, narrow, wide);
-    PadRow(r, position);
+        row.WideNarrow(kPairs.wideBits[DigitValue(text[i])][DigitValue(text[i + 1])],
+                       2 * kDigitElements, runs);
+    row.WideNarrow(kStop, kStopElements, runs);
+    row.Finish();
     return true;
 }
 

@@ -17,11 +17,14 @@ using testing::Dots;
 using testing::MakeRecord;
 
 // One drawing step, replayed through both writers.
+enum class Kind { kDots, kModules, kWideNarrow };
+
 struct Step {
-    bool modules;      // Modules, else Dots
-    int count;         // dots, or modules
-    int width;         // module width
-    uint64_t pattern;  // module bits, or the colour of the dots (bit 0)
+    Kind kind;
+    int count;         // dots, modules or elements
+    int width;         // module width, or narrow width
+    int wide;          // wide width
+    uint64_t pattern;  // module bits, wide bits, or the colour of the dots (bit 0)
 };
 
 // The reference: the row writer of the core, from a cleared row.
@@ -30,9 +33,14 @@ BcdBarcode ReferenceRow(const std::vector<Step>& steps) {
     std::memset(&r, 0, sizeof r);
     int16_t position = 0;
     for (const Step& s : steps) {
-        if (!s.modules) {
+        if (s.kind == Kind::kDots) {
             PutDots(r, static_cast<int16_t>(s.count), position, (s.pattern & 1) != 0 ? 0 : 1);
             position = static_cast<int16_t>(position + s.count);
+            continue;
+        }
+        if (s.kind == Kind::kWideNarrow) {
+            position = PutWideNarrow(r, position, static_cast<uint16_t>(s.pattern), s.count,
+                                     static_cast<int16_t>(s.width), static_cast<int16_t>(s.wide));
             continue;
         }
         for (int m = 0; m < s.count; ++m) {
@@ -50,8 +58,10 @@ BcdBarcode WrittenRow(const std::vector<Step>& steps) {
     std::memset(&r, 0xA5, sizeof r);  // no clearing needed
     RowWriter row(r);
     for (const Step& s : steps) {
-        if (s.modules)
+        if (s.kind == Kind::kModules)
             row.Modules(s.pattern, s.count, s.width);
+        else if (s.kind == Kind::kWideNarrow)
+            row.WideNarrow(static_cast<uint32_t>(s.pattern), s.count, WideNarrowRuns(s.width, s.wide));
         else
             row.Dots(s.count, (s.pattern & 1) != 0);
     }
@@ -59,19 +69,29 @@ BcdBarcode WrittenRow(const std::vector<Step>& steps) {
     return r;
 }
 
-TEST(RowWriterTest, RandomRunsAndModulesMatchTheDotWriter) {
+TEST(RowWriterTest, RandomRunsModulesAndElementsMatchTheDotWriter) {
     std::mt19937_64 random(12345);
     for (int trial = 0; trial < 2000; ++trial) {
         std::vector<Step> steps;
         int dots = 0;
         for (;;) {
             Step s{};
-            s.modules = random() % 2 == 0;
+            s.kind = static_cast<Kind>(random() % 3);
             s.width = 1 + static_cast<int>(random() % 20);  // table and wide paths
-            s.count = s.modules ? 1 + static_cast<int>(random() % 64)
-                                : static_cast<int>(random() % 150);  // runs over 64 dots too
+            s.wide = s.width + static_cast<int>(random() % 3) * s.width / 2;
             s.pattern = random();
-            const int stepDots = s.modules ? s.count * s.width : s.count;
+            int stepDots = 0;
+            if (s.kind == Kind::kDots) {
+                s.count = static_cast<int>(random() % 150);  // runs over 64 dots too
+                stepDots = s.count;
+            } else if (s.kind == Kind::kModules) {
+                s.count = 1 + static_cast<int>(random() % 64);
+                stepDots = s.count * s.width;
+            } else {
+                s.count = 1 + static_cast<int>(random() % 16);  // odd counts end on a bar
+                for (int i = 0; i < s.count; ++i)
+                    stepDots += ((s.pattern >> i) & 1) != 0 ? s.wide : s.width;
+            }
             if (dots + stepDots > kRowDots) break;
             dots += stepDots;
             steps.push_back(s);
