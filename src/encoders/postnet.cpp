@@ -55,12 +55,34 @@ int16_t SymbolWidth(int textLength) {
     return static_cast<int16_t>((kBarsPerDigit * textLength + kFrameBars) * (kBarDots + kSpaceDots));
 }
 
-// One bar position: a bar, dark or light, and its space.
-int16_t PutBar(BcdBarcode& r, int16_t position, bool dark) {
-    PutDots(r, kBarDots, position, dark ? 0 : 1);
-    PutDots(r, kSpaceDots, static_cast<int16_t>(position + kBarDots), 1);
-    return static_cast<int16_t>(position + kBarDots + kSpaceDots);
+// One bar position: a bar, dark or light, and its space, first dot in bit 0.
+constexpr int kBarPositionDots = kBarDots + kSpaceDots;
+constexpr uint64_t kDarkBar = (uint64_t{1} << kBarDots) - 1;
+
+void PutBar(RowWriter& row, bool dark) { row.Append(dark ? kDarkBar : 0, kBarPositionDots); }
+
+// The five bar positions of every digit expanded to dots (40, first dot in
+// bit 0), the full bars alone and every bar; derived from kDigits.
+constexpr int kDigitDots = kBarsPerDigit * kBarPositionDots;
+
+struct DigitDots {
+    uint64_t fullBars[10];
+    uint64_t allBars;
+};
+
+constexpr DigitDots ExpandDigits() {
+    DigitDots expanded{};
+    for (int bar = 0; bar < kBarsPerDigit; ++bar) {
+        expanded.allBars |= kDarkBar << (bar * kBarPositionDots);
+        for (int d = 0; d < 10; ++d)
+            if (((kDigits[d] >> bar) & 1) != 0)
+                expanded.fullBars[d] |= kDarkBar << (bar * kBarPositionDots);
+    }
+    return expanded;
 }
+
+constexpr DigitDots kDigitDotsTable = ExpandDigits();
+static_assert(kDigitDotsTable.fullBars[1] == 0x0F0F000000);  // 1: half, half, half, full, full
 
 }  // namespace
 
@@ -69,16 +91,12 @@ bool EncodePostnet(BcdBarcode& r, int16_t length) {
     int textLength = 0;
     if (!PrepareText(r, length, text, textLength)) return false;
 
-    BeginRow(r, length);
+    RowWriter row = StartRow(r, length);
     SetText(r, text, static_cast<int16_t>(textLength), SymbolWidth(textLength));
-    int16_t position = PutBar(r, 0, true);
-    for (int i = 0; i < textLength; ++i) {
-        const uint8_t full = kDigits[text[i] - '0'];
-        for (int bar = 0; bar < kBarsPerDigit; ++bar)
-            position = PutBar(r, position, ((full >> bar) & 1) != 0);
-    }
-    position = PutBar(r, position, true);
-    PadRow(r, position);
+    PutBar(row, true);
+    for (int i = 0; i < textLength; ++i) row.Append(kDigitDotsTable.fullBars[text[i] - '0'], kDigitDots);
+    PutBar(row, true);
+    row.Finish();
     return true;
 }
 
@@ -87,12 +105,12 @@ bool EncodePostnetBars(BcdBarcode& r, int16_t length) {
     int textLength = 0;
     if (!PrepareText(r, length, text, textLength)) return false;
 
-    BeginRow(r, length);
+    RowWriter row = StartRow(r, length);
     SetText(r, text, static_cast<int16_t>(textLength), SymbolWidth(textLength));
-    int16_t position = 0;
-    for (int bar = 0; bar < kBarsPerDigit * textLength + kFrameBars; ++bar)
-        position = PutBar(r, position, true);
-    PadRow(r, position);
+    PutBar(row, true);
+    for (int i = 0; i < textLength; ++i) row.Append(kDigitDotsTable.allBars, kDigitDots);
+    PutBar(row, true);
+    row.Finish();
     return true;
 }
 
