@@ -30,7 +30,7 @@ const char* const kData[] = {
     "A",           "CODE 39",          "A40156B",           "a:b",
     "1234",        "123",              "03600029145",       "590123412345",
     "9638507",     "123456",           "59012341234512",    "59012341234552495",
-    "12345678901", "AB1234cd",         "\xd1" "0112345678901231",
+    "12345678901", "AB1234cd",         ("\xd1" "0112345678901231"),
     "\xb0 \xcf\x7f\xd2\xd3\xd4 mixed", "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", "12a4",
     "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000",
 };
@@ -131,9 +131,9 @@ int RunCheck(const CheckJob& job, std::vector<char>& buffer) {
 
 TEST(Threads, CheckDataAtOnce) {
     const char* const texts[] = {"abc-12",  "*AB*",          ">AB<",        "400638133393",
-                                 "a123b",   "A1C2B",         "\xd5" "A12B" "\xd6", "a<b",
-                                 "AB\xd5",  "\xb0\xd0\xd1",  "12\x82\xa0" "3", "12\x82",
-                                 "code 39", "\xd1" "12345678901234567890123456789"};
+                                 "a123b",   "A1C2B",         ("\xd5" "A12B" "\xd6"), "a<b",
+                                 "AB\xd5",  "\xb0\xd0\xd1",  ("12\x82\xa0" "3"), "12\x82",
+                                 "code 39", ("\xd1" "12345678901234567890123456789")};
     std::vector<CheckJob> jobs;
     std::vector<char> buffer;
     for (int32_t protocol : {0, 1, 4, 6, 7, 8, 9, 10, 12, 130})
