@@ -104,10 +104,12 @@ struct WideNarrowRuns {
     int narrow;
     int wide;
     bool fit;  // every run of four within 64 dots, no element empty
-    uint64_t pairDots[4] = {};
-    int pairWidth[4] = {};
-    uint64_t fourDots[16] = {};
-    int fourWidth[16] = {};
+    // Filled only when `fit`; left out of the initialisation, which would
+    // cost more than filling them.
+    uint64_t pairDots[4];
+    int pairWidth[4];
+    uint64_t fourDots[16];
+    int fourWidth[16];
 };
 
 // The encoders' fast path to the same finished row. Dots gather in a 64-bit
