@@ -36,7 +36,7 @@ echo "== unit tests under valgrind memcheck"
 cmake -S . -B "$builds/memcheck" -DCMAKE_BUILD_TYPE=Debug "${common[@]}" >/dev/null
 cmake --build "$builds/memcheck" -j "$jobs" --target kivbcd_unit_tests
 valgrind --error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect \
-    --errors-for-leak-kinds=definite,indirect --suppressions=.ci/valgrind.supp --quiet \
+    --errors-for-leak-kinds=definite,indirect --quiet \
     "$builds/memcheck/tests/kivbcd_unit_tests" --gtest_brief=1
 
 echo "== checks passed"

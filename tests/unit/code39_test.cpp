@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "encoders/code39.h"
@@ -20,6 +21,11 @@ struct Code39Case {
     const char* imageStart;  // hex, "" when not checked
     int usedBytes;           // bytes written including the fill, -1 when not checked
 };
+
+void PrintTo(const Code39Case& c, std::ostream* os) {
+    *os << '"' << c.data << "\" w" << c.widthIndex << " check " << c.checkDigit << " ratio "
+        << c.ratio;
+}
 
 class Code39Cases : public ::testing::TestWithParam<Code39Case> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,10 @@ struct WidestCase {
     int symbolWidth;
     int usedBytes;
 };
+
+void PrintTo(const WidestCase& c, std::ostream* os) {
+    *os << "protocol " << c.protocol << " widthIndex " << c.widestIndex;
+}
 
 class EanWidestFits : public ::testing::TestWithParam<WidestCase> {};
 

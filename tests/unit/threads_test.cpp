@@ -7,7 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <latch>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,13 +65,21 @@ std::vector<RenderJob> MakeRenderJobs() {
 }
 
 // Runs `work(thread)` on kThreads threads released at the same moment.
+// The gate is a mutex and a condition variable signalled under the mutex:
+// the MinGW runtime's std::latch has been seen to miss a wake-up under Wine.
 template <typename Work>
 void RunTogether(Work work) {
-    std::latch start(kThreads);
+    std::mutex mutex;
+    std::condition_variable opened;
+    int waiting = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
-            start.arrive_and_wait();
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (++waiting == kThreads) opened.notify_all();
+                opened.wait(lock, [&] { return waiting == kThreads; });
+            }
             work(t);
         });
     for (std::thread& thread : threads) thread.join();
