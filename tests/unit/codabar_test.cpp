@@ -12,21 +12,10 @@ namespace kivbcd {
 namespace {
 
 using testing::Dots;
+using testing::ExpectRefusedUnchanged;
 using testing::HexBytes;
 using testing::MakeRecord;
 using testing::Text;
-
-// Dirties the outputs, renders, and expects a refusal that left every byte.
-void ExpectRefusedUnchanged(BcdBarcode r) {
-    std::memset(r.image, 0x5a, sizeof r.image);
-    std::memset(r.text, 'x', sizeof r.text);
-    r.symbolWidth = 1234;
-    r.textLength = 7;
-    BcdBarcode before;
-    std::memcpy(&before, &r, sizeof r);
-    EXPECT_EQ(Bcd_GetBarcode(&r), 0);
-    EXPECT_EQ(0, std::memcmp(&before, &r, sizeof r));
-}
 
 struct CodabarCase {
     const char* data;

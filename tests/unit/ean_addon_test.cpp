@@ -12,6 +12,7 @@ namespace kivbcd {
 namespace {
 
 using testing::Dots;
+using testing::ExpectRefusedUnchanged;
 using testing::HexBytes;
 using testing::MakeRecord;
 using testing::ModulesToDots;
@@ -27,17 +28,6 @@ const std::string kGap = "000000000";
 std::string Light(int modules) { return std::string(size_t(modules), '0'); }
 
 int DrawnModules(int protocol) { return protocol % BCD_COMPANION == BCD_EAN13_ADDON2 ? 124 : 151; }
-
-void ExpectRefusedUnchanged(BcdBarcode r) {
-    std::memset(r.image, 0x5a, sizeof r.image);
-    std::memset(r.text, 'x', sizeof r.text);
-    r.symbolWidth = 77;
-    r.textLength = 9;
-    BcdBarcode before;
-    std::memcpy(&before, &r, sizeof r);
-    EXPECT_EQ(Bcd_GetBarcode(&r), 0);
-    EXPECT_EQ(0, std::memcmp(&before, &r, sizeof r));
-}
 
 struct AddOnCase {
     int protocol;

@@ -14,6 +14,7 @@ namespace kivbcd {
 namespace {
 
 using testing::Dots;
+using testing::ExpectRefusedUnchanged;
 using testing::HexBytes;
 using testing::MakeRecord;
 using testing::ModulesToDots;
@@ -37,18 +38,6 @@ int DrawnModules(int protocol) {
         case BCD_EAN13_ADDON5: return 151;
         default: return 0;
     }
-}
-
-// A refused record is left exactly as it was.
-void ExpectRefusedUnchanged(BcdBarcode r) {
-    std::memset(r.image, 0x5a, sizeof r.image);
-    std::memset(r.text, 'x', sizeof r.text);
-    r.symbolWidth = 77;
-    r.textLength = 9;
-    BcdBarcode before;
-    std::memcpy(&before, &r, sizeof r);
-    EXPECT_EQ(Bcd_GetBarcode(&r), 0);
-    EXPECT_EQ(0, std::memcmp(&before, &r, sizeof r));
 }
 
 struct EanCase {

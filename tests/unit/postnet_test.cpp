@@ -10,22 +10,12 @@
 namespace kivbcd {
 namespace {
 
+using testing::ExpectRefusedUnchanged;
 using testing::HexBytes;
 using testing::MakeRecord;
 using testing::Text;
 
 constexpr int kAllBars = BCD_POSTNET + BCD_COMPANION;
-
-void ExpectRefusedUnchanged(BcdBarcode r) {
-    std::memset(r.image, 0x5a, sizeof r.image);
-    std::memset(r.text, 'x', sizeof r.text);
-    r.symbolWidth = 1234;
-    r.textLength = 7;
-    BcdBarcode before;
-    std::memcpy(&before, &r, sizeof r);
-    EXPECT_EQ(Bcd_GetBarcode(&r), 0);
-    EXPECT_EQ(0, std::memcmp(&before, &r, sizeof r));
-}
 
 std::string Repeat(const std::string& byte, int count) {
     std::string out;

@@ -11,6 +11,7 @@
 namespace kivbcd {
 namespace {
 
+using testing::ExpectRefusedUnchanged;
 using testing::HexBytes;
 using testing::MakeRecord;
 using testing::Text;
@@ -39,14 +40,6 @@ TEST(CheckProtocol, KnowsExactlyTheTwentyCodes) {
     EXPECT_EQ(Bcd_CheckProtocol(INT32_MIN), 0);
     EXPECT_EQ(Bcd_CheckProtocol(INT32_MAX), 0);
     EXPECT_EQ(Bcd_CheckProtocol(128 + 65536), 0);
-}
-
-// A refused record is left exactly as it was.
-void ExpectRefusedUnchanged(BcdBarcode r) {
-    BcdBarcode before;
-    std::memcpy(&before, &r, sizeof r);
-    EXPECT_EQ(Bcd_GetBarcode(&r), 0);
-    EXPECT_EQ(0, std::memcmp(&before, &r, sizeof r));
 }
 
 TEST(GetBarcode, RefusesWithoutTouchingTheRecord) {

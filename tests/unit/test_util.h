@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "kivbcd.h"
 
 namespace kivbcd::testing {
@@ -60,6 +62,19 @@ inline int UsedBytes(const BcdBarcode& r) {
     int n = BCD_IMAGE_SIZE;
     while (n > 0 && r.image[n - 1] == 0) --n;
     return n;
+}
+
+// Renders a record whose outputs hold leftovers of an earlier call and
+// expects a refusal that left every byte of it as it was.
+inline void ExpectRefusedUnchanged(BcdBarcode r) {
+    std::memset(r.image, 0x5a, sizeof r.image);
+    std::memset(r.text, 'x', sizeof r.text);
+    r.symbolWidth = 1234;
+    r.textLength = 7;
+    BcdBarcode before;
+    std::memcpy(&before, &r, sizeof r);
+    EXPECT_EQ(Bcd_GetBarcode(&r), 0);
+    EXPECT_EQ(0, std::memcmp(&before, &r, sizeof r));
 }
 
 }  // namespace kivbcd::testing
