@@ -63,10 +63,4 @@ void BeginRow(BcdBarcode& r, int16_t length) {
     std::memset(r.image, 0, sizeof r.image);
 }
 
-void SetText(BcdBarcode& r, const uint8_t* text, int16_t textLength, int16_t symbolWidth) {
-    std::memcpy(r.text, text, static_cast<size_t>(textLength));
-    r.textLength = textLength;
-    r.symbolWidth = symbolWidth;
-}
-
 }  // namespace kivbcd

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/row.h"
 #include "kivbcd.h"
@@ -39,7 +40,13 @@ inline RowWriter StartRow(BcdBarcode& barcode, int16_t length) {
     return RowWriter(barcode);
 }
 
-// Writes the human-readable text and the symbol width.
-void SetText(BcdBarcode& barcode, const uint8_t* text, int16_t textLength, int16_t symbolWidth);
+// Writes the human-readable text and the symbol width. Inline, so that a
+// text of known length is copied without a call.
+inline void SetText(BcdBarcode& barcode, const uint8_t* text, int16_t textLength,
+                    int16_t symbolWidth) {
+    std::memcpy(barcode.text, text, static_cast<size_t>(textLength));
+    barcode.textLength = textLength;
+    barcode.symbolWidth = symbolWidth;
+}
 
 }  // namespace kivbcd

@@ -177,17 +177,14 @@ public:
     // `n` dots (1 to 64) given one per bit, first in bit 0; no bit may be
     // set above them.
     KIVBCD_ALWAYS_INLINE void Append(uint64_t dots, int n) {
-        // No branch on the data: the word is stored at every call (a later
-        // store over the same bytes completes it), and a full word moves the
-        // store on by 8 bytes and keeps the dots that did not fit.
         word_ |= dots << fill_;
-        const int total = fill_ + n;        // up to 127
-        const bool full = total >= 64;
-        Store();
-        const uint64_t rest = (dots >> 1) >> ((n - 1 - (total & 63)) & 63);  // used when full
-        stored_ += full ? 8 : 0;
-        word_ = full ? rest : word_;
-        fill_ = total & 63;
+        fill_ += n;
+        if (fill_ >= 64) {  // a whole word: store it and keep the dots that did not fit
+            Store();
+            stored_ += 8;
+            fill_ -= 64;
+            word_ = (dots >> 1) >> (n - 1 - fill_);
+        }
     }
 
 private:
