@@ -1,7 +1,5 @@
 #include "core/render.h"
 
-#include <cstring>
-
 #include "encoders/encoders.h"
 
 namespace kivbcd {
@@ -58,9 +56,6 @@ bool GetBarcode(BcdBarcode& r) {
     return Dispatch(r, length);
 }
 
-void BeginRow(BcdBarcode& r, int16_t length) {
-    r.length = length;
-    std::memset(r.image, 0, sizeof r.image);
-}
+
 
 }  // namespace kivbcd

@@ -4,7 +4,7 @@
 // everything it needs from the data (text, widths, symbol values) in locals
 // and returns false, before touching the record, when the symbol cannot be
 // drawn: a character it has no pattern for, a text longer than the record
-// holds, or more dots than the row has. Only then does it call BeginRow and
+// holds, or more dots than the row has. Only then does it call StartRow and
 // write the record.
 #pragma once
 
@@ -28,9 +28,6 @@ bool GetBarcode(BcdBarcode& barcode);
 constexpr bool FitsRow(int32_t dots) { return dots > 0 && dots <= BCD_IMAGE_SIZE * 8; }
 
 constexpr bool FitsText(int32_t characters) { return characters >= 0 && characters <= BCD_TEXT_SIZE; }
-
-// The point of no return: stores the lowered length and clears the row.
-void BeginRow(BcdBarcode& barcode, int16_t length);
 
 // The point of no return for an encoder that draws through a RowWriter:
 // stores the lowered length. The writer writes every byte of the row, so the
