@@ -27,6 +27,12 @@ bool GetBarcode(BcdBarcode& barcode);
 // wrapped below 1 gives a count of 0 or less, which never fits).
 constexpr bool FitsRow(int32_t dots) { return dots > 0 && dots <= BCD_IMAGE_SIZE * 8; }
 
+// FitsRow for a wide/narrow symbol: both widths must be at least one dot too,
+// since a wide width that wrapped in 16 bits can leave a count that fits.
+constexpr bool FitsWideNarrowRow(int16_t narrow, int16_t wide, int32_t dots) {
+    return narrow > 0 && wide > 0 && FitsRow(dots);
+}
+
 constexpr bool FitsText(int32_t characters) { return characters >= 0 && characters <= BCD_TEXT_SIZE; }
 
 // The point of no return for an encoder that draws through a RowWriter:

@@ -61,6 +61,12 @@ RowWriter RowWriter::WideModules(RowWriter row, uint64_t modules, int count, int
     return row;
 }
 
+RowWriter RowWriter::ElementsOneByOne(RowWriter row, uint32_t wideBits, int elements, int narrow,
+                                      int wide) {
+    for (int i = 0; i < elements; ++i) row.Dots(((wideBits >> i) & 1) != 0 ? wide : narrow, (i & 1) == 0);
+    return row;
+}
+
 void PadRow(BcdBarcode& barcode, int16_t position) {
     const int r = position % 8;
     if (r != 0) PutDots(barcode, static_cast<int16_t>(8 - r), position, 1);

@@ -78,38 +78,96 @@ constexpr uint16_t WideMask(const char* elements) {
 
 namespace kivbcd {
 
-// The elements of the wide/narrow symbologies at one narrow and one wide
-// width, worked out once per symbol as runs of four (bar, space, bar, space)
-// and of two (bar, space): the dots and their count, indexed by the wide
-// bits of the run, first element in bit 0.
-struct WideNarrowRuns {
-    constexpr WideNarrowRuns(int narrowDots, int wideDots)
-        : narrow(narrowDots), wide(wideDots),
-          fit(narrowDots >= 1 && wideDots >= 1 && narrowDots <= 16 && wideDots <= 16) {
-        if (!fit) return;
-        for (int bits = 0; bits < 4; ++bits) {
-            const int bar = (bits & 1) != 0 ? wide : narrow;
-            const int space = (bits & 2) != 0 ? wide : narrow;
-            pairDots[bits] = ~uint64_t{0} >> (64 - bar);
-            pairWidth[bits] = bar + space;
+namespace detail {
+
+// The runs of four elements (bar, space, bar, space) of the wide/narrow
+// symbologies at one narrow and one wide width: the dots of each run, first
+// in bit 0, and its width, indexed by the wide bits of the run (first element
+// in bit 0).
+struct FourElementRuns {
+    uint64_t dots[16];
+    uint8_t width[16];
+    uint64_t bar[2];  // a narrow and a wide bar, for the runs that end early
+};
+
+constexpr uint64_t DarkDots(int count) { return ~uint64_t{0} >> (64 - count); }
+
+constexpr FourElementRuns MakeFourElementRuns(int narrow, int wide) {
+    FourElementRuns runs{};
+    for (unsigned bits = 0; bits < 16; ++bits) {
+        int position = 0;
+        for (int e = 0; e < 4; ++e) {
+            const int width = ((bits >> e) & 1) != 0 ? wide : narrow;
+            if (e % 2 == 0) runs.dots[bits] |= DarkDots(width) << position;
+            position += width;
         }
-        for (int bits = 0; bits < 16; ++bits) {
-            const int first = bits & 3;
-            const int second = bits >> 2;
-            fourDots[bits] = pairDots[first] | pairDots[second] << pairWidth[first];
-            fourWidth[bits] = pairWidth[first] + pairWidth[second];
-        }
+        runs.width[bits] = static_cast<uint8_t>(position);
     }
+    runs.bar[0] = DarkDots(narrow);
+    runs.bar[1] = DarkDots(wide);
+    return runs;
+}
+
+// The runs of every pair of widths that ElementWidth gives for a ratio rule
+// (2.5:1, 2:1, 3:1) with both widths within 16 dots, so that a run of four
+// fits one word; worked out at compile time, looked up by the two widths.
+constexpr int kMaxRunElement = 16;
+constexpr int16_t kRatioRules[] = {1, 2, 3};
+
+template <typename Visit>
+constexpr void ForEachRunWidths(Visit visit) {
+    for (const int16_t rule : kRatioRules)
+        for (int narrow = 2; narrow <= kMaxRunElement; ++narrow) {
+            const int wide = ElementWidth(1, static_cast<int16_t>(narrow - 2), rule);
+            if (wide <= kMaxRunElement) visit(narrow, wide);
+        }
+}
+
+constexpr int CountRunWidths() {
+    int count = 0;
+    ForEachRunWidths([&count](int, int) { ++count; });
+    return count;
+}
+
+struct RunTables {
+    FourElementRuns runs[CountRunWidths()];
+    int8_t index[kMaxRunElement + 1][kMaxRunElement + 1];  // by narrow and wide; -1 for none
+};
+
+constexpr RunTables MakeRunTables() {
+    RunTables tables{};
+    for (auto& row : tables.index)
+        for (auto& entry : row) entry = -1;
+    int count = 0;
+    ForEachRunWidths([&tables, &count](int narrow, int wide) {
+        tables.index[narrow][wide] = static_cast<int8_t>(count);
+        tables.runs[count++] = MakeFourElementRuns(narrow, wide);
+    });
+    return tables;
+}
+
+inline constexpr RunTables kRunTables = MakeRunTables();
+
+}  // namespace detail
+
+// The narrow and wide widths of a wide/narrow symbol, with the runs of four
+// elements at those widths when the tables hold them (none otherwise: the
+// elements are then drawn one by one).
+struct WideNarrowWidths {
+    constexpr WideNarrowWidths(int narrowDots, int wideDots)
+        : narrow(narrowDots), wide(wideDots), runs(RunsOf(narrowDots, wideDots)) {}
 
     int narrow;
     int wide;
-    bool fit;  // every run of four within 64 dots, no element empty
-    // Filled only when `fit`; left out of the initialisation, which would
-    // cost more than filling them.
-    uint64_t pairDots[4];
-    int pairWidth[4];
-    uint64_t fourDots[16];
-    int fourWidth[16];
+    const detail::FourElementRuns* runs;
+
+private:
+    static constexpr const detail::FourElementRuns* RunsOf(int narrow, int wide) {
+        if (narrow < 1 || wide < 1 || narrow > detail::kMaxRunElement || wide > detail::kMaxRunElement)
+            return nullptr;
+        const int index = detail::kRunTables.index[narrow][wide];
+        return index < 0 ? nullptr : &detail::kRunTables.runs[index];
+    }
 };
 
 // The encoders' fast path to the same finished row. Dots gather in a 64-bit
@@ -137,38 +195,42 @@ public:
 
     // `elements` elements alternating dark and light, the first dark, each
     // wide when its bit of `wideBits` is set (first element in bit 0) and
-    // narrow otherwise, at the widths of `runs`.
-    KIVBCD_ALWAYS_INLINE void WideNarrow(uint32_t wideBits, int elements, const WideNarrowRuns& runs) {
-        if (!runs.fit) {
-            for (int i = 0; i < elements; ++i)
-                Dots(((wideBits >> i) & 1) != 0 ? runs.wide : runs.narrow, (i & 1) == 0);
-            return;
-        }
-        // The elements gather in one word of their own, four at a time, then
-        // two; when they turn out not to fit it, they go four at a time.
-        uint64_t word = 0;
-        int count = 0;
-        int i = 0;
-        for (; i + 4 <= elements; i += 4) {
-            const unsigned bits = (wideBits >> i) & 15;
-            word |= runs.fourDots[bits] << (count & 63);
-            count += runs.fourWidth[bits];
-        }
-        if (count <= 64) {
-            if (count > 0) Append(word, count);
+    // narrow otherwise, at `widths`.
+    KIVBCD_ALWAYS_INLINE void WideNarrow(uint32_t wideBits, int elements, const WideNarrowWidths& widths) {
+        WideNarrowCharacters(1, elements, elements, widths, [wideBits](int) { return wideBits; });
+    }
+
+    // `count` characters of `elements` elements each, at most `mostWide` of
+    // them wide, as WideNarrow draws them, the wide bits of the i-th given by
+    // `wideBitsOf(i)`. Four elements at a time from the run tables, a
+    // character in one word when the widest fits one.
+    template <typename WideBitsOf>
+    KIVBCD_ALWAYS_INLINE void WideNarrowCharacters(int count, int elements, int mostWide,
+                                                   const WideNarrowWidths& widths, WideBitsOf wideBitsOf) {
+        if (widths.runs == nullptr) {
+            for (int c = 0; c < count; ++c)
+                *this = ElementsOneByOne(*this, wideBitsOf(c), elements, widths.narrow, widths.wide);
+        } else if (elements * widths.narrow + mostWide * (widths.wide - widths.narrow) <= 64) {
+            for (int c = 0; c < count; ++c) {
+                const uint32_t wideBits = wideBitsOf(c);
+                uint64_t word = 0;
+                int dots = 0;
+                for (int i = 0; i < elements; i += 4) {
+                    const Run run = RunOf(wideBits >> i, elements - i, widths);
+                    word |= run.dots << dots;
+                    dots += run.width;
+                }
+                Append(word, dots);
+            }
         } else {
-            for (int k = 0; k < i; k += 4) {
-                const unsigned bits = (wideBits >> k) & 15;
-                Append(runs.fourDots[bits], runs.fourWidth[bits]);
+            for (int c = 0; c < count; ++c) {
+                const uint32_t wideBits = wideBitsOf(c);
+                for (int i = 0; i < elements; i += 4) {
+                    const Run run = RunOf(wideBits >> i, elements - i, widths);
+                    Append(run.dots, run.width);
+                }
             }
         }
-        if (i + 2 <= elements) {
-            const unsigned bits = (wideBits >> i) & 3;
-            Append(runs.pairDots[bits], runs.pairWidth[bits]);
-            i += 2;
-        }
-        if (i < elements)  // a last bar without its space
-            Dots(((wideBits >> i) & 1) != 0 ? runs.wide : runs.narrow, true);
     }
 
     // Light dots to the end of the row.
@@ -188,7 +250,25 @@ public:
     }
 
 private:
-    static constexpr bool InWord(int width) { return width >= 1 && width <= 64; }
+    struct Run {
+        uint64_t dots;
+        int width;
+    };
+
+    // The first `elements` (at least 1) of the four elements in the low bits
+    // of `wideBits`: their dots and width. A run that ends early ends on a
+    // space (three elements: the dots of the four) or on a bar (one or two:
+    // the dots of the first bar).
+    KIVBCD_ALWAYS_INLINE static Run RunOf(uint32_t wideBits, int elements, const WideNarrowWidths& widths) {
+        const detail::FourElementRuns& runs = *widths.runs;
+        if (elements >= 4) return {runs.dots[wideBits & 15], runs.width[wideBits & 15]};
+        const unsigned bits = wideBits & ((1u << elements) - 1);
+        const int width = runs.width[bits] - (4 - elements) * widths.narrow;
+        return {elements == 3 ? runs.dots[bits] : runs.bar[bits & 1], width};
+    }
+
+    // WideNarrow without the run tables, element by element.
+    static RowWriter ElementsOneByOne(RowWriter row, uint32_t wideBits, int elements, int narrow, int wide);
 
     // Modules wider than 8 dots. The rare paths take and give back the
     // writer by value, so that the fast paths keep it in registers.

@@ -12,6 +12,7 @@ namespace kivbcd {
 namespace {
 
 constexpr int kElements = 7;
+constexpr int kMostWide = 3;  // the characters from ":" on; the others have two
 constexpr uint8_t kFirstThreeWide = 12;  // ":" and every value above it
 constexpr int16_t kCheckModulus = 16;
 
@@ -91,14 +92,14 @@ bool EncodeCodabar(BcdBarcode& r, int16_t length) {
     // Each character with its gap: seven elements and one narrow.
     const int32_t dots = threeWide * (3 * wide + 5 * narrow) +
                          (textLength - threeWide) * (2 * wide + 6 * narrow);
-    if (narrow <= 0 || wide <= 0 || !FitsRow(dots)) return false;
+    if (!FitsWideNarrowRow(narrow, wide, dots)) return false;
 
-    const WideNarrowRuns runs(narrow, wide);
+    const WideNarrowWidths widths(narrow, wide);
     RowWriter row = StartRow(r, length);
     SetText(r, text, static_cast<int16_t>(textLength), static_cast<int16_t>(dots));
     // Each character with its gap, one more element, narrow and light.
-    for (int i = 0; i < textLength; ++i)
-        row.WideNarrow(kPatterns[CodabarValue(text[i])], kElements + 1, runs);
+    row.WideNarrowCharacters(textLength, kElements + 1, kMostWide, widths,
+                             [&text](int i) { return kPatterns[CodabarValue(text[i])]; });
     row.Finish();
     return true;
 }

@@ -12,6 +12,7 @@ namespace {
 
 constexpr uint8_t kStartStop = '*';
 constexpr int kElements = 9;
+constexpr int kWideElements = 3;
 
 // ISO/IEC 16388 character table, indexed by value; bar, space, bar, ...,
 // 1 for a wide element.
@@ -78,7 +79,7 @@ bool EncodeCode39(BcdBarcode& r, int16_t length) {
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
     const int16_t wide = ElementWidth(1, r.widthIndex, r.ratio);
     const int32_t perCharacter = 7 * narrow + 3 * wide;  // with its gap
-    if (narrow <= 0 || wide <= 0 || !FitsRow(textLength * perCharacter)) return false;
+    if (!FitsWideNarrowRow(narrow, wide, textLength * perCharacter)) return false;
 
     uint8_t text[BCD_TEXT_SIZE];
     text[0] = kStartStop;
@@ -90,13 +91,13 @@ bool EncodeCode39(BcdBarcode& r, int16_t length) {
     if (withCheck) text[length + 1] = Code39Char(static_cast<uint8_t>(sum % 43));
     text[textLength - 1] = kStartStop;
 
-    const WideNarrowRuns runs(narrow, wide);
+    const WideNarrowWidths widths(narrow, wide);
     RowWriter row = StartRow(r, length);
     SetText(r, text, static_cast<int16_t>(textLength),
             static_cast<int16_t>(textLength * perCharacter));
     // Each character with its gap, one more element, narrow and light.
-    for (int i = 0; i < textLength; ++i)
-        row.WideNarrow(kPatterns[Code39Value(text[i])], kElements + 1, runs);
+    row.WideNarrowCharacters(textLength, kElements + 1, kWideElements, widths,
+                             [&text](int i) { return kPatterns[Code39Value(text[i])]; });
     row.Finish();
     return true;
 }

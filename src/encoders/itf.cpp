@@ -11,6 +11,7 @@ namespace kivbcd {
 namespace {
 
 constexpr int kDigitElements = 5;
+constexpr int kWideElements = 2;  // of each digit
 
 // ISO/IEC 16390 digit patterns, indexed by digit; 1 for a wide element.
 constexpr uint16_t kDigits[10] = {
@@ -93,7 +94,7 @@ bool EncodeItf(BcdBarcode& r, int16_t length, int16_t protocol) {
     const int16_t narrow = ElementWidth(0, r.widthIndex, ratio);
     const int16_t wide = ElementWidth(1, r.widthIndex, ratio);
     const int32_t dots = 6 * narrow + wide + textLength * (3 * narrow + 2 * wide);
-    if (narrow <= 0 || wide <= 0 || !FitsRow(dots)) return false;
+    if (!FitsWideNarrowRow(narrow, wide, dots)) return false;
 
     uint8_t text[BCD_TEXT_SIZE] = {};
     if (leadingZero != 0) text[0] = '0';
@@ -103,14 +104,15 @@ bool EncodeItf(BcdBarcode& r, int16_t length, int16_t protocol) {
                                         : WeightedCheck(text, textLength - 1);
     }
 
-    const WideNarrowRuns runs(narrow, wide);
+    const WideNarrowWidths widths(narrow, wide);
     RowWriter row = StartRow(r, length);
     SetText(r, text, static_cast<int16_t>(textLength), static_cast<int16_t>(dots));
-    row.WideNarrow(kStart, kStartElements, runs);
-    for (int i = 0; i < textLength; i += 2)
-        row.WideNarrow(kPairs.wideBits[DigitValue(text[i])][DigitValue(text[i + 1])],
-                       2 * kDigitElements, runs);
-    row.WideNarrow(kStop, kStopElements, runs);
+    row.WideNarrow(kStart, kStartElements, widths);
+    const auto pairBits = [&text](int pair) {
+        return kPairs.wideBits[DigitValue(text[2 * pair])][DigitValue(text[2 * pair + 1])];
+    };
+    row.WideNarrowCharacters(textLength / 2, 2 * kDigitElements, 2 * kWideElements, widths, pairBits);
+    row.WideNarrow(kStop, kStopElements, widths);
     row.Finish();
     return true;
 }

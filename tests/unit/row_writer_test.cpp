@@ -61,7 +61,7 @@ BcdBarcode WrittenRow(const std::vector<Step>& steps) {
         if (s.kind == Kind::kModules)
             row.Modules(s.pattern, s.count, s.width);
         else if (s.kind == Kind::kWideNarrow)
-            row.WideNarrow(static_cast<uint32_t>(s.pattern), s.count, WideNarrowRuns(s.width, s.wide));
+            row.WideNarrow(static_cast<uint32_t>(s.pattern), s.count, WideNarrowWidths(s.width, s.wide));
         else
             row.Dots(s.count, (s.pattern & 1) != 0);
     }
@@ -78,7 +78,12 @@ TEST(RowWriterTest, RandomRunsModulesAndElementsMatchTheDotWriter) {
             Step s{};
             s.kind = static_cast<Kind>(random() % 3);
             s.width = 1 + static_cast<int>(random() % 20);  // table and wide paths
-            s.wide = s.width + static_cast<int>(random() % 3) * s.width / 2;
+            // The widths of a ratio rule (the run tables up to 16 dots), or any.
+            if (random() % 2 == 0)
+                s.wide = ElementWidth(1, static_cast<int16_t>(s.width - 2),
+                                      static_cast<int16_t>(1 + random() % 3));
+            else
+                s.wide = s.width + static_cast<int>(random() % 3) * s.width / 2;
             s.pattern = random();
             int stepDots = 0;
             if (s.kind == Kind::kDots) {
