@@ -27,28 +27,44 @@ constexpr int kStartElements = 4;
 constexpr uint16_t kStop = WideMask("100");
 constexpr int kStopElements = 3;
 
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-
 int16_t DigitValue(uint8_t c) { return static_cast<int16_t>(c - '0'); }
 
-uint8_t DigitChar(int16_t value) { return static_cast<uint8_t>('0' + value); }
+uint8_t DigitChar(unsigned value) { return static_cast<uint8_t>('0' + value); }
+
+// The data digits summed apart by position in the data, even and odd.
+struct DigitSums {
+    unsigned even = 0;
+    unsigned odd = 0;
+};
+
+// Copies the data digits to `text` and sums them; false when a byte is not a
+// digit (the sums then mean nothing). One pass, two digits at a time.
+bool CopyDigits(const uint8_t* data, int length, uint8_t* text, DigitSums& sums) {
+    bool digits = true;
+    const auto value = [&data, &digits, &text](int i) {
+        const unsigned v = data[i] - unsigned{'0'};
+        digits = digits && v <= 9;
+        text[i] = data[i];
+        return v;
+    };
+    int i = 0;
+    for (; i + 2 <= length; i += 2) {
+        sums.even += value(i);
+        sums.odd += value(i + 1);
+    }
+    if (i < length) sums.even += value(i);
+    return digits;
+}
 
 // Modulo 10 with weight 3 on the even positions of the text (counted from
 // the leading zero), 1 on the odd ones; the complement is the check digit.
-uint8_t WeightedCheck(const uint8_t* text, int count) {
-    int16_t sum = 0;
-    for (int i = 0; i < count; ++i)
-        sum = static_cast<int16_t>(sum + DigitValue(text[i]) * ((i & 1) == 0 ? 3 : 1));
-    const auto rest = static_cast<int16_t>(sum % 10);
-    return DigitChar(rest == 0 ? int16_t{0} : static_cast<int16_t>(10 - rest));
+uint8_t WeightedCheck(const DigitSums& sums, bool leadingZero) {
+    const unsigned sum = leadingZero ? 3 * sums.odd + sums.even : 3 * sums.even + sums.odd;
+    return DigitChar((10 - sum % 10) % 10);
 }
 
 // The plain sum of the digits modulo 10, not complemented.
-uint8_t SumCheck(const uint8_t* digits, int count) {
-    int16_t sum = 0;
-    for (int i = 0; i < count; ++i) sum = static_cast<int16_t>(sum + DigitValue(digits[i]));
-    return DigitChar(static_cast<int16_t>(sum % 10));
-}
+uint8_t SumCheck(const DigitSums& sums) { return DigitChar((sums.even + sums.odd) % 10); }
 
 // Bars from the first digit of the pair, spaces from the second.
 constexpr uint16_t InterleavePair(int barDigit, int spaceDigit) {
@@ -87,22 +103,17 @@ bool EncodeItf(BcdBarcode& r, int16_t length, int16_t protocol) {
     const int leadingZero = (length + checkCount) % 2;
     const int textLength = leadingZero + length + checkCount;
     if (!FitsText(textLength)) return false;
-    for (int i = 0; i < length; ++i)
-        if (!IsDigit(r.data[i])) return false;
+    uint8_t text[BCD_TEXT_SIZE];
+    text[0] = '0';  // the leading zero, or the first digit
+    DigitSums sums;
+    if (!CopyDigits(r.data, length, text + leadingZero, sums)) return false;
 
     const int16_t ratio = digitSum ? int16_t{0} : r.ratio;
     const int16_t narrow = ElementWidth(0, r.widthIndex, ratio);
     const int16_t wide = ElementWidth(1, r.widthIndex, ratio);
     const int32_t dots = 6 * narrow + wide + textLength * (3 * narrow + 2 * wide);
     if (!FitsWideNarrowRow(narrow, wide, dots)) return false;
-
-    uint8_t text[BCD_TEXT_SIZE] = {};
-    if (leadingZero != 0) text[0] = '0';
-    for (int i = 0; i < length; ++i) text[leadingZero + i] = r.data[i];
-    if (withCheck) {
-        text[textLength - 1] = digitSum ? SumCheck(r.data, length)
-                                        : WeightedCheck(text, textLength - 1);
-    }
+    if (withCheck) text[textLength - 1] = digitSum ? SumCheck(sums) : WeightedCheck(sums, leadingZero != 0);
 
     const WideNarrowWidths widths(narrow, wide);
     RowWriter row = StartRow(r, length);
