@@ -50,12 +50,10 @@ uint8_t AddOnParity(const uint8_t* addOn, int addOnDigits) {
 bool EncodeEan13AddOn(BcdBarcode& r, int16_t length, int16_t digits, int16_t companion) {
     const int addOnDigits = digits == 15 ? 2 : 5;
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
-    if (!AllDigits(r.data, 12 + addOnDigits)) return false;
-    if (!FitsRow(DrawnModules(addOnDigits) * narrow)) return false;
-
     uint8_t text[18];
-    for (int i = 0; i < 12; ++i) text[i] = r.data[i];
-    text[12] = CheckCharacter(text, 12);
+    if (!CopyWithCheckCharacter(r.data, 12, text)) return false;
+    if (!AllDigits(r.data + 12, addOnDigits)) return false;
+    if (!FitsRow(DrawnModules(addOnDigits) * narrow)) return false;
     for (int i = 0; i < addOnDigits; ++i) text[13 + i] = r.data[12 + i];
     const uint8_t* addOn = text + 13;
     const uint8_t addOnParity = AddOnParity(addOn, addOnDigits);

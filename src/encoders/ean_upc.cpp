@@ -97,12 +97,9 @@ bool EncodeUpcEan(BcdBarcode& r, int16_t length, int16_t digits, int16_t compani
     const bool upcA = digits == 12;
     const int dataDigits = upcA ? 11 : 12;
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
-    if (!AllDigits(r.data, dataDigits)) return false;
-    if (!FitsRow(int32_t{kUpcEanModules} * narrow)) return false;
-
     uint8_t text[13];
-    for (int i = 0; i < dataDigits; ++i) text[i] = r.data[i];
-    text[dataDigits] = CheckCharacter(text, dataDigits);
+    if (!CopyWithCheckCharacter(r.data, dataDigits, text)) return false;
+    if (!FitsRow(int32_t{kUpcEanModules} * narrow)) return false;
     const int16_t textLength = static_cast<int16_t>(dataDigits + 1);
 
     // UPC-A is drawn as the EAN-13 symbol of leading digit 0, all in set L.
@@ -120,26 +117,23 @@ bool EncodeUpcEan(BcdBarcode& r, int16_t length, int16_t digits, int16_t compani
 
 bool EncodeEan8(BcdBarcode& r, int16_t length, int16_t companion) {
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
-    if (!AllDigits(r.data, 7)) return false;
-    if (!FitsRow(int32_t{kEan8Modules} * narrow)) return false;
-
     uint8_t text[8];
-    for (int i = 0; i < 7; ++i) text[i] = r.data[i];
-    text[7] = CheckCharacter(text, 7);
+    if (!CopyWithCheckCharacter(r.data, 7, text)) return false;
+    if (!FitsRow(int32_t{kEan8Modules} * narrow)) return false;
     const bool whole = companion == 0;
 
     RowWriter row = StartRow(r, length);
     SetText(r, text, 8, static_cast<int16_t>(kEan8Modules * narrow));
-    row.Modules(kNormalGuard, kGuardModules, narrow);
-    const auto character = [&row, narrow, whole](uint8_t c, DigitSet set) {
+    const auto half = [&row, narrow, whole](const uint8_t* digits, DigitSet set) {
         if (whole)
-            PutDigit(row, narrow, c, set);
+            PutDigits(row, narrow, digits, 4, [set](int) { return set; });
         else
-            PutLightCharacter(row, narrow);
+            for (int k = 0; k < 4; ++k) PutLightCharacter(row, narrow);
     };
-    for (int k = 0; k < 4; ++k) character(text[k], kSetL);
+    row.Modules(kNormalGuard, kGuardModules, narrow);
+    half(text, kSetL);
     row.Modules(kCentreGuard, kCentreGuardModules, narrow);
-    for (int k = 4; k < 8; ++k) character(text[k], kSetR);
+    half(text + 4, kSetR);
     row.Modules(kNormalGuard, kGuardModules, narrow);
     row.Finish();
     return true;
@@ -164,12 +158,10 @@ bool EncodeUpcE(BcdBarcode& r, int16_t length, int16_t companion) {
     RowWriter row = StartRow(r, length);
     SetText(r, text, 8, static_cast<int16_t>(kUpcEWidthModules * narrow));
     row.Modules(kNormalGuard, kGuardModules, narrow);
-    for (int k = 0; k < 6; ++k) {
-        if (whole)
-            PutDigit(row, narrow, text[k + 1], SetOf(parity, k));
-        else
-            PutLightCharacter(row, narrow);
-    }
+    if (whole)
+        PutDigits(row, narrow, text + 1, 6, [parity](int k) { return SetOf(parity, k); });
+    else
+        for (int k = 0; k < 6; ++k) PutLightCharacter(row, narrow);
     row.Modules(kUpcEGuard, kUpcEEndGuardModules, narrow);
     row.Finish();
     return true;

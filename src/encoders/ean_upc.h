@@ -112,6 +112,26 @@ KIVBCD_ALWAYS_INLINE void PutDigit(RowWriter& row, int16_t narrow, uint8_t c, Di
         row = PutDigitModules(row, narrow, c, set);
 }
 
+// Draws `count` digit characters, the k-th in set `setOf(k)`: two to a word
+// from the expanded characters when they fit one, module by module at the
+// wider modules. Every byte must be a digit (the encoders check the data
+// before they draw).
+template <typename SetOfCharacter>
+KIVBCD_ALWAYS_INLINE void PutDigits(RowWriter& row, int16_t narrow, const uint8_t* chars, int count,
+                                    SetOfCharacter setOf) {
+    if (narrow < 1 || narrow > kMaxExpandedWidth) {
+        for (int k = 0; k < count; ++k) row = PutDigitModules(row, narrow, chars[k], setOf(k));
+        return;
+    }
+    const auto& sets = kCharacterDots.dots[narrow];
+    const auto dots = [&sets, chars, setOf](int k) { return sets[setOf(k)][chars[k] - '0']; };
+    const int width = kCharacterModules * narrow;
+    int k = 0;
+    if (2 * width <= 64)
+        for (; k + 2 <= count; k += 2) row.Append(dots(k) | dots(k + 1) << width, 2 * width);
+    for (; k < count; ++k) row.Append(dots(k), width);
+}
+
 // A character position left light (the companion rows).
 inline void PutLightCharacter(RowWriter& row, int16_t narrow) {
     row.Dots(kCharacterModules * narrow, false);
@@ -134,6 +154,24 @@ constexpr uint8_t CheckCharacter(const uint8_t* chars, int count) {
     return static_cast<uint8_t>(r == 0 ? '0' : 58 - r);
 }
 
+// Copies `count` data characters to `text` and appends their check
+// character (as CheckCharacter weighs them), in one pass; false when one of
+// them is not a digit.
+constexpr bool CopyWithCheckCharacter(const uint8_t* data, int count, uint8_t* text) {
+    unsigned even = 0;  // the sums by index
+    unsigned odd = 0;
+    bool digits = true;
+    for (int i = 0; i < count; ++i) {
+        const unsigned value = data[i] - unsigned{'0'};
+        digits &= value <= 9;
+        (i % 2 == 0 ? even : odd) += value;
+        text[i] = data[i];
+    }
+    const unsigned sum = count % 2 == 0 ? 3 * odd + even : 3 * even + odd;
+    text[count] = static_cast<uint8_t>('0' + (10 - sum % 10) % 10);
+    return digits;
+}
+
 // Which bars a row of a UPC-A or EAN-13 symbol holds.
 enum class Bars : uint8_t {
     kAll,                   // the whole symbol
@@ -143,7 +181,7 @@ enum class Bars : uint8_t {
 
 // Draws the 95 modules of a UPC-A or EAN-13 symbol: the six `left`
 // characters in the sets of `leftParity`, the six `right` characters in set
-// R, between the normal and centre guards.
+// R, between the normal and centre guards. Every character must be a digit.
 KIVBCD_ALWAYS_INLINE void PutUpcEanSymbol(RowWriter& row, int16_t narrow, const uint8_t* left,
                                           uint8_t leftParity, const uint8_t* right, Bars bars) {
     const auto drawn = [bars](int character) {
@@ -151,6 +189,13 @@ KIVBCD_ALWAYS_INLINE void PutUpcEanSymbol(RowWriter& row, int16_t narrow, const 
         return bars == Bars::kGuardsAndOuterDigits && (character == 0 || character == 11);
     };
     row.Modules(kNormalGuard, kGuardModules, narrow);
+    if (bars == Bars::kAll) {
+        PutDigits(row, narrow, left, 6, [leftParity](int k) { return SetOf(leftParity, k); });
+        row.Modules(kCentreGuard, kCentreGuardModules, narrow);
+        PutDigits(row, narrow, right, 6, [](int) { return kSetR; });
+        row.Modules(kNormalGuard, kGuardModules, narrow);
+        return;
+    }
     for (int k = 0; k < 6; ++k) {
         if (drawn(k))
             PutDigit(row, narrow, left[k], SetOf(leftParity, k));
