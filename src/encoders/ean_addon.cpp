@@ -47,8 +47,13 @@ uint8_t AddOnParity(const uint8_t* addOn, int addOnDigits) {
 
 }  // namespace
 
-bool EncodeEan13AddOn(BcdBarcode& r, int16_t length, int16_t digits, int16_t companion) {
-    const int addOnDigits = digits == 15 ? 2 : 5;
+namespace {
+
+// The EAN-13 symbol with its add-on of 2 or 5 digits, the whole row or the
+// companion row. Inlined into EncodeEan13AddOn once per case, so that each
+// case draws with its counts as constants.
+KIVBCD_ALWAYS_INLINE bool DrawEan13AddOn(BcdBarcode& r, int16_t length, int addOnDigits,
+                                         bool whole) {
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
     uint8_t text[18];
     if (!CopyWithCheckCharacter(r.data, 12, text)) return false;
@@ -57,7 +62,6 @@ bool EncodeEan13AddOn(BcdBarcode& r, int16_t length, int16_t digits, int16_t com
     for (int i = 0; i < addOnDigits; ++i) text[13 + i] = r.data[12 + i];
     const uint8_t* addOn = text + 13;
     const uint8_t addOnParity = AddOnParity(addOn, addOnDigits);
-    const bool whole = companion == 0;
     const auto bars = [whole](uint8_t pattern) { return whole ? pattern : uint8_t{0}; };
 
     RowWriter row = StartRow(r, length);
@@ -76,6 +80,15 @@ bool EncodeEan13AddOn(BcdBarcode& r, int16_t length, int16_t digits, int16_t com
     }
     row.Finish();
     return true;
+}
+
+}  // namespace
+
+bool EncodeEan13AddOn(BcdBarcode& r, int16_t length, int16_t digits, int16_t companion) {
+    const bool two = digits == 15;
+    if (companion != 0)
+        return two ? DrawEan13AddOn(r, length, 2, false) : DrawEan13AddOn(r, length, 5, false);
+    return two ? DrawEan13AddOn(r, length, 2, true) : DrawEan13AddOn(r, length, 5, true);
 }
 
 }  // namespace kivbcd

@@ -93,26 +93,39 @@ void ExpandUpcE(const uint8_t* x, uint8_t* expanded) {
 
 }  // namespace
 
-bool EncodeUpcEan(BcdBarcode& r, int16_t length, int16_t digits, int16_t companion) {
-    const bool upcA = digits == 12;
+namespace {
+
+// UPC-A (11 data digits) or EAN-13 (12), the whole symbol or a companion
+// row. Inlined into EncodeUpcEan once per case, so that each case draws with
+// its counts as constants.
+KIVBCD_ALWAYS_INLINE bool DrawUpcEan(BcdBarcode& r, int16_t length, bool upcA, bool companion) {
     const int dataDigits = upcA ? 11 : 12;
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
     uint8_t text[13];
     if (!CopyWithCheckCharacter(r.data, dataDigits, text)) return false;
     if (!FitsRow(int32_t{kUpcEanModules} * narrow)) return false;
-    const int16_t textLength = static_cast<int16_t>(dataDigits + 1);
+    const auto textLength = static_cast<int16_t>(dataDigits + 1);
 
     // UPC-A is drawn as the EAN-13 symbol of leading digit 0, all in set L.
     const uint8_t* left = upcA ? text : text + 1;
     const uint8_t parity = upcA ? uint8_t{0} : kFirstDigitParity[text[0] - '0'];
     Bars bars = Bars::kAll;
-    if (companion != 0) bars = upcA ? Bars::kGuardsAndOuterDigits : Bars::kGuards;
+    if (companion) bars = upcA ? Bars::kGuardsAndOuterDigits : Bars::kGuards;
 
     RowWriter row = StartRow(r, length);
     SetText(r, text, textLength, static_cast<int16_t>(kUpcEanModules * narrow));
     PutUpcEanSymbol(row, narrow, left, parity, left + 6, bars);
     row.Finish();
     return true;
+}
+
+}  // namespace
+
+bool EncodeUpcEan(BcdBarcode& r, int16_t length, int16_t digits, int16_t companion) {
+    const bool upcA = digits == 12;
+    if (companion != 0)
+        return upcA ? DrawUpcEan(r, length, true, true) : DrawUpcEan(r, length, false, true);
+    return upcA ? DrawUpcEan(r, length, true, false) : DrawUpcEan(r, length, false, false);
 }
 
 bool EncodeEan8(BcdBarcode& r, int16_t length, int16_t companion) {

@@ -4,7 +4,10 @@
 // add-on symbols are all drawn from these.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "core/row.h"
 #include "kivbcd.h"
@@ -123,8 +126,10 @@ KIVBCD_ALWAYS_INLINE void PutDigits(RowWriter& row, int16_t narrow, const uint8_
         for (int k = 0; k < count; ++k) row = PutDigitModules(row, narrow, chars[k], setOf(k));
         return;
     }
-    const auto& sets = kCharacterDots.dots[narrow];
-    const auto dots = [&sets, chars, setOf](int k) { return sets[setOf(k)][chars[k] - '0']; };
+    const uint64_t* const sets = kCharacterDots.dots[narrow][0];  // 10 digits per set
+    const auto dots = [sets, chars, setOf](int k) {
+        return sets[10 * setOf(k) + (chars[k] - '0')];
+    };
     const int width = kCharacterModules * narrow;
     int k = 0;
     if (2 * width <= 64)
@@ -154,22 +159,49 @@ constexpr uint8_t CheckCharacter(const uint8_t* chars, int count) {
     return static_cast<uint8_t>(r == 0 ? '0' : 58 - r);
 }
 
-// Copies `count` data characters to `text` and appends their check
-// character (as CheckCharacter weighs them), in one pass; false when one of
-// them is not a digit.
-constexpr bool CopyWithCheckCharacter(const uint8_t* data, int count, uint8_t* text) {
-    unsigned even = 0;  // the sums by index
-    unsigned odd = 0;
-    bool digits = true;
-    for (int i = 0; i < count; ++i) {
-        const unsigned value = data[i] - unsigned{'0'};
-        digits &= value <= 9;
-        (i % 2 == 0 ? even : odd) += value;
-        text[i] = data[i];
-    }
+// Up to eight characters as the bytes of a word, in memory order; the
+// bytes beyond `count` are '0' (a digit of value 0).
+inline uint64_t CharacterWord(const uint8_t* chars, int count) {
+    uint64_t word = 0x3030303030303030;
+    std::memcpy(&word, chars, static_cast<size_t>(count));
+    return word;
+}
+
+// True when every byte of the word is a digit: its high nibble is 3, and
+// adding 6 leaves it 3 (no carry out of a low nibble above 9).
+constexpr bool AllDigitBytes(uint64_t word) {
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
+    constexpr uint64_t kThrees = 0x3030303030303030;
+    return (word & kHigh) == kThrees && ((word + 0x0606060606060606) & kHigh) == kThrees;
+}
+
+// The sum of the four 16-bit lanes of a word (each lane small).
+constexpr unsigned LaneSum(uint64_t lanes) {
+    return static_cast<unsigned>((lanes * 0x0001000100010001) >> 48);
+}
+
+// Copies `count` (up to 16) data characters to `text` and appends their
+// check character, as CheckCharacter weighs them; false when one of them
+// is not a digit. Eight characters at a time, as the bytes of a word.
+inline bool CopyWithCheckCharacter(const uint8_t* data, int count, uint8_t* text) {
+    const int first = count < 8 ? count : 8;
+    const uint64_t low = CharacterWord(data, first);
+    const uint64_t high = CharacterWord(data + first, count - first);
+    if (!AllDigitBytes(low) || !AllDigitBytes(high)) return false;
+    std::memcpy(text, data, static_cast<size_t>(count));
+
+    // The digit values, two apart by the parity of their index.
+    constexpr uint64_t kZeros = 0x3030303030303030;
+    constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FF;
+    const uint64_t values[2] = {low - kZeros, high - kZeros};
+    unsigned even = LaneSum((values[0] & kEvenBytes) + (values[1] & kEvenBytes));
+    unsigned odd = LaneSum(((values[0] >> 8) & kEvenBytes) + ((values[1] >> 8) & kEvenBytes));
+    if constexpr (std::endian::native == std::endian::big) std::swap(even, odd);
+
     const unsigned sum = count % 2 == 0 ? 3 * odd + even : 3 * even + odd;
-    text[count] = static_cast<uint8_t>('0' + (10 - sum % 10) % 10);
-    return digits;
+    const unsigned rest = sum % 10;
+    text[count] = static_cast<uint8_t>('0' + (rest == 0 ? 0 : 10 - rest));
+    return true;
 }
 
 // Which bars a row of a UPC-A or EAN-13 symbol holds.
