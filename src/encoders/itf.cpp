@@ -4,6 +4,7 @@
 // BCD_ITF_SUM always adds the plain digit sum modulo 10 and is always 3:1.
 #include "core/render.h"
 #include "core/row.h"
+#include "encoders/digits.h"
 #include "encoders/encoders.h"
 
 namespace kivbcd {
@@ -31,31 +32,6 @@ int16_t DigitValue(uint8_t c) { return static_cast<int16_t>(c - '0'); }
 
 uint8_t DigitChar(unsigned value) { return static_cast<uint8_t>('0' + value); }
 
-// The data digits summed apart by position in the data, even and odd.
-struct DigitSums {
-    unsigned even = 0;
-    unsigned odd = 0;
-};
-
-// Copies the data digits to `text` and sums them; false when a byte is not a
-// digit (the sums then mean nothing). One pass, two digits at a time.
-bool CopyDigits(const uint8_t* data, int length, uint8_t* text, DigitSums& sums) {
-    bool digits = true;
-    const auto value = [&data, &digits, &text](int i) {
-        const unsigned v = data[i] - unsigned{'0'};
-        digits = digits && v <= 9;
-        text[i] = data[i];
-        return v;
-    };
-    int i = 0;
-    for (; i + 2 <= length; i += 2) {
-        sums.even += value(i);
-        sums.odd += value(i + 1);
-    }
-    if (i < length) sums.even += value(i);
-    return digits;
-}
-
 // Modulo 10 with weight 3 on the even positions of the text (counted from
 // the leading zero), 1 on the odd ones; the complement is the check digit.
 uint8_t WeightedCheck(const DigitSums& sums, bool leadingZero) {
@@ -64,7 +40,7 @@ uint8_t WeightedCheck(const DigitSums& sums, bool leadingZero) {
 }
 
 // The plain sum of the digits modulo 10, not complemented.
-uint8_t SumCheck(const DigitSums& sums) { return DigitChar((sums.even + sums.odd) % 10); }
+uint8_t SumCheck(const DigitSums& sums) { return DigitChar(sums.All() % 10); }
 
 // Bars from the first digit of the pair, spaces from the second.
 constexpr uint16_t InterleavePair(int barDigit, int spaceDigit) {

@@ -5,6 +5,7 @@
 // Bars and spaces are 4 dots each whatever the width setting.
 #include "core/render.h"
 #include "core/row.h"
+#include "encoders/digits.h"
 #include "encoders/encoders.h"
 
 namespace kivbcd {
@@ -28,14 +29,10 @@ constexpr uint8_t kDigits[10] = {
     FullBars("10010"), FullBars("10100"),                                        // 8 9
 };
 
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-
 // The digit that makes the sum of all digits a multiple of 10.
-uint8_t CheckDigit(const uint8_t* digits, int count) {
-    int16_t sum = 0;
-    for (int i = 0; i < count; ++i) sum = static_cast<int16_t>(sum + (digits[i] - '0'));
-    const auto rest = static_cast<int16_t>(sum % 10);
-    return static_cast<uint8_t>(rest == 0 ? '0' : '0' + 10 - rest);
+uint8_t CheckDigit(const DigitSums& sums) {
+    const unsigned rest = sums.All() % 10;
+    return static_cast<uint8_t>('0' + (rest == 0 ? 0 : 10 - rest));
 }
 
 // Lays out text and width; false when the data is not all digits or the
@@ -43,11 +40,9 @@ uint8_t CheckDigit(const uint8_t* digits, int count) {
 bool PrepareText(const BcdBarcode& r, int16_t length, uint8_t* text, int& textLength) {
     textLength = length + 1;
     if (!FitsText(textLength)) return false;
-    for (int i = 0; i < length; ++i) {
-        if (!IsDigit(r.data[i])) return false;
-        text[i] = r.data[i];
-    }
-    text[length] = CheckDigit(r.data, length);
+    DigitSums sums;
+    if (!CopyDigits(r.data, length, text, sums)) return false;
+    text[length] = CheckDigit(sums);
     return true;
 }
 
@@ -87,7 +82,7 @@ static_assert(kDigitDotsTable.fullBars[1] == 0x0F0F000000);  // 1: half, half, h
 }  // namespace
 
 bool EncodePostnet(BcdBarcode& r, int16_t length) {
-    uint8_t text[BCD_TEXT_SIZE] = {};
+    uint8_t text[BCD_TEXT_SIZE];
     int textLength = 0;
     if (!PrepareText(r, length, text, textLength)) return false;
 
@@ -101,7 +96,7 @@ bool EncodePostnet(BcdBarcode& r, int16_t length) {
 }
 
 bool EncodePostnetBars(BcdBarcode& r, int16_t length) {
-    uint8_t text[BCD_TEXT_SIZE] = {};
+    uint8_t text[BCD_TEXT_SIZE];
     int textLength = 0;
     if (!PrepareText(r, length, text, textLength)) return false;
 
