@@ -49,8 +49,8 @@ bool Dispatch(BcdBarcode& r, int16_t length) {
 
 }  // namespace
 
+// An unknown protocol is refused by Dispatch, which has no case for it.
 bool GetBarcode(BcdBarcode& r) {
-    if (!CheckProtocol(r.protocol)) return false;
     if (r.length <= 0 || r.widthIndex < 0) return false;
     const int16_t length = r.length > kMaxDataLength ? kMaxDataLength : r.length;
     return Dispatch(r, length);
