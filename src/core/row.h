@@ -47,23 +47,6 @@ constexpr int16_t ElementWidth(int16_t wide, int16_t widthIndex, int16_t ratio) 
     return static_cast<int16_t>(3 * narrow);
 }
 
-}  // namespace kivbcd
-
-namespace kivbcd {
-
-// Appends `elements` elements alternating dark and light, the first dark,
-// each wide when its bit of `wideBits` is set (first element in bit 0).
-// Returns the new position.
-inline int16_t PutWideNarrow(BcdBarcode& barcode, int16_t position, uint16_t wideBits, int elements,
-                             int16_t narrow, int16_t wide) {
-    for (int i = 0; i < elements; ++i) {
-        const int16_t width = ((wideBits >> i) & 1) != 0 ? wide : narrow;
-        PutDots(barcode, width, position, static_cast<int16_t>(i & 1));
-        position = static_cast<int16_t>(position + width);
-    }
-    return position;
-}
-
 // A pattern written as the standards print them, one character per element
 // ('1' wide, '0' narrow), folded into a bit mask with the first element in
 // bit 0.
@@ -73,10 +56,6 @@ constexpr uint16_t WideMask(const char* elements) {
         if (elements[i] == '1') mask = static_cast<uint16_t>(mask | (1u << i));
     return mask;
 }
-
-}  // namespace kivbcd
-
-namespace kivbcd {
 
 namespace detail {
 

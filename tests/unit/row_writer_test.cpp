@@ -27,6 +27,19 @@ struct Step {
     uint64_t pattern;  // module bits, wide bits, or the colour of the dots (bit 0)
 };
 
+// Appends `elements` elements alternating dark and light, the first dark,
+// each wide when its bit of `wideBits` is set (first element in bit 0).
+// Returns the new position.
+int16_t PutWideNarrow(BcdBarcode& barcode, int16_t position, uint16_t wideBits, int elements,
+                      int16_t narrow, int16_t wide) {
+    for (int i = 0; i < elements; ++i) {
+        const int16_t width = ((wideBits >> i) & 1) != 0 ? wide : narrow;
+        PutDots(barcode, width, position, static_cast<int16_t>(i & 1));
+        position = static_cast<int16_t>(position + width);
+    }
+    return position;
+}
+
 // The reference: the row writer of the core, from a cleared row.
 BcdBarcode ReferenceRow(const std::vector<Step>& steps) {
     BcdBarcode r;
