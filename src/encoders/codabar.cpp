@@ -5,6 +5,7 @@
 
 #include "core/render.h"
 #include "core/row.h"
+#include "encoders/byte_table.h"
 #include "encoders/encoders.h"
 
 namespace kivbcd {
@@ -46,18 +47,8 @@ constexpr uint8_t ValueOf(uint8_t c) {
     return 0;
 }
 
-// The value of every byte, looked up rather than searched for.
-struct ByteValues {
-    uint8_t of[256];
-};
-
-constexpr ByteValues ValueAllBytes() {
-    ByteValues values{};
-    for (int b = 0; b < 256; ++b) values.of[b] = ValueOf(static_cast<uint8_t>(b));
-    return values;
-}
-
-constexpr ByteValues kByteValues = ValueAllBytes();
+// The value of every byte.
+constexpr auto kByteValues = TabulateBytes<uint8_t>(ValueOf);
 
 }  // namespace
 

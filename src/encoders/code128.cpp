@@ -6,6 +6,7 @@
 #include "core/render.h"
 #include "core/row.h"
 #include "encoders/code128_bytes.h"
+#include "encoders/byte_table.h"
 #include "encoders/encoders.h"
 
 namespace kivbcd {
@@ -98,18 +99,8 @@ constexpr int kCheckModulus = 103;
 
 enum class Ahead : uint8_t { kNone, kControl, kLowerCase };
 
-// ClassifyCode128Byte for every byte, looked up rather than worked out.
-struct ByteClasses {
-    Code128Class of[256];
-};
-
-constexpr ByteClasses ClassifyAllBytes() {
-    ByteClasses classes{};
-    for (int b = 0; b < 256; ++b) classes.of[b] = ClassifyCode128Byte(static_cast<uint8_t>(b));
-    return classes;
-}
-
-constexpr ByteClasses kByteClasses = ClassifyAllBytes();
+// ClassifyCode128Byte for every byte.
+constexpr auto kByteClasses = TabulateBytes<Code128Class>(ClassifyCode128Byte);
 
 Code128Class ClassOf(uint8_t byte) { return kByteClasses.of[byte]; }
 
