@@ -61,9 +61,10 @@ RowWriter RowWriter::WideModules(RowWriter row, uint64_t modules, int count, int
     return row;
 }
 
-RowWriter RowWriter::ElementsOneByOne(RowWriter row, uint32_t wideBits, int elements, int narrow,
-                                      int wide) {
-    for (int i = 0; i < elements; ++i) row.Dots(((wideBits >> i) & 1) != 0 ? wide : narrow, (i & 1) == 0);
+RowWriter RowWriter::ElementsOneByOne(RowWriter row, uint32_t wideBits, int elements,
+                                      const WideNarrowWidths& widths) {
+    for (int i = 0; i < elements; ++i)
+        row.Dots(((wideBits >> i) & 1) != 0 ? widths.wide : widths.narrow, (i & 1) == 0);
     return row;
 }
 

@@ -142,8 +142,9 @@ struct WideNarrowWidths {
 
 private:
     static constexpr const detail::FourElementRuns* RunsOf(int narrow, int wide) {
-        if (narrow < 1 || wide < 1 || narrow > detail::kMaxRunElement || wide > detail::kMaxRunElement)
-            return nullptr;
+        const bool inTables = narrow >= 1 && wide >= 1 && narrow <= detail::kMaxRunElement &&
+                              wide <= detail::kMaxRunElement;
+        if (!inTables) return nullptr;
         const int index = detail::kRunTables.index[narrow][wide];
         return index < 0 ? nullptr : &detail::kRunTables.runs[index];
     }
@@ -175,7 +176,8 @@ public:
     // `elements` elements alternating dark and light, the first dark, each
     // wide when its bit of `wideBits` is set (first element in bit 0) and
     // narrow otherwise, at `widths`.
-    KIVBCD_ALWAYS_INLINE void WideNarrow(uint32_t wideBits, int elements, const WideNarrowWidths& widths) {
+    KIVBCD_ALWAYS_INLINE void WideNarrow(uint32_t wideBits, int elements,
+                                         const WideNarrowWidths& widths) {
         WideNarrowCharacters(1, elements, elements, widths, [wideBits](int) { return wideBits; });
     }
 
@@ -185,10 +187,11 @@ public:
     // character in one word when the widest fits one.
     template <typename WideBitsOf>
     KIVBCD_ALWAYS_INLINE void WideNarrowCharacters(int count, int elements, int mostWide,
-                                                   const WideNarrowWidths& widths, WideBitsOf wideBitsOf) {
+                                                   const WideNarrowWidths& widths,
+                                                   WideBitsOf wideBitsOf) {
         if (widths.runs == nullptr) {
             for (int c = 0; c < count; ++c)
-                *this = ElementsOneByOne(*this, wideBitsOf(c), elements, widths.narrow, widths.wide);
+                *this = ElementsOneByOne(*this, wideBitsOf(c), elements, widths);
         } else if (elements * widths.narrow + mostWide * (widths.wide - widths.narrow) <= 64) {
             for (int c = 0; c < count; ++c) {
                 const uint32_t wideBits = wideBitsOf(c);
@@ -238,7 +241,8 @@ private:
     // of `wideBits`: their dots and width. A run that ends early ends on a
     // space (three elements: the dots of the four) or on a bar (one or two:
     // the dots of the first bar).
-    KIVBCD_ALWAYS_INLINE static Run RunOf(uint32_t wideBits, int elements, const WideNarrowWidths& widths) {
+    KIVBCD_ALWAYS_INLINE static Run RunOf(uint32_t wideBits, int elements,
+                                          const WideNarrowWidths& widths) {
         const detail::FourElementRuns& runs = *widths.runs;
         if (elements >= 4) return {runs.dots[wideBits & 15], runs.width[wideBits & 15]};
         const unsigned bits = wideBits & ((1u << elements) - 1);
@@ -247,7 +251,8 @@ private:
     }
 
     // WideNarrow without the run tables, element by element.
-    static RowWriter ElementsOneByOne(RowWriter row, uint32_t wideBits, int elements, int narrow, int wide);
+    static RowWriter ElementsOneByOne(RowWriter row, uint32_t wideBits, int elements,
+                                      const WideNarrowWidths& widths);
 
     // Modules wider than 8 dots. The rare paths take and give back the
     // writer by value, so that the fast paths keep it in registers.

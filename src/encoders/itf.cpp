@@ -89,7 +89,8 @@ bool EncodeItf(BcdBarcode& r, int16_t length, int16_t protocol) {
     const int16_t wide = ElementWidth(1, r.widthIndex, ratio);
     const int32_t dots = 6 * narrow + wide + textLength * (3 * narrow + 2 * wide);
     if (!FitsWideNarrowRow(narrow, wide, dots)) return false;
-    if (withCheck) text[textLength - 1] = digitSum ? SumCheck(sums) : WeightedCheck(sums, leadingZero != 0);
+    if (withCheck)
+        text[textLength - 1] = digitSum ? SumCheck(sums) : WeightedCheck(sums, leadingZero != 0);
 
     const WideNarrowWidths widths(narrow, wide);
     RowWriter row = StartRow(r, length);
@@ -98,7 +99,8 @@ bool EncodeItf(BcdBarcode& r, int16_t length, int16_t protocol) {
     const auto pairBits = [&text](int pair) {
         return kPairs.wideBits[DigitValue(text[2 * pair])][DigitValue(text[2 * pair + 1])];
     };
-    row.WideNarrowCharacters(textLength / 2, 2 * kDigitElements, 2 * kWideElements, widths, pairBits);
+    row.WideNarrowCharacters(textLength / 2, 2 * kDigitElements, 2 * kWideElements, widths,
+                             pairBits);
     row.WideNarrow(kStop, kStopElements, widths);
     row.Finish();
     return true;

@@ -74,7 +74,8 @@ BcdBarcode WrittenRow(const std::vector<Step>& steps) {
         if (s.kind == Kind::kModules)
             row.Modules(s.pattern, s.count, s.width);
         else if (s.kind == Kind::kWideNarrow)
-            row.WideNarrow(static_cast<uint32_t>(s.pattern), s.count, WideNarrowWidths(s.width, s.wide));
+            row.WideNarrow(static_cast<uint32_t>(s.pattern), s.count,
+                           WideNarrowWidths(s.width, s.wide));
         else
             row.Dots(s.count, (s.pattern & 1) != 0);
     }
