@@ -29,7 +29,7 @@ constexpr uint16_t kPatterns[20] = {
 
 constexpr char kCharacters[] = "0123456789-$:/.+ABCD";  // values 0 to 19
 
-bool IsThreeWide(uint8_t c) { return CodabarValue(c) >= kFirstThreeWide; }
+bool IsThreeWide(uint8_t value) { return value >= kFirstThreeWide; }
 
 // The modulo-16 check value over the values of every data character.
 uint8_t CheckValue(int16_t sum) {
@@ -63,20 +63,24 @@ bool EncodeCodabar(BcdBarcode& r, int16_t length) {
     const int textLength = length + (withCheck ? 1 : 0);
     if (!FitsText(textLength)) return false;
 
-    uint8_t text[BCD_TEXT_SIZE] = {};
+    // One pass: the text, the check sum and the characters with three wide
+    // elements.
+    uint8_t text[BCD_TEXT_SIZE];
     int16_t sum = 0;
+    int32_t threeWide = 0;
     for (int i = 0; i < length; ++i) {
+        const uint8_t value = CodabarValue(r.data[i]);
         text[i] = r.data[i];
-        sum = static_cast<int16_t>(sum + CodabarValue(r.data[i]));
+        sum = static_cast<int16_t>(sum + value);
+        threeWide += IsThreeWide(value) ? 1 : 0;
     }
     if (withCheck) {
         // The check character goes just before the last (stop) character.
+        const uint8_t check = CheckValue(sum);
         text[length] = text[length - 1];
-        text[length - 1] = CodabarChar(CheckValue(sum));
+        text[length - 1] = CodabarChar(check);
+        threeWide += IsThreeWide(check) ? 1 : 0;
     }
-    int32_t threeWide = 0;
-    for (int i = 0; i < textLength; ++i)
-        if (IsThreeWide(text[i])) ++threeWide;
 
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
     const int16_t wide = ElementWidth(1, r.widthIndex, r.ratio);
