@@ -21,16 +21,24 @@ namespace {
 using bench::Case;
 using bench::Work;
 
-// Prints as the console reporter does and keeps every time per iteration.
+// Prints as the console reporter does and keeps the time per iteration of
+// every benchmark, the fastest of its repetitions: the load of other work on
+// a shared machine only ever slows a repetition down.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.error_occurred == false && run.run_type == Run::RT_Iteration)
-                ns_[run.benchmark_name()] = run.GetAdjustedRealTime() *
-                                            benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                                            benchmark::GetTimeUnitMultiplier(run.time_unit);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            const double ns = run.GetAdjustedRealTime() *
+                              benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                              benchmark::GetTimeUnitMultiplier(run.time_unit);
+            // The name without the repetition settings.
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+            const auto [kept, added] = ns_.emplace(name, ns);
+            if (!added && ns < kept->second) kept->second = ns;
+        }
     }
 
     // Time per iteration in ns, or a negative value when the benchmark did not run.

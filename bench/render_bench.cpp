@@ -80,12 +80,19 @@ bool HasWork(const Case& c, Work work) {
     return false;
 }
 
+// Case by case, the library, zint and the floor one after the other, so that
+// the ratios of a case compare times taken seconds apart (the load of a
+// shared machine drifts over the minutes of a run); five short repetitions
+// each, of which the table takes the fastest.
 void RegisterRenderBenchmarks() {
-    for (const Work work : kWorks)
-        for (const Case& c : kCases) {
+    for (const Case& c : kCases)
+        for (const Work work : kWorks) {
             if (!HasWork(c, work)) continue;
             const std::string name = std::string(WorkName(work)) + "/" + c.name;
-            benchmark::RegisterBenchmark(name.c_str(), Time, c, work)->Unit(benchmark::kNanosecond);
+            benchmark::RegisterBenchmark(name.c_str(), Time, c, work)
+                ->Unit(benchmark::kNanosecond)
+                ->MinTime(0.1)
+                ->Repetitions(5);
         }
 }
 
