@@ -349,5 +349,27 @@ TEST(EanTables, CheckCharacter) {
     EXPECT_EQ(check("'0"), 'C');            // T = -9
 }
 
+// The word-at-a-time copy and check must agree with the character rule and
+// the digit test for every byte in every position of every count in use.
+TEST(EanUpcCheck, WordAtATimeAgreesWithTheCharacterRule) {
+    for (int count : {6, 7, 11, 12, 14, 16}) {
+        for (int position = 0; position < count; ++position) {
+            for (int b = 0; b < 256; ++b) {
+                uint8_t data[16];
+                for (int i = 0; i < count; ++i) data[i] = uint8_t('0' + (7 * i + 3) % 10);
+                data[position] = uint8_t(b);
+                uint8_t text[17] = {};
+                const bool digits = ean::AllDigits(data, count);
+                ASSERT_EQ(ean::CopyWithCheckCharacter(data, count, text), digits)
+                    << "count " << count << " position " << position << " byte " << b;
+                if (!digits) continue;
+                ASSERT_EQ(0, std::memcmp(text, data, size_t(count)));
+                ASSERT_EQ(text[count], ean::CheckCharacter(data, count))
+                    << "count " << count << " position " << position << " byte " << b;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kivbcd
