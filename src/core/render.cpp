@@ -56,6 +56,4 @@ bool GetBarcode(BcdBarcode& r) {
     return Dispatch(r, length);
 }
 
-
-
 }  // namespace kivbcd

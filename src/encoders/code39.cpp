@@ -37,10 +37,6 @@ constexpr uint16_t kPatterns[44] = {
 
 constexpr char kSpecials[] = "-. $/+%*";  // values 36 to 43
 
-}  // namespace
-
-namespace {
-
 constexpr uint8_t ValueOf(uint8_t c) {
     if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
     if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c - 'A' + 10);
