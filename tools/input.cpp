@@ -7,8 +7,8 @@ namespace kivbcd::tool {
 
 namespace {
 
-// Element strings of predefined length (GS1 General Specifications, figure
-// 5.10.1-2): the first two digits of the application identifier and the
+// Element strings of predefined length (the GS1 standard's table of them,
+// figure 5.10.1-2): the first two digits of the application identifier and the
 // length of the whole element string, identifier included.
 struct PredefinedLength {
     char first;
