@@ -81,7 +81,11 @@ static_assert(kDigitDotsTable.fullBars[1] == 0x0F0F000000);  // 1: half, half, h
 
 }  // namespace
 
-bool EncodePostnet(BcdBarcode& r, int16_t length) {
+namespace {
+
+// Either row: the frame bars, then the bars of every digit, the full bars
+// alone or every bar.
+bool EncodePostnetRow(BcdBarcode& r, int16_t length, bool everyBar) {
     uint8_t text[BCD_TEXT_SIZE];
     int textLength = 0;
     if (!PrepareText(r, length, text, textLength)) return false;
@@ -89,24 +93,18 @@ bool EncodePostnet(BcdBarcode& r, int16_t length) {
     RowWriter row = StartRow(r, length);
     SetText(r, text, static_cast<int16_t>(textLength), SymbolWidth(textLength));
     PutBar(row, true);
-    for (int i = 0; i < textLength; ++i) row.Append(kDigitDotsTable.fullBars[text[i] - '0'], kDigitDots);
+    for (int i = 0; i < textLength; ++i)
+        row.Append(everyBar ? kDigitDotsTable.allBars : kDigitDotsTable.fullBars[text[i] - '0'],
+                   kDigitDots);
     PutBar(row, true);
     row.Finish();
     return true;
 }
 
-bool EncodePostnetBars(BcdBarcode& r, int16_t length) {
-    uint8_t text[BCD_TEXT_SIZE];
-    int textLength = 0;
-    if (!PrepareText(r, length, text, textLength)) return false;
+}  // namespace
 
-    RowWriter row = StartRow(r, length);
-    SetText(r, text, static_cast<int16_t>(textLength), SymbolWidth(textLength));
-    PutBar(row, true);
-    for (int i = 0; i < textLength; ++i) row.Append(kDigitDotsTable.allBars, kDigitDots);
-    PutBar(row, true);
-    row.Finish();
-    return true;
-}
+bool EncodePostnet(BcdBarcode& r, int16_t length) { return EncodePostnetRow(r, length, false); }
+
+bool EncodePostnetBars(BcdBarcode& r, int16_t length) { return EncodePostnetRow(r, length, true); }
 
 }  // namespace kivbcd
