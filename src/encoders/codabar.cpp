@@ -37,10 +37,6 @@ uint8_t CheckValue(int16_t sum) {
     return static_cast<uint8_t>(rest == 0 ? 0 : kCheckModulus - rest);
 }
 
-}  // namespace
-
-namespace {
-
 constexpr uint8_t ValueOf(uint8_t c) {
     for (uint8_t v = 0; kCharacters[v] != '\0'; ++v)
         if (static_cast<uint8_t>(kCharacters[v]) == c) return v;

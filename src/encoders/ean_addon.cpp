@@ -45,10 +45,6 @@ uint8_t AddOnParity(const uint8_t* addOn, int addOnDigits) {
     return kAddOn5Parity[((3 * even + odd) * 3) % 10];
 }
 
-}  // namespace
-
-namespace {
-
 // The EAN-13 symbol with its add-on of 2 or 5 digits, the whole row or the
 // companion row. Inlined into EncodeEan13AddOn once per case, so that each
 // case draws with its counts as constants.

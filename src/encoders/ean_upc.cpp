@@ -91,10 +91,6 @@ void ExpandUpcE(const uint8_t* x, uint8_t* expanded) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // UPC-A (11 data digits) or EAN-13 (12), the whole symbol or a companion
 // row. Inlined into EncodeUpcEan once per case, so that each case draws with
 // its counts as constants.

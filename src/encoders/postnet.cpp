@@ -79,10 +79,6 @@ constexpr DigitDots ExpandDigits() {
 constexpr DigitDots kDigitDotsTable = ExpandDigits();
 static_assert(kDigitDotsTable.fullBars[1] == 0x0F0F000000);  // 1: half, half, half, full, full
 
-}  // namespace
-
-namespace {
-
 // Either row: the frame bars, then the bars of every digit, the full bars
 // alone or every bar.
 bool EncodePostnetRow(BcdBarcode& r, int16_t length, bool everyBar) {
