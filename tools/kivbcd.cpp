@@ -1,22 +1,21 @@
-// kivbcd: draws a barcode with the library and writes it as PNG, SVG, PDF or
-// PBM, or shows it in the terminal.
+// kivbcd: draws a barcode through the label library and writes it as PNG,
+// SVG, PDF or PBM, or shows it in the terminal. Argument parsing, files and
+// exit statuses live here; everything else is the label library's.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "input.h"
-#include "kivbcd.h"
-#include "layout.h"
-#include "output.h"
-#include "symbology.h"
+#include "kivbcd/label.h"
+#include "output_file.h"
 
 namespace kivbcd::tool {
 
 namespace {
+
+namespace label = kivbcd::label;
 
 constexpr int kUsageError = 2;
 constexpr int kDataError = 1;
@@ -24,8 +23,9 @@ constexpr int kDataError = 1;
 constexpr const char* kUsage =
     "usage: kivbcd SYMBOLOGY DATA [--width-index N | --narrow DOTS] [--ratio 5:2|2:1|3:1]\n"
     "              [--check] [--escapes] [--height DOTS] [--quiet-zone MODULES] [--no-text]\n"
-    "              [--bar-reduction DOTS] [--dpi N] [--scale N] [-o FILE.png|.svg|.pdf|.pbm]\n"
-    "       kivbcd --list | --help\n";
+    "              [--bar-reduction DOTS] [--dpi N] [--scale N] [--rotate 90|180|270]\n"
+    "              [-o FILE.png|.svg|.pdf|.pbm | -o - --format png|svg|pdf|pbm]\n"
+    "       kivbcd --list | --help | --version\n";
 
 constexpr const char* kHelp =
     "Draws a one-dimensional barcode with the Kivbcd library.\n"
@@ -45,10 +45,13 @@ constexpr const char* kHelp =
     "  --quiet-zone M       light margin of M modules left and right\n"
     "  --no-text            no human-readable characters\n"
     "  --bar-reduction D    make every bar D dots narrower, against ink spread\n"
-    "  --dpi N              printer resolution for SVG and PDF sizes (default 203)\n"
+    "  --dpi N              printer resolution: SVG and PDF sizes, the PNG's stated\n"
+    "                       resolution (default 203)\n"
     "  --scale N            PNG and PBM: N x N pixels per dot (default 1)\n"
+    "  --rotate D           turn the whole label 90, 180 or 270 degrees clockwise\n"
     "  -o FILE              write FILE; the extension .png, .svg, .pdf or .pbm picks the\n"
     "                       format. Without -o the barcode is shown in the terminal.\n"
+    "  -o - --format F      write the picture to standard output in format F\n"
     "\n"
     "For ean128 the GS1 form (01)09501101530003(10)ABC123 is read as application\n"
     "identifiers with their data; FNC1 follows every element string of variable length\n"
@@ -57,22 +60,20 @@ constexpr const char* kHelp =
     "Exit status: 0 done, 1 data the symbology does not take or a file that cannot be\n"
     "written, 2 a usage error. Nothing is written when the status is not 0.\n";
 
-struct Options {
-    const Symbology* symbology = nullptr;
+// The options that the label library reads by their own name; the tool's
+// option is "--" and the name.
+constexpr const char* kLabelOptions[] = {"width-index", "narrow", "ratio",  "height",
+                                         "quiet-zone",  "bar-reduction", "dpi", "scale",
+                                         "rotate"};
+constexpr const char* kLabelFlags[] = {"check", "escapes", "no-text"};
+
+struct Request {
+    const label::SymbologyInfo* symbology = nullptr;
     std::string data;
-    int widthIndex = 1;
-    bool widthGiven = false;
-    std::optional<int> ratio;
-    bool check = false;
-    bool escapes = false;
-    int height = 0;
-    int quietZone = -1;
-    bool text = true;
-    int barReduction = 0;
-    int dpi = 203;
-    int scale = 1;
+    label::Options options;
     std::string output;
     bool outputGiven = false;
+    std::optional<label::Format> format;  // --format
 };
 
 struct UsageError {
@@ -84,34 +85,18 @@ int ReportUsageError(const std::string& message) {
     return kUsageError;
 }
 
-int ReportDataError(const Symbology& s, const std::string& message) {
-    std::fprintf(stderr, "kivbcd: %s: %s\n", s.name, message.c_str());
-    return kDataError;
+template <class List>
+bool Names(const List& list, std::string_view name) {
+    for (const char* entry : list)
+        if (name == entry) return true;
+    return false;
 }
 
-bool ParseInt(std::string_view text, int low, int high, int& value) {
-    if (text.empty() || text.size() > 9) return false;
-    long v = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    if (v < low || v > high) return false;
-    value = static_cast<int>(v);
-    return true;
-}
-
-int RatioCode(std::string_view ratio) {
-    if (ratio == "5:2") return 1;
-    if (ratio == "2:1") return 2;
-    if (ratio == "3:1") return 3;
-    return 0;
-}
-
-// Reads the command line into `options`; a message when it is not usable.
-std::optional<UsageError> ParseArguments(int argc, char** argv, Options& options) {
+// Reads the command line into `request`; a message when it is not usable.
+std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request) {
     std::vector<std::string> positional;
     bool onlyPositional = false;
+    bool widthGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (onlyPositional || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -123,7 +108,8 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Options& options
             continue;
         }
         std::optional<std::string> inlineValue;
-        if (const size_t eq = arg.find('='); arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
+        if (const size_t eq = arg.find('=');
+            arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
             inlineValue = arg.substr(eq + 1);
             arg.resize(eq);
         }
@@ -136,95 +122,89 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Options& options
             out = argv[++i];
             return true;
         };
-        auto number = [&](const char* name, int low, int high, int& out) -> std::optional<UsageError> {
+        const std::string name = arg.compare(0, 2, "--") == 0 ? arg.substr(2) : std::string();
+        if (Names(kLabelFlags, name)) {
+            if (inlineValue) return UsageError{arg + " takes no value"};
+            if (const auto error = label::SetOption(request.options, name, ""))
+                return UsageError{"--" + error->message};
+        } else if (Names(kLabelOptions, name)) {
             std::string text;
-            if (!value(text)) return UsageError{std::string(name) + " needs a value"};
-            if (!ParseInt(text, low, high, out))
-                return UsageError{std::string(name) + " takes a whole number from " +
-                                  std::to_string(low) + " to " + std::to_string(high)};
-            return std::nullopt;
-        };
-        std::optional<UsageError> error;
-        const bool flag = arg == "--check" || arg == "--escapes" || arg == "--no-text";
-        if (flag && inlineValue) return UsageError{arg + " takes no value"};
-        if (arg == "--check") {
-            options.check = true;
-        } else if (arg == "--escapes") {
-            options.escapes = true;
-        } else if (arg == "--no-text") {
-            options.text = false;
-        } else if (arg == "--width-index") {
-            error = number("--width-index", 0, 200, options.widthIndex);
-            options.widthGiven = true;
-        } else if (arg == "--narrow") {
-            int narrow = 0;
-            error = number("--narrow", 2, 202, narrow);
-            options.widthIndex = narrow - 2;
-            options.widthGiven = true;
-        } else if (arg == "--ratio") {
+            if (!value(text)) return UsageError{arg + " needs a value"};
+            if (const auto error = label::SetOption(request.options, name, text))
+                return UsageError{"--" + error->message};
+            widthGiven = widthGiven || name == "width-index" || name == "narrow";
+        } else if (arg == "--format") {
             std::string text;
-            if (!value(text)) return UsageError{"--ratio needs a value"};
-            if (RatioCode(text) == 0) return UsageError{"--ratio takes 5:2, 2:1 or 3:1"};
-            options.ratio = RatioCode(text);
-        } else if (arg == "--height") {
-            error = number("--height", 1, 10000, options.height);
-        } else if (arg == "--quiet-zone") {
-            error = number("--quiet-zone", 0, 100, options.quietZone);
-        } else if (arg == "--bar-reduction") {
-            error = number("--bar-reduction", 0, 1000, options.barReduction);
-        } else if (arg == "--dpi") {
-            error = number("--dpi", 10, 10000, options.dpi);
-        } else if (arg == "--scale") {
-            error = number("--scale", 1, 64, options.scale);
+            if (!value(text)) return UsageError{"--format needs a value"};
+            request.format = label::FormatFromName(text);
+            if (!request.format) return UsageError{"--format takes png, svg, pdf or pbm"};
         } else if (arg == "-o" || arg == "--output") {
-            if (!value(options.output) || options.output.empty())
+            if (!value(request.output) || request.output.empty())
                 return UsageError{"-o needs a file name"};
-            options.outputGiven = true;
+            request.outputGiven = true;
         } else {
             return UsageError{"unknown option '" + arg + "'"};
         }
-        if (error) return error;
     }
     if (positional.size() < 2) return UsageError{"SYMBOLOGY and DATA are needed"};
     if (positional.size() > 2) return UsageError{"unexpected argument '" + positional[2] + "'"};
-    options.symbology = FindSymbology(positional[0]);
-    if (options.symbology == nullptr)
+    request.symbology = label::FindSymbology(positional[0]);
+    if (request.symbology == nullptr)
         return UsageError{"unknown symbology '" + positional[0] + "' (see kivbcd --list)"};
-    options.data = positional[1];
+    request.data = positional[1];
 
-    const Symbology& s = *options.symbology;
-    const Applies applies = AppliesTo(s.protocol);
+    const label::SymbologyInfo& s = *request.symbology;
+    const label::Options& o = request.options;
     auto notFor = [&](const char* option) {
         return UsageError{std::string(option) + " does not apply to " + s.name +
                           " (see kivbcd --list)"};
     };
-    if (options.widthGiven && !applies.width) return notFor("--width-index/--narrow");
-    if (options.ratio && !applies.ratio) return notFor("--ratio");
-    if (options.check && !applies.check) return notFor("--check");
-    if (options.escapes && !applies.escapes) return notFor("--escapes");
-    if (options.outputGiven) {
-        Format format{};
-        if (!FormatOf(options.output, format))
-            return UsageError{"cannot tell the format of '" + options.output +
+    if (widthGiven && !s.width) return notFor("--width-index/--narrow");
+    if (o.ratio && !s.ratio) return notFor("--ratio");
+    if (o.check && !s.check) return notFor("--check");
+    if (o.escapes && !s.escapes) return notFor("--escapes");
+
+    if (request.outputGiven && request.output == "-") {
+        if (!request.format) return UsageError{"-o - needs --format png, svg, pdf or pbm"};
+    } else if (request.outputGiven) {
+        const std::optional<label::Format> byName = label::FormatFromPath(request.output);
+        if (!byName)
+            return UsageError{"cannot tell the format of '" + request.output +
                               "': use .png, .svg, .pdf or .pbm"};
-        if (!CanWrite(format))
-            return UsageError{"this kivbcd was built without cairo: only .pbm files and the "
-                              "terminal preview"};
+        if (request.format && *request.format != *byName)
+            return UsageError{"--format " + std::string(label::FormatName(*request.format)) +
+                              " does not match the name '" + request.output + "'"};
+        request.format = byName;
+    } else if (request.format) {
+        return UsageError{"--format needs -o FILE or -o -"};
     }
+    if (request.format && !label::CanWrite(*request.format))
+        return UsageError{std::string("this kivbcd cannot write ") +
+                          label::FormatName(*request.format) + " files"};
     return std::nullopt;
 }
 
-BcdBarcode MakeRecord(const Options& options, int protocol, const std::string& data) {
-    BcdBarcode r;
-    std::memset(&r, 0, sizeof r);
-    r.protocol = static_cast<int16_t>(protocol);
-    r.widthIndex = static_cast<int16_t>(options.widthIndex);
-    r.checkDigit = options.check ? 1 : 0;
-    r.ratio = static_cast<int16_t>(options.ratio.value_or(3));
-    const size_t n = data.size() < sizeof r.data ? data.size() : sizeof r.data;
-    std::memcpy(r.data, data.data(), n);
-    r.length = static_cast<int16_t>(n);
-    return r;
+int ReportError(const label::SymbologyInfo& s, const label::Error& error) {
+    if (error.kind == label::ErrorKind::kOption) return ReportUsageError(error.message);
+    if (error.kind == label::ErrorKind::kData)
+        std::fprintf(stderr, "kivbcd: %s: %s\n", s.name, error.message.c_str());
+    else
+        std::fprintf(stderr, "kivbcd: %s\n", error.message.c_str());
+    return kDataError;
+}
+
+bool WriteTo(const std::string& path, const label::Bytes& bytes, std::string& error) {
+    if (path == "-") {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
+            std::fflush(stdout) == 0)
+            return true;
+        error = "cannot write to standard output";
+        return false;
+    }
+    OutputFile file(path);
+    if (!file.Open(error)) return false;
+    std::fwrite(bytes.data(), 1, bytes.size(), file.Stream());
+    return file.Commit(error);
 }
 
 int Run(int argc, char** argv) {
@@ -235,50 +215,28 @@ int Run(int argc, char** argv) {
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
-        std::fputs(ListSymbologies().c_str(), stdout);
+        std::fputs(label::ListSymbologies().c_str(), stdout);
         return 0;
     }
-    Options options;
-    if (const auto error = ParseArguments(argc, argv, options)) return ReportUsageError(error->message);
-    const Symbology& s = *options.symbology;
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("kivbcd %s (label library %s)\n", KIVBCD_TOOL_VERSION, label::Version());
+        return 0;
+    }
+    Request request;
+    if (const auto error = ParseArguments(argc, argv, request))
+        return ReportUsageError(error->message);
+    const label::SymbologyInfo& s = *request.symbology;
 
-    std::string data = options.data;
-    std::string humanText;
+    const label::Result<label::Label> made = label::Render(s.name, request.data, request.options);
+    if (!made) return ReportError(s, made.error());
+    if (!request.outputGiven) {
+        std::fputs(label::Preview(made.value()).c_str(), stdout);
+        return 0;
+    }
+    const label::Result<label::Bytes> bytes = label::Write(made.value(), *request.format);
+    if (!bytes) return ReportError(s, bytes.error());
     std::string error;
-    if (options.escapes) {
-        if (!DecodeEscapes(options.data, data, error)) return ReportDataError(s, error);
-    } else if (s.protocol == BCD_EAN128 && LooksLikeGs1(options.data)) {
-        if (!ParseGs1(options.data, data, error)) return ReportDataError(s, error);
-        humanText = options.data;
-    }
-    std::string accepted;
-    if (!CheckInput(s, data, accepted, error)) return ReportDataError(s, error);
-
-    BcdBarcode base = MakeRecord(options, s.protocol, accepted);
-    BcdBarcode companion = MakeRecord(options, s.protocol + BCD_COMPANION, accepted);
-    const bool twoRows = AppliesTo(s.protocol).twoHeights;
-    if (Bcd_GetBarcode(&base) != 1 || (twoRows && Bcd_GetBarcode(&companion) != 1))
-        return ReportDataError(s, "the symbol does not fit in a row of 4096 dots with a narrow "
-                                  "width of " + std::to_string(options.widthIndex + 2) +
-                                  " dots; choose a smaller --width-index");
-
-    LayoutOptions layoutOptions;
-    layoutOptions.height = options.height;
-    layoutOptions.quietZone = options.quietZone;
-    layoutOptions.text = options.text;
-    layoutOptions.barReduction = options.barReduction;
-    layoutOptions.dpi = options.dpi;
-    layoutOptions.humanText = humanText;
-    const Layout layout = LayOut(s, base, twoRows ? &companion : nullptr, layoutOptions);
-
-    if (!options.outputGiven) {
-        std::fputs(Preview(layout).c_str(), stdout);
-        return 0;
-    }
-    Format format{};
-    FormatOf(options.output, format);
-    OutputOptions outputOptions{.scale = options.scale, .dpi = options.dpi};
-    if (!WriteLayout(layout, format, options.output, outputOptions, error)) {
+    if (!WriteTo(request.output, bytes.value(), error)) {
         std::fprintf(stderr, "kivbcd: %s\n", error.c_str());
         return kDataError;
     }

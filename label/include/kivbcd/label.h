@@ -187,4 +187,7 @@ Result<Bytes> Write(const Label& label, Format format);
 // The bars in block characters for a terminal, and the text under them.
 std::string Preview(const Label& label);
 
+// The version of the label library, "1.0.0".
+const char* Version();
+
 }  // namespace kivbcd::label

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace kivbcd::tool {
+namespace kivbcd::label {
 
 namespace {
 
@@ -64,9 +64,13 @@ int MisplacedCodabarEnd(const std::string& text) {
     return -1;
 }
 
-std::string Takes(const Symbology& s) {
-    return std::string(s.name) + " takes " + s.accepts + ", " + DescribeLengths(s.protocol) +
+std::string Takes(const SymbologyInfo& s) {
+    return std::string(s.name) + " takes " + DetailOf(s).accepts + ", " + s.lengths +
            " characters";
+}
+
+Error DataError(std::string message, size_t position = 0) {
+    return Error{ErrorKind::kData, std::move(message), static_cast<int>(position)};
 }
 
 }  // namespace
@@ -86,7 +90,7 @@ std::string PrintableText(std::string_view text) {
     return printable;
 }
 
-bool DecodeEscapes(std::string_view text, std::string& bytes, std::string& error) {
+std::optional<Error> DecodeEscapes(std::string_view text, std::string& bytes) {
     bytes.clear();
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\\') {
@@ -104,24 +108,24 @@ bool DecodeEscapes(std::string_view text, std::string& bytes, std::string& error
                    HexValue(rest[2]) >= 0) {
             const int value = HexValue(rest[1]) * 16 + HexValue(rest[2]);
             if (value == 0) {
-                error = "escape \\x00 at position " + std::to_string(i + 1) +
-                        " cannot be passed on (NUL is \\xB0)";
-                return false;
+                return DataError("escape \\x00 at position " + std::to_string(i + 1) +
+                                     " cannot be passed on (NUL is \\xB0)",
+                                 i + 1);
             }
             bytes += static_cast<char>(value);
             i += 3;
         } else {
-            error = "unknown escape at position " + std::to_string(i + 1) +
-                    "; the escapes are \\F1 to \\F4, \\xHH and \\\\";
-            return false;
+            return DataError("unknown escape at position " + std::to_string(i + 1) +
+                                 "; the escapes are \\F1 to \\F4, \\xHH and \\\\",
+                             i + 1);
         }
     }
-    return true;
+    return std::nullopt;
 }
 
 bool LooksLikeGs1(std::string_view text) { return !text.empty() && text[0] == '('; }
 
-bool ParseGs1(std::string_view text, std::string& bytes, std::string& error) {
+std::optional<Error> ParseGs1(std::string_view text, std::string& bytes) {
     struct Element {
         std::string_view ai;
         std::string_view data;
@@ -130,39 +134,30 @@ bool ParseGs1(std::string_view text, std::string& bytes, std::string& error) {
     size_t i = 0;
     while (i < text.size()) {
         const size_t close = text.find(')', i);
-        if (text[i] != '(' || close == std::string_view::npos) {
-            error = "GS1 form: expected \"(AI)\" at position " + std::to_string(i + 1);
-            return false;
-        }
+        if (text[i] != '(' || close == std::string_view::npos)
+            return DataError("GS1 form: expected \"(AI)\" at position " + std::to_string(i + 1),
+                             i + 1);
         const std::string_view ai = text.substr(i + 1, close - i - 1);
         bool digits = ai.size() >= 2 && ai.size() <= 4;
         for (const char c : ai) digits = digits && IsDigit(c);
-        if (!digits) {
-            error = "GS1 form: the application identifier at position " + std::to_string(i + 2) +
-                    " must be 2 to 4 digits";
-            return false;
-        }
+        if (!digits)
+            return DataError("GS1 form: the application identifier at position " +
+                                 std::to_string(i + 2) + " must be 2 to 4 digits",
+                             i + 2);
         const size_t next = text.find('(', close + 1);
         const size_t end = next == std::string_view::npos ? text.size() : next;
         const std::string_view data = text.substr(close + 1, end - close - 1);
-        if (data.empty()) {
-            error = "GS1 form: (" + std::string(ai) + ") has no data";
-            return false;
-        }
+        if (data.empty()) return DataError("GS1 form: (" + std::string(ai) + ") has no data", i + 1);
         const int predefined = PredefinedLengthOf(ai);
-        if (predefined != 0 && static_cast<int>(ai.size() + data.size()) != predefined) {
-            error = "GS1 form: (" + std::string(ai) + ") takes " +
-                    std::to_string(predefined - static_cast<int>(ai.size())) +
-                    " characters of data, " + std::to_string(data.size()) + " given";
-            return false;
-        }
+        if (predefined != 0 && static_cast<int>(ai.size() + data.size()) != predefined)
+            return DataError("GS1 form: (" + std::string(ai) + ") takes " +
+                                 std::to_string(predefined - static_cast<int>(ai.size())) +
+                                 " characters of data, " + std::to_string(data.size()) + " given",
+                             close + 2);
         elements.push_back({ai, data});
         i = end;
     }
-    if (elements.empty()) {
-        error = "GS1 form: no element string";
-        return false;
-    }
+    if (elements.empty()) return DataError("GS1 form: no element string");
     bytes.clear();
     for (size_t k = 0; k < elements.size(); ++k) {
         bytes += elements[k].ai;
@@ -170,44 +165,56 @@ bool ParseGs1(std::string_view text, std::string& bytes, std::string& error) {
         const bool last = k + 1 == elements.size();
         if (!last && PredefinedLengthOf(elements[k].ai) == 0) bytes += kFnc1;
     }
-    return true;
+    return std::nullopt;
 }
 
-bool CheckInput(const Symbology& symbology, const std::string& data, std::string& accepted,
-                std::string& error) {
+std::optional<Error> CheckInput(const SymbologyInfo& symbology, const std::string& data,
+                                std::string& accepted) {
     const int protocol = symbology.protocol;
     for (size_t i = 0; i < data.size(); ++i) {
         const auto c = static_cast<unsigned char>(data[i]);
-        if (!AcceptsByte(protocol, c)) {
-            error = ShowByte(c) + " at position " + std::to_string(i + 1) +
-                    " is not accepted; " + Takes(symbology);
-            return false;
-        }
+        if (!AcceptsByte(protocol, c))
+            return DataError(ShowByte(c) + " at position " + std::to_string(i + 1) +
+                                 " is not accepted; " + Takes(symbology),
+                             i + 1);
     }
     std::vector<char> output(data.size() + 1, '\0');
     if (Bcd_CheckData(protocol, data.c_str(), output.data(), 1, 0) == 1) {
         accepted.assign(output.data());
-        return true;
+        return std::nullopt;
     }
     const int32_t length = static_cast<int32_t>(data.size());
-    if (Bcd_CheckDataLength(protocol, length) != 1) {
-        error = std::to_string(length) + " character" + (length == 1 ? "" : "s") +
-                " given; " + Takes(symbology);
-        return false;
-    }
+    if (Bcd_CheckDataLength(protocol, length) != 1)
+        return DataError(std::to_string(length) + " character" + (length == 1 ? "" : "s") +
+                         " given; " + Takes(symbology));
     std::vector<char> upper(data.size() + 1, '\0');
     Bcd_CheckData(protocol, data.c_str(), upper.data(), 0, 0);
     const int misplaced = protocol == BCD_CODABAR ? MisplacedCodabarEnd(upper.data()) : -1;
-    if (misplaced >= 0) {
-        error = ShowByte(static_cast<unsigned char>(upper[static_cast<size_t>(misplaced)])) +
+    if (misplaced >= 0)
+        return DataError(
+            ShowByte(static_cast<unsigned char>(upper[static_cast<size_t>(misplaced)])) +
                 " at position " + std::to_string(misplaced + 1) +
                 " is out of place; codabar data begins and ends with a start/stop character "
                 "A-D and holds none between, " +
-                DescribeLengths(protocol) + " characters";
-        return false;
-    }
-    error = "the data is not accepted; " + Takes(symbology);
-    return false;
+                symbology.lengths + " characters",
+            static_cast<size_t>(misplaced) + 1);
+    return DataError("the data is not accepted; " + Takes(symbology));
 }
 
-}  // namespace kivbcd::tool
+Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
+                         const Options& options) {
+    Prepared prepared{&symbology, std::string(data), std::string()};
+    std::string decoded;
+    if (options.escapes) {
+        if (auto error = DecodeEscapes(data, decoded)) return *std::move(error);
+    } else if (symbology.protocol == BCD_EAN128 && LooksLikeGs1(data)) {
+        if (auto error = ParseGs1(data, decoded)) return *std::move(error);
+        prepared.humanText = std::string(data);
+    } else {
+        decoded = std::string(data);
+    }
+    if (auto error = CheckInput(symbology, decoded, prepared.bytes)) return *std::move(error);
+    return prepared;
+}
+
+}  // namespace kivbcd::label

@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "input.h"
+#include "symbology.h"
 
-namespace kivbcd::tool {
+namespace kivbcd::label {
 
 namespace {
 
@@ -69,8 +70,14 @@ std::string TextOf(const BcdBarcode& r) {
 
 bool IsEanFamily(Shape shape) { return shape != Shape::kLinear && shape != Shape::kPostnet; }
 
-int DefaultHeight(const Symbology& s, int module, int dpi) {
-    switch (s.shape) {
+// The module of a record in dots: the narrow width, or POSTNET's bar pitch
+// of 4 dots.
+int ModuleOf(Shape shape, const BcdBarcode& record) {
+    return shape == Shape::kPostnet ? kPostnetPitch : record.widthIndex + 2;
+}
+
+int DefaultHeight(Shape shape, int module, int dpi) {
+    switch (shape) {
         case Shape::kLinear: return kLinearHeight * module;
         case Shape::kEan8: return kEan8Height * module;
         case Shape::kPostnet: return static_cast<int>(std::lround(kPostnetInches * dpi));
@@ -81,13 +88,16 @@ int DefaultHeight(const Symbology& s, int module, int dpi) {
 // Builds the label of one symbology; every length is in dots.
 class Builder {
 public:
-    Builder(const Symbology& s, const BcdBarcode& base, const LayoutOptions& options)
+    Builder(const SymbologyDetail& s, const BcdBarcode& base, const Options& options,
+            const std::string& humanText)
         : s_(s),
           base_(base),
           options_(options),
-          module_(ModuleOf(s, base)),
+          humanText_(humanText),
+          module_(ModuleOf(s.shape, base)),
           font_(s.shape == Shape::kPostnet ? 4.5 * kPostnetPitch : kFontModules * module_),
-          height_(options.height > 0 ? options.height : DefaultHeight(s, module_, options.dpi)),
+          height_(options.height > 0 ? options.height
+                                     : DefaultHeight(s.shape, module_, options.dpi)),
           margin_(std::max(2 * module_, 4)),
           top_(margin_) {
         const int quietLeft = options.quietZone >= 0 ? options.quietZone : s.quietLeft;
@@ -101,18 +111,21 @@ public:
             addOnTop_ = top_;
     }
 
-    Layout Build(const BcdBarcode* companion) {
-        Layout layout;
+    LaidOut Build(const BcdBarcode* companion) {
+        LaidOut out;
+        Layout& layout = out.layout;
+        layout.module = module_;
         const int guardBottom = top_ + height_ + (IsEanFamily(s_.shape) ? Extension() : 0);
         int bottom = guardBottom;
         if (s_.shape == Shape::kPostnet && companion != nullptr)
             AddPostnetBars(layout, *companion);
         else
             AddBars(layout, companion);
-        if (options_.text) bottom = std::max(bottom, AddText(layout));
+        if (options_.text) bottom = std::max(bottom, AddText(layout, out.caption));
+        else Caption(out.caption);
         layout.width = left_ + base_.symbolWidth + right_;
         layout.height = bottom + margin_;
-        return layout;
+        return out;
     }
 
 private:
@@ -171,7 +184,7 @@ private:
 
     void AddDigit(Layout& layout, char digit, double centreModules, double baseline,
                   double size) const {
-        layout.labels.push_back({std::string(1, digit), X(centreModules), baseline, size,
+        layout.texts.push_back({std::string(1, digit), X(centreModules), baseline, size,
                                  static_cast<double>(kCharacter * module_)});
     }
 
@@ -192,8 +205,14 @@ private:
         return modules + 1.0 + kDigitWidth * size / 2 / module_;
     }
 
-    // Adds the labels and returns the lowest y they reach.
-    int AddText(Layout& layout) const {
+    // The caption alone, for a label without text.
+    void Caption(std::string& caption) const {
+        Layout scratch;
+        AddText(scratch, caption);
+    }
+
+    // Adds the text runs and returns the lowest y they reach.
+    int AddText(Layout& layout, std::string& caption) const {
         const std::string text = TextOf(base_);
         const double underBars = top_ + height_ + 0.5 * module_ + kCapHeight * font_;
         const double small = kOutsideDigit * font_;
@@ -203,13 +222,13 @@ private:
                 if (!text.empty()) AddDigit(layout, text[0], OutsideLeft(font_), underBars, font_);
                 AddDigitsUnder(layout, text, 1, 6, kGuard, kCharacter, underBars);
                 AddDigitsUnder(layout, text, 7, 6, kEan13RightHalf, kCharacter, underBars);
-                layout.caption = Group(text, {1, 6, 6});
+                caption = Group(text, {1, 6, 6});
                 if (s_.shape == Shape::kEan13AddOn) {
                     const double above = top_ + kCapHeight * font_;
                     const std::string addOn = text.size() > 13 ? text.substr(13) : std::string();
                     AddDigitsUnder(layout, addOn, 0, addOn.size(), kAddOnFirstCharacter,
                                    kAddOnPitch, above);
-                    layout.caption.append(1, ' ').append(addOn);
+                    caption.append(1, ' ').append(addOn);
                 }
                 break;
             case Shape::kUpcA:
@@ -221,7 +240,7 @@ private:
                     AddDigit(layout, text[11], OutsideRight(kEan13Modules, small), underBars,
                              small);
                 }
-                layout.caption = Group(text, {1, 5, 5, 1});
+                caption = Group(text, {1, 5, 5, 1});
                 break;
             case Shape::kUpcE:
                 if (text.size() >= 8) {
@@ -230,20 +249,20 @@ private:
                     AddDigit(layout, text[7], OutsideRight(kUpcEModules, small), underBars,
                              small);
                 }
-                layout.caption = Group(text, {1, 6, 1});
+                caption = Group(text, {1, 6, 1});
                 break;
             case Shape::kEan8:
                 AddDigitsUnder(layout, text, 0, 4, kGuard, kCharacter, underBars);
                 AddDigitsUnder(layout, text, 4, 4, kEan8RightHalf, kCharacter, underBars);
-                layout.caption = Group(text, {4, 4});
+                caption = Group(text, {4, 4});
                 break;
             case Shape::kLinear:
             case Shape::kPostnet: {
                 const double baseline = top_ + height_ + 0.3 * font_ + kCapHeight * font_;
-                layout.caption =
-                    options_.humanText.empty() ? PrintableText(text) : options_.humanText;
+                caption =
+                    humanText_.empty() ? PrintableText(text) : humanText_;
                 const double span = base_.symbolWidth + left_ + right_ - 2.0 * module_;
-                layout.labels.push_back({layout.caption, left_ + base_.symbolWidth / 2.0,
+                layout.texts.push_back({caption, left_ + base_.symbolWidth / 2.0,
                                          baseline, font_, std::max(span, 1.0)});
                 return static_cast<int>(std::ceil(baseline + kDescent * font_));
             }
@@ -264,9 +283,10 @@ private:
         return grouped;
     }
 
-    const Symbology& s_;
+    const SymbologyDetail& s_;
     const BcdBarcode& base_;
-    const LayoutOptions& options_;
+    const Options& options_;
+    const std::string& humanText_;
     int module_;
     double font_;
     int height_;
@@ -279,13 +299,10 @@ private:
 
 }  // namespace
 
-int ModuleOf(const Symbology& symbology, const BcdBarcode& record) {
-    return symbology.shape == Shape::kPostnet ? kPostnetPitch : record.widthIndex + 2;
+LaidOut LayOut(const SymbologyInfo& symbology, const BcdBarcode& base,
+               const BcdBarcode* companion, const Options& options,
+               const std::string& humanText) {
+    return Builder(DetailOf(symbology), base, options, humanText).Build(companion);
 }
 
-Layout LayOut(const Symbology& symbology, const BcdBarcode& base, const BcdBarcode* companion,
-              const LayoutOptions& options) {
-    return Builder(symbology, base, options).Build(companion);
-}
-
-}  // namespace kivbcd::tool
+}  // namespace kivbcd::label

@@ -1,12 +1,13 @@
-// The symbologies the tool knows by name, and how each is laid out on a label.
+// The symbologies the label library knows by name, and how each is laid out
+// on a label.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "kivbcd.h"
+#include "kivbcd/label.h"
 
-namespace kivbcd::tool {
+namespace kivbcd::label {
 
 // Where the human-readable digits go and which bars are longer.
 enum class Shape {
@@ -19,9 +20,9 @@ enum class Shape {
     kPostnet,      // tall and short bars
 };
 
-struct Symbology {
-    const char* name;
-    int protocol;
+// What the public SymbologyInfo leaves out: the layout and the words of the
+// messages.
+struct SymbologyDetail {
     Shape shape;
     const char* accepts;  // what Bcd_CheckData lets through, in words
     // Quiet zone left and right of the symbol, in modules, when none is asked for.
@@ -29,28 +30,11 @@ struct Symbology {
     int quietRight;
 };
 
-// nullptr when the name is unknown; "gs1-128" is another name of "ean128".
-const Symbology* FindSymbology(std::string_view name);
-
-// The symbologies in the order --list shows them.
-const Symbology* SymbologiesBegin();
-const Symbology* SymbologiesEnd();
-
-// The settings of Bcd_GetControlParam that the tool offers as options.
-struct Applies {
-    bool width;        // --width-index / --narrow
-    bool ratio;        // --ratio
-    bool check;        // --check
-    bool escapes;      // --escapes (function and control bytes)
-    bool twoHeights;   // a second row with the longer bars
-};
-Applies AppliesTo(int protocol);
+// The detail of one of the entries of Symbologies().
+const SymbologyDetail& DetailOf(const SymbologyInfo& symbology);
 
 // The data lengths Bcd_CheckDataLength accepts, in words: "1 to 30",
 // "exactly 12", "5, 9 or 11".
 std::string DescribeLengths(int protocol);
 
-// The table of `kivbcd --list`.
-std::string ListSymbologies();
-
-}  // namespace kivbcd::tool
+}  // namespace kivbcd::label

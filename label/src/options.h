@@ -1,0 +1,18 @@
+// The ranges of the options, shared by SetOption and by Render, which takes
+// Options filled in by hand as well.
+#pragma once
+
+#include <optional>
+
+#include "kivbcd/label.h"
+
+namespace kivbcd::label {
+
+// An error of kind kOption for the first option outside its range; the
+// symbology is not looked at.
+std::optional<Error> CheckRanges(const Options& options);
+
+// An error of kind kOption for an option that does not apply to the symbology.
+std::optional<Error> CheckApplies(const SymbologyInfo& symbology, const Options& options);
+
+}  // namespace kivbcd::label

@@ -1,0 +1,144 @@
+// PBM and PNG, one bit a pixel, written without a picture library: PNG
+// needs only zlib for its deflate stream and check sums.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bitmap.h"
+#include "writers.h"
+
+#if KIVBCD_LABEL_PNG
+#include <zlib.h>
+#endif
+
+namespace kivbcd::label {
+
+namespace {
+
+void Append(Bytes& out, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    out.insert(out.end(), bytes, bytes + size);
+}
+
+void Append(Bytes& out, std::string_view text) { Append(out, text.data(), text.size()); }
+
+int PixelsWide(const Label& label) { return label.bitmap.width * label.options.scale; }
+int PixelsHigh(const Label& label) { return label.bitmap.height * label.options.scale; }
+
+}  // namespace
+
+Result<Bytes> WritePbm(const Label& label) {
+    if (auto error = CheckPictureSize(label)) return *std::move(error);
+    const int scale = label.options.scale;
+    Bytes out;
+    Append(out, "P4\n" + std::to_string(PixelsWide(label)) + " " +
+                    std::to_string(PixelsHigh(label)) + "\n");
+    std::vector<uint8_t> row;
+    out.reserve(out.size() + (static_cast<size_t>(PixelsWide(label)) + 7) / 8 *
+                                 static_cast<size_t>(PixelsHigh(label)));
+    for (int y = 0; y < label.bitmap.height; ++y) {
+        ScaleRow(label.bitmap, y, scale, row);
+        for (int k = 0; k < scale; ++k) Append(out, row.data(), row.size());
+    }
+    return out;
+}
+
+#if KIVBCD_LABEL_PNG
+
+namespace {
+
+void AppendBigEndian(Bytes& out, uint32_t value) {
+    const uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+                              static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    Append(out, bytes, 4);
+}
+
+// A chunk: length, type, data and the CRC of type and data.
+void AppendChunk(Bytes& out, const char type[4], const Bytes& data) {
+    AppendBigEndian(out, static_cast<uint32_t>(data.size()));
+    const size_t typeAt = out.size();
+    Append(out, type, 4);
+    Append(out, data.data(), data.size());
+    const uLong crc = crc32(0L, out.data() + typeAt, static_cast<uInt>(4 + data.size()));
+    AppendBigEndian(out, static_cast<uint32_t>(crc));
+}
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint8_t kGreyscale = 0;
+constexpr double kInchesPerMetre = 1 / 0.0254;
+
+}  // namespace
+
+bool CanWritePng() { return true; }
+
+Result<Bytes> WritePng(const Label& label) {
+    if (auto error = CheckPictureSize(label)) return *std::move(error);
+    const int scale = label.options.scale;
+    const auto width = static_cast<uint32_t>(PixelsWide(label));
+    const auto height = static_cast<uint32_t>(PixelsHigh(label));
+
+    Bytes header;
+    AppendBigEndian(header, width);
+    AppendBigEndian(header, height);
+    const uint8_t depthAndKind[5] = {1, kGreyscale, 0, 0, 0};  // deflate, no filter, no interlace
+    Append(header, depthAndKind, 5);
+
+    // The resolution in pixels a metre, so that printing programs size the
+    // picture as the printer would.
+    Bytes resolution;
+    const auto perMetre =
+        static_cast<uint32_t>(std::lround(label.options.dpi * scale * kInchesPerMetre));
+    AppendBigEndian(resolution, perMetre);
+    AppendBigEndian(resolution, perMetre);
+    resolution.push_back(1);  // the unit is the metre
+
+    // Rows with filter type 0; in greyscale 1 is white, so the dark bits of
+    // the bitmap are turned over.
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK)
+        return Error{ErrorKind::kOutput, "zlib: cannot start the deflate stream", 0};
+    Bytes compressed(deflateBound(&z, (static_cast<uLong>(width) + 7) / 8 * height + height));
+    z.next_out = compressed.data();
+    z.avail_out = static_cast<uInt>(compressed.size());
+    std::vector<uint8_t> row;
+    int status = Z_OK;
+    for (int y = 0; y < label.bitmap.height && status == Z_OK; ++y) {
+        ScaleRow(label.bitmap, y, scale, row);
+        row.insert(row.begin(), 0);
+        for (size_t i = 1; i < row.size(); ++i) row[i] = static_cast<uint8_t>(~row[i]);
+        for (int k = 0; k < scale && status == Z_OK; ++k) {
+            z.next_in = row.data();
+            z.avail_in = static_cast<uInt>(row.size());
+            status = deflate(&z, Z_NO_FLUSH);
+        }
+    }
+    if (status == Z_OK) status = deflate(&z, Z_FINISH);
+    const size_t compressedSize = z.total_out;
+    deflateEnd(&z);
+    if (status != Z_STREAM_END)
+        return Error{ErrorKind::kOutput, "zlib: the picture could not be compressed", 0};
+    compressed.resize(compressedSize);
+
+    Bytes out;
+    out.reserve(compressedSize + 128);
+    Append(out, kSignature, sizeof kSignature);
+    AppendChunk(out, "IHDR", header);
+    AppendChunk(out, "pHYs", resolution);
+    AppendChunk(out, "IDAT", compressed);
+    AppendChunk(out, "IEND", Bytes());
+    return out;
+}
+
+#else  // without zlib: the front end makes the PNG from the bitmap
+
+bool CanWritePng() { return false; }
+
+Result<Bytes> WritePng(const Label&) {
+    return Error{ErrorKind::kOutput, "this build cannot write png", 0};
+}
+
+#endif
+
+}  // namespace kivbcd::label

@@ -1,0 +1,83 @@
+// Render: the data checked, the record(s) rendered by the core, the label
+// laid out and drawn into its bitmap.
+#include <cstring>
+#include <string>
+
+#include "bitmap.h"
+#include "input.h"
+#include "kivbcd.h"
+#include "kivbcd/label.h"
+#include "layout.h"
+#include "options.h"
+#include "text.h"
+
+namespace kivbcd::label {
+
+namespace {
+
+constexpr int kDefaultWidthIndex = 1;
+constexpr int kDefaultRatio = 3;
+
+BcdBarcode MakeRecord(const Options& options, int protocol, const std::string& data) {
+    BcdBarcode r;
+    std::memset(&r, 0, sizeof r);
+    r.protocol = static_cast<int16_t>(protocol);
+    r.widthIndex = static_cast<int16_t>(options.widthIndex.value_or(kDefaultWidthIndex));
+    r.checkDigit = options.check ? 1 : 0;
+    r.ratio = static_cast<int16_t>(options.ratio.value_or(kDefaultRatio));
+    const size_t n = data.size() < sizeof r.data ? data.size() : sizeof r.data;
+    std::memcpy(r.data, data.data(), n);
+    r.length = static_cast<int16_t>(n);
+    return r;
+}
+
+Bitmap Draw(const Layout& layout) {
+    Bitmap bitmap = MakeBitmap(layout.width, layout.height);
+    for (const Bar& bar : layout.bars)
+        FillRect(bitmap, bar.x, bar.top, bar.x + bar.width, bar.bottom);
+    DrawTexts(bitmap, layout.texts);
+    return bitmap;
+}
+
+}  // namespace
+
+Result<Label> Render(std::string_view name, std::string_view data, const Options& options) {
+    const SymbologyInfo* asked = FindSymbology(name);
+    if (asked == nullptr)
+        return Error{ErrorKind::kOption, "unknown symbology '" + std::string(name) + "'", 0};
+    if (auto error = CheckRanges(options)) return *std::move(error);
+    if (auto error = CheckApplies(*asked, options)) return *std::move(error);
+    Result<Prepared> prepared = Prepare(*asked, data, options);
+    if (!prepared) return prepared.error();
+    const SymbologyInfo& s = *prepared.value().symbology;
+
+    const std::string& bytes = prepared.value().bytes;
+    BcdBarcode base = MakeRecord(options, s.protocol, bytes);
+    BcdBarcode companion = MakeRecord(options, s.protocol + BCD_COMPANION, bytes);
+    if (Bcd_GetBarcode(&base) != 1 || (s.twoHeights && Bcd_GetBarcode(&companion) != 1))
+        return Error{ErrorKind::kData,
+                     "the symbol does not fit in a row of 4096 dots with a narrow width of " +
+                         std::to_string(base.widthIndex + 2) +
+                         " dots; choose a smaller --width-index",
+                     0};
+
+    LaidOut laidOut = LayOut(s, base, s.twoHeights ? &companion : nullptr, options,
+                             prepared.value().humanText);
+    const Layout& layout = laidOut.layout;
+    if (layout.width > kLargestSide || layout.height > kLargestSide)
+        return Error{ErrorKind::kOutput,
+                     "the label would be " + std::to_string(layout.width) + " x " +
+                         std::to_string(layout.height) + " dots, more than " +
+                         std::to_string(kLargestSide) + " a side",
+                     0};
+
+    Label label;
+    label.symbology = &s;
+    label.text = std::move(laidOut.caption);
+    label.options = options;
+    label.bitmap = Rotate(Draw(layout), options.rotate);
+    label.layout = std::move(laidOut.layout);
+    return label;
+}
+
+}  // namespace kivbcd::label

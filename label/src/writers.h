@@ -1,0 +1,21 @@
+// The writers behind Write, one format each, to memory.
+#pragma once
+
+#include "kivbcd/label.h"
+
+namespace kivbcd::label {
+
+// PBM (P4) and 1-bit PNG of the bitmap, each dot `scale` pixels each way.
+Result<Bytes> WritePbm(const Label& label);
+Result<Bytes> WritePng(const Label& label);
+bool CanWritePng();
+
+// SVG and PDF at the label's dpi, rotated as the bitmap is.
+Result<Bytes> WriteSvg(const Label& label);
+Result<Bytes> WritePdf(const Label& label);
+bool CanWriteVector();
+
+// The pixel size of the raster writers, or an error when it is too large.
+std::optional<Error> CheckPictureSize(const Label& label);
+
+}  // namespace kivbcd::label

@@ -1,0 +1,248 @@
+// The label library through its interface: options by name, the checks of
+// Render, the layout in dots for each shape, rotation, and the errors a bad
+// size request gets. The writers have their own file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kivbcd.h"
+#include "kivbcd/label.h"
+
+namespace kivbcd::label {
+namespace {
+
+Label Made(std::string_view symbology, std::string_view data, const Options& options = {}) {
+    Result<Label> made = Render(symbology, data, options);
+    EXPECT_TRUE(made) << made.error().message;
+    return made ? std::move(made).value() : Label{};
+}
+
+TEST(SetOption, EveryNameAndWhatItRefuses) {
+    struct Case {
+        const char* name;
+        const char* value;
+        bool ok;
+    };
+    const Case kCases[] = {
+        {"width-index", "0", true},   {"width-index", "200", true}, {"width-index", "201", false},
+        {"width-index", "-1", false}, {"width-index", "", false},   {"narrow", "2", true},
+        {"narrow", "1", false},       {"ratio", "5:2", true},       {"ratio", "4:1", false},
+        {"check", "", true},          {"check", "yes", false},      {"escapes", "true", true},
+        {"gs1-nocheck", "1", true},   {"full-ascii", "0", true},    {"height", "1", true},
+        {"height", "0", false},       {"quiet-zone", "100", true},  {"quiet-zone", "101", false},
+        {"text", "false", true},      {"no-text", "", true},        {"bar-reduction", "1000", true},
+        {"dpi", "9", false},          {"dpi", "10000", true},       {"rotate", "90", true},
+        {"rotate", "45", false},      {"rotate", "360", false},     {"scale", "64", true},
+        {"scale", "65", false},       {"colour", "red", false},
+    };
+    for (const Case& c : kCases) {
+        Options options;
+        const std::optional<Error> error = SetOption(options, c.name, c.value);
+        EXPECT_EQ(!error, c.ok) << c.name << " " << c.value;
+        if (error) {
+            EXPECT_EQ(error->kind, ErrorKind::kOption);
+            EXPECT_NE(error->message.find(c.name), std::string::npos) << error->message;
+        }
+    }
+    Options options;
+    ASSERT_FALSE(SetOption(options, "narrow", "5"));
+    EXPECT_EQ(options.widthIndex, 3);
+    ASSERT_FALSE(SetOption(options, "ratio", "2:1"));
+    EXPECT_EQ(options.ratio, 2);
+    ASSERT_FALSE(SetOption(options, "no-text", "1"));
+    EXPECT_FALSE(options.text);
+    ASSERT_FALSE(SetOption(options, "text", "1"));
+    EXPECT_TRUE(options.text);
+}
+
+TEST(Render, RefusesWithTheKindOfFault) {
+    struct Case {
+        const char* symbology;
+        const char* data;
+        Options options;
+        ErrorKind kind;
+        const char* message;
+        int position;
+    };
+    Options ratio;
+    ratio.ratio = 2;
+    Options scale;
+    scale.scale = 0;
+    Options rotate;
+    rotate.rotate = 45;
+    const Case kCases[] = {
+        {"qr", "A", {}, ErrorKind::kOption, "unknown symbology 'qr'", 0},
+        {"ean13", "400638133393", ratio, ErrorKind::kOption, "ratio does not apply to ean13", 0},
+        {"code39", "A", scale, ErrorKind::kOption, "scale takes a whole number from 1 to 64", 0},
+        {"code39", "A", rotate, ErrorKind::kOption, "rotate takes 0, 90, 180 or 270", 0},
+        {"ean13", "4006381333x3", {}, ErrorKind::kData, "'x' at position 11 is not accepted", 11},
+        {"ean13", "40063813339", {}, ErrorKind::kData, "11 characters given", 0},
+    };
+    for (const Case& c : kCases) {
+        const Result<Label> made = Render(c.symbology, c.data, c.options);
+        ASSERT_FALSE(made) << c.message;
+        EXPECT_EQ(made.error().kind, c.kind) << made.error().message;
+        EXPECT_NE(made.error().message.find(c.message), std::string::npos) << made.error().message;
+        EXPECT_EQ(made.error().position, c.position) << made.error().message;
+    }
+}
+
+// The dark runs of the core's own row for the same record.
+std::vector<std::pair<int, int>> CoreRuns(int protocol, const char* data, int widthIndex) {
+    BcdBarcode r;
+    std::memset(&r, 0, sizeof r);
+    r.protocol = static_cast<int16_t>(protocol);
+    r.widthIndex = static_cast<int16_t>(widthIndex);
+    r.ratio = 3;
+    r.length = static_cast<int16_t>(std::strlen(data));
+    std::memcpy(r.data, data, std::strlen(data));
+    EXPECT_EQ(Bcd_GetBarcode(&r), 1);
+    std::vector<std::pair<int, int>> runs;
+    for (int k = 0; k < r.symbolWidth;) {
+        if (((r.image[k / 8] >> (k % 8)) & 1) == 0) {
+            ++k;
+            continue;
+        }
+        const int start = k;
+        while (k < r.symbolWidth && ((r.image[k / 8] >> (k % 8)) & 1) != 0) ++k;
+        runs.emplace_back(start, k - start);
+    }
+    return runs;
+}
+
+// Every shape: the bars are the core's row moved right by the quiet zone,
+// in one or two heights, and the text runs sit where the shape puts them.
+TEST(Layout, EachShapeInDots) {
+    struct Case {
+        const char* symbology;
+        const char* data;
+        int protocol;
+        int quietLeft;  // modules
+        int longBars;   // bars 5 modules longer than the others
+        size_t texts;   // text runs
+        int above;      // text runs above the bars (the add-on's digits)
+    };
+    const Case kCases[] = {
+        {"code128", "Kivbcd", BCD_CODE128, 10, 0, 1, 0},
+        {"ean13", "400638133393", BCD_EAN13, 11, 6, 13, 0},
+        {"upca", "03600029145", BCD_UPCA, 9, 10, 12, 0},
+        {"upce", "654321", BCD_UPCE, 9, 5, 8, 0},
+        {"ean8", "1234567", BCD_EAN8, 7, 6, 8, 0},
+        {"ean13+5", "59012341234552495", BCD_EAN13_ADDON5, 11, 6 + 16, 18, 5},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.symbology);
+        Options options;
+        options.height = 60;
+        const Label label = Made(c.symbology, c.data, options);
+        const Layout& layout = label.layout;
+        ASSERT_EQ(layout.module, 3);
+        const auto core = CoreRuns(c.protocol, c.data, 1);
+        ASSERT_EQ(layout.bars.size(), core.size());
+        int longer = 0;
+        for (size_t i = 0; i < core.size(); ++i) {
+            EXPECT_EQ(layout.bars[i].x, c.quietLeft * 3 + core[i].first) << i;
+            EXPECT_EQ(layout.bars[i].width, core[i].second) << i;
+            const int height = layout.bars[i].bottom - layout.bars[i].top;
+            if (height != 60) ++longer;
+        }
+        EXPECT_EQ(longer, c.longBars);
+        EXPECT_EQ(layout.texts.size(), c.texts);
+        int above = 0;
+        for (const TextRun& run : layout.texts) {
+            above += run.baseline < layout.bars.front().top + 60;
+            EXPECT_LE(run.baseline, layout.height);
+        }
+        EXPECT_EQ(above, c.above);
+        EXPECT_EQ(label.Width(), layout.width);
+        EXPECT_EQ(label.Height(), layout.height);
+    }
+}
+
+TEST(Layout, PostnetTallAndShortBarsAtTheDpi) {
+    Options options;
+    options.text = false;
+    options.dpi = 400;
+    const Label label = Made("postnet", "12345", options);
+    std::vector<int> heights;
+    for (const Bar& bar : label.layout.bars) heights.push_back(bar.bottom - bar.top);
+    EXPECT_EQ(std::count(heights.begin(), heights.end(), 50), 14);  // 1/8 inch
+    EXPECT_EQ(std::count(heights.begin(), heights.end(), 20), 18);  // 40 % of it
+    EXPECT_TRUE(label.layout.texts.empty());
+    EXPECT_EQ(label.text, "123455");
+}
+
+TEST(Render, TheBitmapHoldsTheBarsAndTheText) {
+    Options options;
+    const Label label = Made("ean13", "400638133393", options);
+    const Bar& bar = label.layout.bars.front();
+    EXPECT_TRUE(label.bitmap.Dark(bar.x, bar.top));
+    EXPECT_FALSE(label.bitmap.Dark(bar.x - 1, bar.top));
+    EXPECT_FALSE(label.bitmap.Dark(bar.x, bar.top - 1));
+    options.text = false;
+    const Label bare = Made("ean13", "400638133393", options);
+    EXPECT_NE(label.bitmap.bits, bare.bitmap.bits);  // the digits
+    EXPECT_EQ(label.bitmap.stride, static_cast<size_t>((label.Width() + 7) / 8));
+}
+
+TEST(Render, RotationTurnsTheWholeBitmapClockwise) {
+    Options options;
+    const Label upright = Made("code128", "Turn", options);
+    const int w = upright.Width();
+    const int h = upright.Height();
+    for (const int degrees : {90, 180, 270}) {
+        options.rotate = degrees;
+        const Label turned = Made("code128", "Turn", options);
+        const bool quarter = degrees != 180;
+        ASSERT_EQ(turned.Width(), quarter ? h : w);
+        ASSERT_EQ(turned.Height(), quarter ? w : h);
+        EXPECT_EQ(turned.layout.width, w);  // the layout stays upright
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool dark = degrees == 90    ? turned.bitmap.Dark(h - 1 - y, x)
+                                  : degrees == 180 ? turned.bitmap.Dark(w - 1 - x, h - 1 - y)
+                                                   : turned.bitmap.Dark(y, w - 1 - x);
+                ASSERT_EQ(dark, upright.bitmap.Dark(x, y)) << degrees << " " << x << " " << y;
+            }
+    }
+}
+
+TEST(Render, ManyThreadsAtOnceGetWhatOneGets) {
+    Options options;
+    options.rotate = 90;
+    const Label alone = Made("ean13+5", "59012341234552495", options);
+    const Bytes png = Write(alone, Format::kPng).value();
+    std::vector<std::thread> threads;
+    std::vector<int> same(8, 0);
+    for (size_t t = 0; t < same.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i) {
+                const Result<Label> made = Render("ean13+5", "59012341234552495", options);
+                if (!made) return;
+                same[t] += made.value().bitmap.bits == alone.bitmap.bits &&
+                           Write(made.value(), Format::kPng).value() == png;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (const int n : same) EXPECT_EQ(n, 20);
+}
+
+TEST(Symbologies, FoundByNameAndAlias) {
+    ASSERT_EQ(Symbologies().size(), 13u);
+    EXPECT_EQ(FindSymbology("gs1-128"), FindSymbology("ean128"));
+    EXPECT_EQ(FindSymbology("nope"), nullptr);
+    const SymbologyInfo* code39 = FindSymbology("code39");
+    ASSERT_NE(code39, nullptr);
+    EXPECT_EQ(code39->protocol, BCD_CODE39);
+    EXPECT_EQ(code39->lengths, "1 to 30");
+    EXPECT_TRUE(code39->ratio && code39->check && !code39->twoHeights);
+    EXPECT_TRUE(FindSymbology("postnet")->twoHeights);
+    EXPECT_NE(ListSymbologies().find("gs1-128 is another name of ean128."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kivbcd::label
