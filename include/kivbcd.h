@@ -14,6 +14,14 @@
 
 #include <stdint.h>
 
+/* Version of the library and of this header. The build takes its version
+ * from these three lines, so the header, the shared library's file name,
+ * the packages and the DLL's version resource always agree. A change of
+ * KIVBCD_VERSION_MAJOR means a change of the binary interface. */
+#define KIVBCD_VERSION_MAJOR 1
+#define KIVBCD_VERSION_MINOR 0
+#define KIVBCD_VERSION_PATCH 0
+
 /* Calling convention and linkage of the exported functions. On 32-bit
  * Windows they are __stdcall and exported from Kivbcd.dll; define
  * KIVBCD_STATIC to link the static library instead. (The DLL's build defines

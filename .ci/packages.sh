@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the Debian packages (libkivbcd1, libkivbcd-dev, kivbcd) with CPack,
+# checks them with lintian (no errors allowed), unpacks them into a temporary
+# root with dpkg-deb -x and builds and runs the C consumers against that root.
+# Run as root from anywhere after .ci/run's package installs.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+export DEBIAN_FRONTEND=noninteractive
+
+echo "== packages: tools"
+packages=(cmake dpkg-dev file lintian pkg-config)
+if ! apt-get install -y -qq --no-install-recommends "${packages[@]}" </dev/null >/tmp/kivbcd-packages-apt.log 2>&1; then
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${packages[@]}" </dev/null
+fi
+
+echo "== packages: build"
+build=build/packages
+# Debian's compiler and linker flags, with every hardening option.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
+export CFLAGS CXXFLAGS LDFLAGS
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+      -DKIVBCD_BUILD_TESTS=OFF -DKIVBCD_WERROR=ON </dev/null >"$build.log"
+cmake --build "$build" -j "$(nproc)" </dev/null >>"$build.log"
+rm -f "$build"/*.deb
+(cd "$build" && cpack -G DEB </dev/null >cpack.log 2>&1) || { cat "$build/cpack.log" >&2; exit 1; }
+debs=("$build"/*.deb)
+for deb in "${debs[@]}"; do
+    echo "$(basename "$deb"):"
+    dpkg-deb -f "$deb" Depends | sed 's/^/  Depends: /'
+done
+
+echo "== packages: lintian"
+lintian --fail-on error --pedantic --info "${debs[@]}" >"$build/lintian.log" 2>&1 ||
+    { cat "$build/lintian.log" >&2; echo "error: lintian found errors" >&2; exit 1; }
+grep -E '^[EWIP]: ' "$build/lintian.log" || echo "lintian: no tags"
+
+echo "== packages: consumers built against the unpacked packages"
+root=$build/root
+rm -rf "$root"
+for deb in "${debs[@]}"; do
+    dpkg-deb -x "$deb" "$root"
+done
+libdir=$(dirname "$(find "$root" -name 'libkivbcd.so.1' | head -n 1)")
+LD_LIBRARY_PATH=$libdir "$root/usr/bin/kivbcd" --help >/dev/null
+echo "ok: $root/usr/bin/kivbcd --help"
+bash tests/install/consumers.sh "$root/usr" "$build/consumers"
