@@ -16,6 +16,7 @@ fi
 
 echo "== packages: build"
 build=build/packages
+mkdir -p build
 # Debian's compiler and linker flags, with every hardening option.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
@@ -23,8 +24,9 @@ CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
 export CFLAGS CXXFLAGS LDFLAGS
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-      -DKIVBCD_BUILD_TESTS=OFF -DKIVBCD_WERROR=ON </dev/null >"$build.log"
-cmake --build "$build" -j "$(nproc)" </dev/null >>"$build.log"
+      -DKIVBCD_BUILD_TESTS=OFF -DKIVBCD_WERROR=ON </dev/null >"$build.log" ||
+    { cat "$build.log" >&2; exit 1; }
+cmake --build "$build" -j "$(nproc)" </dev/null >>"$build.log" || { tail -n 50 "$build.log" >&2; exit 1; }
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB </dev/null >cpack.log 2>&1) || { cat "$build/cpack.log" >&2; exit 1; }
 debs=("$build"/*.deb)
