@@ -47,6 +47,11 @@ for deb in "${debs[@]}"; do
     dpkg-deb -x "$deb" "$root"
 done
 libdir=$(dirname "$(find "$root" -name 'libkivbcd.so.1' | head -n 1)")
-LD_LIBRARY_PATH=$libdir "$root/usr/bin/kivbcd" --help >/dev/null
-echo "ok: $root/usr/bin/kivbcd --help"
+version=$(dpkg-deb -f "$build"/libkivbcd1_*.deb Version)
+tool_version=$(LD_LIBRARY_PATH=$libdir "$root/usr/bin/kivbcd" --version)
+echo "$root/usr/bin/kivbcd --version: $tool_version"
+case "$tool_version" in
+    *" ${version%-*}"*) ;;
+    *) echo "error: kivbcd --version does not name version ${version%-*}" >&2; exit 1 ;;
+esac
 bash tests/install/consumers.sh "$root/usr" "$build/consumers"

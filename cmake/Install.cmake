@@ -40,16 +40,6 @@ install(FILES include/kivbcd.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT
 
 install(EXPORT KivbcdTargets NAMESPACE Kivbcd:: DESTINATION ${KIVBCD_CMAKE_DIR}
   COMPONENT development)
-include(CMakePackageConfigHelpers)
-configure_package_config_file(cmake/KivbcdConfig.cmake.in
-  ${CMAKE_CURRENT_BINARY_DIR}/KivbcdConfig.cmake
-  INSTALL_DESTINATION ${KIVBCD_CMAKE_DIR})
-write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/KivbcdConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/KivbcdConfig.cmake
-              ${CMAKE_CURRENT_BINARY_DIR}/KivbcdConfigVersion.cmake
-  DESTINATION ${KIVBCD_CMAKE_DIR} COMPONENT development)
-
 # The pkg-config files name their prefix from their own folder
 # (${pcfiledir}, which pkg-config fills in), unless the install folders were
 # given as full paths.
@@ -70,3 +60,50 @@ function(kivbcd_install_pc_file name)
     COMPONENT development)
 endfunction()
 kivbcd_install_pc_file(kivbcd)
+
+# The label library, where it is built: static, over the core, with the
+# libraries it was built with (zlib for PNG, cairo and fontconfig for text,
+# SVG and PDF) carried to its users by the pkg-config file and the CMake
+# package.
+if(TARGET kivbcd_label)
+  set_target_properties(kivbcd_label PROPERTIES EXPORT_NAME label)
+  install(TARGETS kivbcd_label EXPORT KivbcdLabelTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(DIRECTORY label/include/kivbcd DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+    COMPONENT development)
+  set(KIVBCD_LABEL_REQUIRES kivbcd)
+  get_target_property(kivbcd_label_links kivbcd_label LINK_LIBRARIES)
+  foreach(link IN LISTS kivbcd_label_links)
+    if(link STREQUAL "ZLIB::ZLIB")
+      list(APPEND KIVBCD_LABEL_REQUIRES zlib)
+      list(APPEND KIVBCD_LABEL_DEPENDENCIES "find_package(ZLIB QUIET)" ZLIB_FOUND)
+    elseif(link STREQUAL "PkgConfig::KIVBCD_CAIRO")
+      list(APPEND KIVBCD_LABEL_REQUIRES cairo fontconfig)
+      list(APPEND KIVBCD_LABEL_DEPENDENCIES "find_package(PkgConfig QUIET)" PkgConfig_FOUND
+           "pkg_check_modules(KIVBCD_CAIRO QUIET IMPORTED_TARGET cairo fontconfig)"
+           KIVBCD_CAIRO_FOUND)
+    elseif(NOT link MATCHES "^(kivbcd_static|\\$<BUILD_INTERFACE:.*>)$")
+      message(FATAL_ERROR "cmake/Install.cmake: the installed label library would need ${link}; "
+                          "say there how its users get it")
+    endif()
+  endforeach()
+  list(JOIN KIVBCD_LABEL_REQUIRES " " KIVBCD_LABEL_REQUIRES)
+  kivbcd_install_pc_file(kivbcd-label)
+  install(EXPORT KivbcdLabelTargets NAMESPACE Kivbcd:: DESTINATION ${KIVBCD_CMAKE_DIR}
+    COMPONENT development)
+endif()
+
+# The package config file, written after the label library's dependencies
+# (above) are known. It gives the core always, and Kivbcd::label (the
+# component "label") where its dependencies are found, so that a user of the
+# core alone needs none of them.
+include(CMakePackageConfigHelpers)
+configure_package_config_file(cmake/KivbcdConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/KivbcdConfig.cmake
+  INSTALL_DESTINATION ${KIVBCD_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/KivbcdConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/KivbcdConfig.cmake
+              ${CMAKE_CURRENT_BINARY_DIR}/KivbcdConfigVersion.cmake
+  DESTINATION ${KIVBCD_CMAKE_DIR} COMPONENT development)

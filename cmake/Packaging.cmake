@@ -55,12 +55,29 @@ This package holds the shared library.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libkivbcd-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${KIVBCD_DEB_LIBRARY} (= ${KIVBCD_DEB_VERSION})")
+# The label library's users need the development files of what it was built
+# with (kivbcd-label.pc requires them); a user of the core alone does not.
+set(kivbcd_deb_dev_packages zlib=zlib1g-dev cairo=libcairo2-dev fontconfig=libfontconfig-dev)
+set(kivbcd_deb_recommends)
+if(KIVBCD_LABEL_REQUIRES)
+  foreach(pair IN LISTS kivbcd_deb_dev_packages)
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 module)
+    list(GET pair 1 package)
+    if(KIVBCD_LABEL_REQUIRES MATCHES "(^| )${module}( |$)")
+      list(APPEND kivbcd_deb_recommends ${package})
+    endif()
+  endforeach()
+  list(JOIN kivbcd_deb_recommends ", " CPACK_DEBIAN_DEVELOPMENT_PACKAGE_RECOMMENDS)
+endif()
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
 "Kivbcd renders one-dimensional barcodes as rows of printer dots, with the
 human-readable text, through six C functions.
 .
 This package holds the header, the static library, the pkg-config file and
-the CMake package (find_package(Kivbcd)).")
+the CMake package (find_package(Kivbcd)), and the label library (a C++
+library that lays a symbol out as a label and writes it as PNG, SVG, PDF,
+PBM or a printer job) where it was built.")
 
 set(CPACK_DEBIAN_TOOL_PACKAGE_NAME kivbcd)
 set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION graphics)

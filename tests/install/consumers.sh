@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the C consumer against an installed Kivbcd and runs it: with
 # pkg-config (shared, and static with --static into a program that needs no
-# libkivbcd.so) and with find_package(Kivbcd) (both libraries).
+# libkivbcd.so) and with find_package(Kivbcd) (both libraries). Where the
+# install has the label library, the C++ consumer too, with pkg-config
+# (kivbcd-label) and find_package (Kivbcd::label).
 #
 #   consumers.sh PREFIX WORK [BUILD]
 #
@@ -14,6 +16,7 @@ prefix=$(realpath -m "$1")
 work=$(realpath -m "$2")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cc=${CC:-cc}
+cxx=${CXX:-c++}
 
 fail() { echo "error: $*" >&2; exit 1; }
 
@@ -26,9 +29,9 @@ fi
 
 pc=$(find "$prefix" -path '*/pkgconfig/kivbcd.pc' | head -n 1)
 [ -n "$pc" ] || fail "no pkgconfig/kivbcd.pc under $prefix"
-# Only this tree's pkg-config files, not the machine's.
-export PKG_CONFIG_LIBDIR=${pc%/kivbcd.pc}
-unset PKG_CONFIG_PATH
+# This tree's pkg-config files first, then the machine's (zlib, cairo).
+export PKG_CONFIG_PATH=${pc%/kivbcd.pc}
+unset PKG_CONFIG_LIBDIR
 version=$(pkg-config --modversion kivbcd)
 libdir=$(pkg-config --variable=libdir kivbcd)
 [ "$(realpath "$libdir")" = "$(realpath "${pc%/pkgconfig/kivbcd.pc}")" ] ||
@@ -59,7 +62,18 @@ if readelf -d "$work/pkg-config-static" | grep -q NEEDED; then
 fi
 run "$work/pkg-config-static"
 
-cmake -S "$here/consumer" -B "$work/cmake" -DCMAKE_C_COMPILER="$cc" \
+label=0
+if [ -f "${pc%/kivbcd.pc}/kivbcd-label.pc" ]; then
+    label=1
+    read -r -a cflags <<<"$(pkg-config --cflags kivbcd-label)"
+    read -r -a libs <<<"$(pkg-config --libs kivbcd-label)"
+    "$cxx" -std=c++20 -Wall -Wextra -Wpedantic -Werror "${cflags[@]}" \
+           "$here/consumer/label_consumer.cpp" "${libs[@]}" "-Wl,-rpath,$libdir" \
+           -o "$work/pkg-config-label"
+    run "$work/pkg-config-label"
+fi
+
+cmake -S "$here/consumer" -B "$work/cmake" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
       -DCMAKE_PREFIX_PATH="$prefix" -DEXPECTED_PREFIX="$prefix" \
       -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$work/cmake.log" ||
     { cat "$work/cmake.log" >&2; fail "find_package(Kivbcd) from $prefix"; }
@@ -67,3 +81,6 @@ cmake --build "$work/cmake" >>"$work/cmake.log" ||
     { cat "$work/cmake.log" >&2; fail "building against Kivbcd::kivbcd from $prefix"; }
 run "$work/cmake/consumer_shared"
 run "$work/cmake/consumer_static"
+if [ "$label" = 1 ]; then
+    run "$work/cmake/label_consumer"
+fi
