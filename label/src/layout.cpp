@@ -5,6 +5,7 @@
 
 #include "input.h"
 #include "symbology.h"
+#include "text.h"
 
 namespace kivbcd::label {
 
@@ -20,9 +21,6 @@ constexpr int kEan8Height = 55;
 constexpr int kLinearHeight = 50;
 constexpr int kGuardExtension = 5;
 constexpr double kFontModules = 9.0;
-constexpr double kCapHeight = 0.73;      // of the font size, for DejaVu Sans digits
-constexpr double kDigitWidth = 0.64;     // advance of a digit, of the font size
-constexpr double kDescent = 0.24;        // below the baseline, of the font size
 constexpr double kOutsideDigit = 0.75;   // UPC digits outside the guards are smaller
 // POSTNET: tall bars 1/8 inch, short bars 40 % of them.
 constexpr double kPostnetInches = 0.125;
@@ -99,14 +97,17 @@ public:
           height_(options.height > 0 ? options.height
                                      : DefaultHeight(s.shape, module_, options.dpi)),
           margin_(std::max(2 * module_, 4)),
-          top_(margin_) {
+          top_(margin_),
+          capHeight_(OcrBMetrics().digitTop),
+          digitWidth_(OcrBMetrics().advance),
+          descent_(OcrBMetrics().descent) {
         const int quietLeft = options.quietZone >= 0 ? options.quietZone : s.quietLeft;
         const int quietRight = options.quietZone >= 0 ? options.quietZone : s.quietRight;
         left_ = quietLeft * module_;
         right_ = quietRight * module_;
         if (options.text) MakeRoomForOutsideDigits();
         if (options.text && s.shape == Shape::kEan13AddOn)
-            addOnTop_ = top_ + static_cast<int>(std::ceil(kCapHeight * font_ + module_));
+            addOnTop_ = top_ + static_cast<int>(std::ceil(capHeight_ * font_ + module_));
         else
             addOnTop_ = top_;
     }
@@ -132,9 +133,9 @@ private:
     int Extension() const { return kGuardExtension * module_; }
 
     void MakeRoomForOutsideDigits() {
-        const int leftDigit = static_cast<int>(std::ceil(module_ + kDigitWidth * font_));
+        const int leftDigit = static_cast<int>(std::ceil(module_ + digitWidth_ * font_));
         const int upcDigit =
-            static_cast<int>(std::ceil(module_ + kDigitWidth * kOutsideDigit * font_));
+            static_cast<int>(std::ceil(module_ + digitWidth_ * kOutsideDigit * font_));
         switch (s_.shape) {
             case Shape::kEan13:
             case Shape::kEan13AddOn: left_ = std::max(left_, leftDigit); break;
@@ -199,10 +200,10 @@ private:
 
     // Centre of a digit left of the start guard or right of the end, in modules.
     double OutsideLeft(double size) const {
-        return -1.0 - kDigitWidth * size / 2 / module_;
+        return -1.0 - digitWidth_ * size / 2 / module_;
     }
     double OutsideRight(int modules, double size) const {
-        return modules + 1.0 + kDigitWidth * size / 2 / module_;
+        return modules + 1.0 + digitWidth_ * size / 2 / module_;
     }
 
     // The caption alone, for a label without text.
@@ -214,7 +215,7 @@ private:
     // Adds the text runs and returns the lowest y they reach.
     int AddText(Layout& layout, std::string& caption) const {
         const std::string text = TextOf(base_);
-        const double underBars = top_ + height_ + 0.5 * module_ + kCapHeight * font_;
+        const double underBars = top_ + height_ + 0.5 * module_ + capHeight_ * font_;
         const double small = kOutsideDigit * font_;
         switch (s_.shape) {
             case Shape::kEan13:
@@ -224,7 +225,7 @@ private:
                 AddDigitsUnder(layout, text, 7, 6, kEan13RightHalf, kCharacter, underBars);
                 caption = Group(text, {1, 6, 6});
                 if (s_.shape == Shape::kEan13AddOn) {
-                    const double above = top_ + kCapHeight * font_;
+                    const double above = top_ + capHeight_ * font_;
                     const std::string addOn = text.size() > 13 ? text.substr(13) : std::string();
                     AddDigitsUnder(layout, addOn, 0, addOn.size(), kAddOnFirstCharacter,
                                    kAddOnPitch, above);
@@ -258,16 +259,16 @@ private:
                 break;
             case Shape::kLinear:
             case Shape::kPostnet: {
-                const double baseline = top_ + height_ + 0.3 * font_ + kCapHeight * font_;
+                const double baseline = top_ + height_ + 0.3 * font_ + capHeight_ * font_;
                 caption =
                     humanText_.empty() ? PrintableText(text) : humanText_;
                 const double span = base_.symbolWidth + left_ + right_ - 2.0 * module_;
                 layout.texts.push_back({caption, left_ + base_.symbolWidth / 2.0,
                                          baseline, font_, std::max(span, 1.0)});
-                return static_cast<int>(std::ceil(baseline + kDescent * font_));
+                return static_cast<int>(std::ceil(baseline + descent_ * font_));
             }
         }
-        return static_cast<int>(std::ceil(underBars + kDescent * font_));
+        return static_cast<int>(std::ceil(underBars + descent_ * font_));
     }
 
     // The text cut into groups of the given sizes, separated by spaces.
@@ -295,6 +296,11 @@ private:
     int left_ = 0;
     int right_ = 0;
     int addOnTop_ = 0;
+    // Of the font size: the height of the digits, the advance of every
+    // character, and the depth below the baseline.
+    const double capHeight_;
+    const double digitWidth_;
+    const double descent_;
 };
 
 }  // namespace

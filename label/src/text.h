@@ -1,4 +1,6 @@
-// The human-readable characters set into the bitmap, whole dots only.
+// The human-readable characters in OCR-B, the face built into the library:
+// its metrics for the layout, the glyphs placed on whole dots, set into the
+// bitmap without grey, and their outlines for the vector writers.
 #pragma once
 
 #include <vector>
@@ -7,7 +9,39 @@
 
 namespace kivbcd::label {
 
-// Sets every run into the unrotated bitmap, one pixel a dot.
+// Of the em: OCR-B is a monospaced face.
+struct FontMetrics {
+    double advance;    // of every character
+    double digitTop;   // height of the digits above the baseline
+    double descent;    // of the face below the baseline
+};
+const FontMetrics& OcrBMetrics();
+
+// A glyph of a run where the raster and the vector writers put it: the pen
+// at whole dots, so that every digit of a size is drawn alike.
+struct PlacedGlyph {
+    int codepoint;
+    int x;          // the pen's origin, dots
+    int baseline;   // dots
+    float scale;    // dots per font unit
+};
+std::vector<PlacedGlyph> PlaceText(const TextRun& run);
+
+// Sets every run into the unrotated bitmap, one pixel a dot: a dot is dark
+// when the outline covers at least half of it.
 void DrawTexts(Bitmap& bitmap, const std::vector<TextRun>& texts);
+
+// Receives the outlines of glyphs in dots, y downwards.
+class OutlineSink {
+public:
+    virtual ~OutlineSink() = default;
+    virtual void MoveTo(double x, double y) = 0;
+    virtual void LineTo(double x, double y) = 0;
+    virtual void CubicTo(double x1, double y1, double x2, double y2, double x, double y) = 0;
+    virtual void Close() = 0;
+};
+
+// The outlines of every glyph of the runs, each contour closed.
+void TraceTexts(const std::vector<TextRun>& texts, OutlineSink& sink);
 
 }  // namespace kivbcd::label

@@ -136,17 +136,19 @@ struct Rect {
     double height;
 };
 
-// The filled rectangles of cairo's SVG: paths "M x0 y0 L x1 y0 L x1 y1 L x0 y1 Z".
+// The bars of the SVG in points: rectangles "Mx yhWvHh-Wz" of one path in
+// the units of the viewBox, which the width in points scales.
 std::vector<Rect> SvgRects(const std::string& svg) {
-    static const std::regex path(
-        R"(d="M ([-\d.]+) ([-\d.]+) L ([-\d.]+) ([-\d.]+) L ([-\d.]+) ([-\d.]+) L ([-\d.]+) ([-\d.]+) Z)");
+    std::smatch m;
+    if (!std::regex_search(svg, m, std::regex(R"(width="([\d.]+)pt"[^>]*viewBox="0 0 (\d+) )")))
+        return {};
+    const double unit = std::stod(m[1]) / std::stod(m[2]);
+    static const std::regex bar(R"(M(\d+) (\d+)h(\d+)v(\d+)h-(\d+)z)");
     std::vector<Rect> rects;
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), path); it != std::sregex_iterator(); ++it) {
-        const double x0 = std::stod((*it)[1]);
-        const double y0 = std::stod((*it)[2]);
-        const double x1 = std::stod((*it)[5]);
-        const double y1 = std::stod((*it)[6]);
-        rects.push_back({x0, y0, x1 - x0, y1 - y0});
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), bar); it != std::sregex_iterator(); ++it) {
+        if ((*it)[3] != (*it)[5]) return {};  // not closed where it began
+        rects.push_back({std::stod((*it)[1]) * unit, std::stod((*it)[2]) * unit,
+                         std::stod((*it)[3]) * unit, std::stod((*it)[4]) * unit});
     }
     return rects;
 }
@@ -167,7 +169,7 @@ std::vector<Rect> ExpectedBars(const Grey& pbm, double unit) {
 
 void ExpectSameBars(const std::vector<Rect>& actual, const std::vector<Rect>& expected) {
     ASSERT_EQ(actual.size(), expected.size());
-    constexpr double kTolerance = 0.005;  // cairo holds coordinates in 1/256 point
+    constexpr double kTolerance = 0.0005;  // the writers give points to four decimals
     for (size_t i = 0; i < actual.size(); ++i) {
         EXPECT_NEAR(actual[i].x, expected[i].x, kTolerance) << "bar " << i;
         EXPECT_NEAR(actual[i].width, expected[i].width, kTolerance) << "bar " << i;

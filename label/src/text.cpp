@@ -1,0 +1,145 @@
+#include "text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "bitmap.h"
+
+// stb_truetype reads the CFF outlines of OCR-B and rasterises them; its
+// functions are kept to this file.
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+
+namespace kivbcd::label {
+
+extern const unsigned char kOcrB[];
+extern const size_t kOcrBSize;
+
+namespace {
+
+// The face, read once; stb_truetype only reads it after that, so that many
+// threads may draw with it at once.
+struct Face {
+    stbtt_fontinfo info{};
+    FontMetrics metrics{};
+    bool ok = false;
+};
+
+const Face& OcrB() {
+    static const Face face = [] {
+        Face f;
+        f.ok = stbtt_InitFont(&f.info, kOcrB, stbtt_GetFontOffsetForIndex(kOcrB, 0)) != 0;
+        if (!f.ok) return f;
+        const double em = stbtt_ScaleForMappingEmToPixels(&f.info, 1.0f);
+        int advance = 0;
+        int bearing = 0;
+        stbtt_GetCodepointHMetrics(&f.info, '0', &advance, &bearing);
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetCodepointBox(&f.info, '0', &x0, &y0, &x1, &y1);
+        int ascent = 0, descent = 0, gap = 0;
+        stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
+        f.metrics = {advance * em, y1 * em, -descent * em};
+        return f;
+    }();
+    return face;
+}
+
+// The characters of a run as the font has them; a byte outside ASCII is
+// drawn as the glyph of its code point in Latin-1.
+int CodepointOf(char c) { return static_cast<unsigned char>(c); }
+
+}  // namespace
+
+const FontMetrics& OcrBMetrics() { return OcrB().metrics; }
+
+std::vector<PlacedGlyph> PlaceText(const TextRun& run) {
+    std::vector<PlacedGlyph> glyphs;
+    const Face& face = OcrB();
+    if (!face.ok || run.text.empty() || run.size <= 0) return glyphs;
+    double size = run.size;
+    const double width = face.metrics.advance * size * static_cast<double>(run.text.size());
+    if (width > run.maxWidth && run.maxWidth > 0) size = size * run.maxWidth / width;
+    const double advance = face.metrics.advance * size;
+    const double left = run.centreX - advance * static_cast<double>(run.text.size()) / 2;
+    const float scale = stbtt_ScaleForMappingEmToPixels(&face.info, static_cast<float>(size));
+    const int baseline = static_cast<int>(std::lround(run.baseline));
+    for (size_t i = 0; i < run.text.size(); ++i) {
+        if (run.text[i] == ' ') continue;
+        const int x = static_cast<int>(std::lround(left + advance * static_cast<double>(i)));
+        glyphs.push_back({CodepointOf(run.text[i]), x, baseline, scale});
+    }
+    return glyphs;
+}
+
+void DrawTexts(Bitmap& bitmap, const std::vector<TextRun>& texts) {
+    const Face& face = OcrB();
+    std::vector<unsigned char> coverage;
+    for (const TextRun& run : texts)
+        for (const PlacedGlyph& g : PlaceText(run)) {
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            stbtt_GetCodepointBitmapBox(&face.info, g.codepoint, g.scale, g.scale, &x0, &y0, &x1,
+                                        &y1);
+            const int w = x1 - x0;
+            const int h = y1 - y0;
+            if (w <= 0 || h <= 0) continue;
+            coverage.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+            stbtt_MakeCodepointBitmap(&face.info, coverage.data(), w, h, w, g.scale, g.scale,
+                                      g.codepoint);
+            for (int y = 0; y < h; ++y) {
+                const int by = g.baseline + y0 + y;
+                if (by < 0 || by >= bitmap.height) continue;
+                for (int x = 0; x < w; ++x) {
+                    const int bx = g.x + x0 + x;
+                    if (bx < 0 || bx >= bitmap.width) continue;
+                    if (coverage[static_cast<size_t>(y) * static_cast<size_t>(w) +
+                                 static_cast<size_t>(x)] >= 128)
+                        SetDark(bitmap, bx, by);
+                }
+            }
+        }
+}
+
+void TraceTexts(const std::vector<TextRun>& texts, OutlineSink& sink) {
+    const Face& face = OcrB();
+    for (const TextRun& run : texts)
+        for (const PlacedGlyph& g : PlaceText(run)) {
+            stbtt_vertex* vertices = nullptr;
+            const int n = stbtt_GetCodepointShape(&face.info, g.codepoint, &vertices);
+            auto X = [&](double vx) { return g.x + vx * g.scale; };
+            auto Y = [&](double vy) { return g.baseline - vy * g.scale; };
+            bool open = false;
+            double px = 0;  // the pen, font units
+            double py = 0;
+            for (int i = 0; i < n; ++i) {
+                const stbtt_vertex& v = vertices[i];
+                switch (v.type) {
+                    case STBTT_vmove:
+                        if (open) sink.Close();
+                        sink.MoveTo(X(v.x), Y(v.y));
+                        open = true;
+                        break;
+                    case STBTT_vline: sink.LineTo(X(v.x), Y(v.y)); break;
+                    case STBTT_vcurve: {
+                        // A quadratic curve as the cubic of the same shape.
+                        const double c1x = px + 2.0 / 3 * (v.cx - px);
+                        const double c1y = py + 2.0 / 3 * (v.cy - py);
+                        const double c2x = v.x + 2.0 / 3 * (v.cx - v.x);
+                        const double c2y = v.y + 2.0 / 3 * (v.cy - v.y);
+                        sink.CubicTo(X(c1x), Y(c1y), X(c2x), Y(c2y), X(v.x), Y(v.y));
+                        break;
+                    }
+                    case STBTT_vcubic:
+                        sink.CubicTo(X(v.cx), Y(v.cy), X(v.cx1), Y(v.cy1), X(v.x), Y(v.y));
+                        break;
+                    default: break;
+                }
+                px = v.x;
+                py = v.y;
+            }
+            if (open) sink.Close();
+            stbtt_FreeShape(&face.info, vertices);
+        }
+}
+
+}  // namespace kivbcd::label
