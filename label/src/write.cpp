@@ -13,6 +13,10 @@ bool CanWrite(Format format) {
         case Format::kPng: return CanWritePng();
         case Format::kSvg:
         case Format::kPdf: return CanWriteVector();
+        case Format::kZpl:
+        case Format::kEpl:
+        case Format::kTspl:
+        case Format::kEscPos: return true;
         default: return false;
     }
 }
@@ -37,6 +41,10 @@ Result<Bytes> Write(const Label& label, Format format) {
         case Format::kPng: return WritePng(label);
         case Format::kSvg: return WriteSvg(label);
         case Format::kPdf: return WritePdf(label);
+        case Format::kZpl:
+        case Format::kEpl:
+        case Format::kTspl:
+        case Format::kEscPos: return WritePrintJob(label, format);
         default: break;
     }
     return Error{ErrorKind::kOutput, std::string("this build cannot write ") + FormatName(format),

@@ -15,6 +15,10 @@ Result<Bytes> WriteSvg(const Label& label);
 Result<Bytes> WritePdf(const Label& label);
 bool CanWriteVector();
 
+// ZPL II, EPL2, TSPL or ESC/POS at the label's dpi with its print options
+// (label/src/print).
+Result<Bytes> WritePrintJob(const Label& label, Format format);
+
 // The pixel size of the raster writers, or an error when it is too large.
 std::optional<Error> CheckPictureSize(const Label& label);
 

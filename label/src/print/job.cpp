@@ -3,6 +3,7 @@
 #include <string>
 
 #include "print.h"
+#include "writers.h"
 
 namespace kivbcd::label::print {
 
@@ -74,3 +75,20 @@ std::string Millimetres(int dots, int dpi) {
 }
 
 }  // namespace kivbcd::label::print
+
+namespace kivbcd::label {
+
+Result<Bytes> WritePrintJob(const Label& label, Format format) {
+    const PrintOptions& print = label.options.print;
+    const int dpi = label.options.dpi;
+    switch (format) {
+        case Format::kZpl: return print::WriteZpl(label.bitmap, print, dpi);
+        case Format::kEpl: return print::WriteEpl(label.bitmap, print, dpi);
+        case Format::kTspl: return print::WriteTspl(label.bitmap, print, dpi);
+        case Format::kEscPos: return print::WriteEscPos(label.bitmap, print, dpi);
+        default: break;
+    }
+    return Error{ErrorKind::kOutput, std::string(FormatName(format)) + " is no printer language", 0};
+}
+
+}  // namespace kivbcd::label

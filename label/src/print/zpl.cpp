@@ -38,7 +38,7 @@
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
-#include "stb_image_write.h"
+#include <stb/stb_image_write.h>
 
 namespace kivbcd::label::print {
 
