@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "print/print_options.h"
+
 namespace kivbcd::label {
 
 namespace {
@@ -71,6 +73,7 @@ std::optional<Error> SetOption(Options& options, std::string_view name, std::str
         field = *on == meaning;
         return std::nullopt;
     };
+    if (auto handled = print::SetPrintOption(options, name, value)) return *std::move(handled);
     if (name == "check") return flag(options.check, true);
     if (name == "escapes") return flag(options.escapes, true);
     if (name == "gs1-nocheck") return flag(options.gs1NoCheck, true);

@@ -9,6 +9,7 @@
 #include "kivbcd/label.h"
 #include "layout.h"
 #include "options.h"
+#include "print/print_options.h"
 #include "text.h"
 
 namespace kivbcd::label {
@@ -41,10 +42,13 @@ Bitmap Draw(const Layout& layout) {
 
 }  // namespace
 
-Result<Label> Render(std::string_view name, std::string_view data, const Options& options) {
+Result<Label> Render(std::string_view name, std::string_view data, const Options& given) {
     const SymbologyInfo* asked = FindSymbology(name);
     if (asked == nullptr)
         return Error{ErrorKind::kOption, "unknown symbology '" + std::string(name) + "'", 0};
+    const Result<Options> resolved = print::ResolveModule(given);
+    if (!resolved) return resolved.error();
+    const Options& options = resolved.value();
     if (auto error = CheckRanges(options)) return *std::move(error);
     if (auto error = CheckApplies(*asked, options)) return *std::move(error);
     Result<Prepared> prepared = Prepare(*asked, data, options);

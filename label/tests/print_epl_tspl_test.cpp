@@ -58,13 +58,14 @@ TEST(PrintJobs, EveryLanguageRefusesWhatDoesNotFit) {
         const char* message;
     };
     const Case cases[] = {
-        {"a label narrower than the symbol", {9, 0, 0, 0, 1, false}, ErrorKind::kOption,
+        {"a label narrower than the symbol", {.labelWidth = 9}, ErrorKind::kOption,
          "the symbol (10 x 3 dots at 0,0) does not fit on the label (9 x 3 dots)"},
-        {"the origin pushes it off the label", {12, 10, 3, 8, 1, false}, ErrorKind::kOption,
+        {"the origin pushes it off the label",
+         {.labelWidth = 12, .labelHeight = 10, .originX = 3, .originY = 8}, ErrorKind::kOption,
          "the symbol (10 x 3 dots at 3,8) does not fit on the label (12 x 10 dots)"},
-        {"no copies", {0, 0, 0, 0, 0, false}, ErrorKind::kOption,
+        {"no copies", {.copies = 0}, ErrorKind::kOption,
          "copies takes a whole number from 1 to 65535"},
-        {"a negative origin", {0, 0, -1, 0, 1, false}, ErrorKind::kOption,
+        {"a negative origin", {.originX = -1}, ErrorKind::kOption,
          "origin takes X,Y in whole dots from 0"},
     };
     for (const Writer write : writers) {

@@ -95,6 +95,13 @@ struct PrintOptions {
     int originY = 0;
     int copies = 1;
     bool cut = false;       // ESC/POS: cut after the job
+    // The label size in millimetres ("label" 50x25mm), turned into whole dots
+    // at the label's dpi when the job is written, where the dots are 0.
+    double labelWidthMm = 0;
+    double labelHeightMm = 0;
+    // The printer's language ("printer"), for the front ends: the format of
+    // a job whose destination has no telling extension (a device, tcp://).
+    std::optional<Format> printer = std::nullopt;
 };
 
 struct Options {
@@ -111,13 +118,18 @@ struct Options {
     int dpi = 203;                  // the printer's resolution
     int rotate = 0;                 // 0, 90, 180 or 270 degrees clockwise
     int scale = 1;                  // PNG and PBM: pixels per dot each way
+    // The module in millimetres ("module-mm"), rounded by Render to whole dots
+    // at dpi (at least 2); it then takes the place of widthIndex.
+    double moduleMm = 0;
     PrintOptions print;
 };
 
 // Sets one option by the name the tool, the HTTP service and the bindings
 // share ("width-index", "narrow", "ratio", "check", "escapes", "gs1-nocheck",
 // "full-ascii", "height", "quiet-zone", "text", "no-text", "bar-reduction",
-// "dpi", "rotate", "scale", and the print options); flags take "", "1", "0",
+// "dpi", "rotate", "scale", and the print options "printer" (zpl, epl, tspl,
+// escpos), "label" (406x203 dots or 50x25mm), "origin" (X,Y dots), "copies",
+// "cut" and "module-mm"); flags take "", "1", "0",
 // "true", "false". An error of kind kOption names the option and what it takes.
 std::optional<Error> SetOption(Options& options, std::string_view name, std::string_view value);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "print.h"
+#include "print_options.h"
 #include "writers.h"
 
 namespace kivbcd::label::print {
@@ -79,8 +80,8 @@ std::string Millimetres(int dots, int dpi) {
 namespace kivbcd::label {
 
 Result<Bytes> WritePrintJob(const Label& label, Format format) {
-    const PrintOptions& print = label.options.print;
     const int dpi = label.options.dpi;
+    const PrintOptions print = print::ResolveLabelSize(label.options.print, dpi);
     switch (format) {
         case Format::kZpl: return print::WriteZpl(label.bitmap, print, dpi);
         case Format::kEpl: return print::WriteEpl(label.bitmap, print, dpi);
