@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch.h"
 #include "kivbcd/label.h"
 #include "output_file.h"
 
@@ -25,6 +26,7 @@ constexpr const char* kUsage =
     "              [--check] [--escapes] [--height DOTS] [--quiet-zone MODULES] [--no-text]\n"
     "              [--bar-reduction DOTS] [--dpi N] [--scale N] [--rotate 90|180|270]\n"
     "              [-o FILE.png|.svg|.pdf|.pbm | -o - --format png|svg|pdf|pbm]\n"
+    "       kivbcd SYMBOLOGY --batch FILE|- -o PATTERN [--keep-going] [options]\n"
     "       kivbcd --list | --help | --version\n";
 
 constexpr const char* kHelp =
@@ -53,6 +55,13 @@ constexpr const char* kHelp =
     "                       format. Without -o the barcode is shown in the terminal.\n"
     "  -o - --format F      write the picture to standard output in format F\n"
     "\n"
+    "  --batch FILE         one DATA a line of FILE (- standard input; blank lines are\n"
+    "                       skipped), one file each, named by -o PATTERN: {n} is the\n"
+    "                       line number, zero-padded, {data} the data with every\n"
+    "                       character but A-Z a-z 0-9 . _ - made _. Every line is checked\n"
+    "                       first; if one is refused, nothing is written.\n"
+    "  --keep-going         with --batch: write the lines that are good all the same\n"
+    "\n"
     "For ean128 the GS1 form (01)09501101530003(10)ABC123 is read as application\n"
     "identifiers with their data; FNC1 follows every element string of variable length\n"
     "that is not the last.\n"
@@ -74,6 +83,8 @@ struct Request {
     std::string output;
     bool outputGiven = false;
     std::optional<label::Format> format;  // --format
+    std::optional<std::string> batch;     // --batch FILE
+    bool keepGoing = false;
 };
 
 struct UsageError {
@@ -138,6 +149,13 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
             if (!value(text)) return UsageError{"--format needs a value"};
             request.format = label::FormatFromName(text);
             if (!request.format) return UsageError{"--format takes png, svg, pdf or pbm"};
+        } else if (arg == "--batch") {
+            std::string file;
+            if (!value(file) || file.empty()) return UsageError{"--batch needs a file name"};
+            request.batch = file;
+        } else if (arg == "--keep-going") {
+            if (inlineValue) return UsageError{arg + " takes no value"};
+            request.keepGoing = true;
         } else if (arg == "-o" || arg == "--output") {
             if (!value(request.output) || request.output.empty())
                 return UsageError{"-o needs a file name"};
@@ -146,12 +164,20 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
             return UsageError{"unknown option '" + arg + "'"};
         }
     }
-    if (positional.size() < 2) return UsageError{"SYMBOLOGY and DATA are needed"};
-    if (positional.size() > 2) return UsageError{"unexpected argument '" + positional[2] + "'"};
+    const size_t wanted = request.batch ? 1 : 2;
+    if (positional.empty() && request.batch) return UsageError{"SYMBOLOGY is needed"};
+    if (positional.size() < wanted) return UsageError{"SYMBOLOGY and DATA are needed"};
+    if (positional.size() > wanted)
+        return UsageError{"unexpected argument '" + positional[wanted] + "'" +
+                          (request.batch ? " (the data comes from the --batch file)" : "")};
     request.symbology = label::FindSymbology(positional[0]);
     if (request.symbology == nullptr)
         return UsageError{"unknown symbology '" + positional[0] + "' (see kivbcd --list)"};
-    request.data = positional[1];
+    if (!request.batch) request.data = positional[1];
+    if (request.keepGoing && !request.batch) return UsageError{"--keep-going needs --batch"};
+    if (request.batch && !request.outputGiven) return UsageError{"--batch needs -o PATTERN"};
+    if (request.batch && request.output == "-")
+        return UsageError{"--batch writes one file a line: -o takes a PATTERN, not -"};
 
     const label::SymbologyInfo& s = *request.symbology;
     const label::Options& o = request.options;
@@ -202,9 +228,7 @@ bool WriteTo(const std::string& path, const label::Bytes& bytes, std::string& er
         return false;
     }
     OutputFile file(path);
-    if (!file.Open(error)) return false;
-    std::fwrite(bytes.data(), 1, bytes.size(), file.Stream());
-    return file.Commit(error);
+    return file.Write(bytes.data(), bytes.size(), error) && file.Rename(error);
 }
 
 int Run(int argc, char** argv) {
@@ -226,6 +250,16 @@ int Run(int argc, char** argv) {
     if (const auto error = ParseArguments(argc, argv, request))
         return ReportUsageError(error->message);
     const label::SymbologyInfo& s = *request.symbology;
+    if (request.batch) {
+        Batch batch;
+        batch.symbology = &s;
+        batch.options = request.options;
+        batch.input = *request.batch;
+        batch.pattern = request.output;
+        batch.format = *request.format;
+        batch.keepGoing = request.keepGoing;
+        return RunBatch(batch);
+    }
 
     const label::Result<label::Label> made = label::Render(s.name, request.data, request.options);
     if (!made) return ReportError(s, made.error());

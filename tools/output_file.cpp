@@ -1,11 +1,12 @@
 #include "output_file.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace kivbcd::tool {
 
@@ -15,11 +16,20 @@ std::string Reason(const std::string& path, int error) {
     return "cannot write '" + path + "': " + std::strerror(error);
 }
 
-// The permissions a newly created file gets from the process's umask.
-mode_t NewFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+// A name beside `path` that no other file of this process takes; O_EXCL
+// makes sure of other processes. Created with open's mode and the umask
+// like any new file; the plain write and close calls are four system calls
+// a file, where stdio and mkstemp make eight (a batch of files spends most
+// of its time in them).
+int CreateTemporary(const std::string& path, std::string& temporary) {
+    static std::atomic<unsigned> counter{0};
+    const std::string stem = path + ".kivbcd-" + std::to_string(getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = stem + std::to_string(counter.fetch_add(1));
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -27,36 +37,37 @@ mode_t NewFileMode() {
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {}
 
 OutputFile::~OutputFile() {
-    if (stream_ != nullptr) std::fclose(stream_);
     if (!temporary_.empty()) unlink(temporary_.c_str());
 }
 
-bool OutputFile::Open(std::string& error) {
-    std::vector<char> name(path_.begin(), path_.end());
-    const char suffix[] = ".kivbcd-XXXXXX";
-    name.insert(name.end(), suffix, suffix + sizeof suffix);
-    const int fd = mkstemp(name.data());
+bool OutputFile::Write(const void* data, size_t size, std::string& error) {
+    std::string name;
+    const int fd = CreateTemporary(path_, name);
     if (fd < 0) {
         error = Reason(path_, errno);
         return false;
     }
-    temporary_ = name.data();
-    if (fchmod(fd, NewFileMode()) != 0 || (stream_ = fdopen(fd, "wb")) == nullptr) {
+    temporary_ = name;
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = Reason(path_, n < 0 ? errno : EIO);
+            close(fd);
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    if (close(fd) != 0) {
         error = Reason(path_, errno);
-        close(fd);
         return false;
     }
     return true;
 }
 
-bool OutputFile::Commit(std::string& error) {
-    const bool written = std::ferror(stream_) == 0;
-    const int closed = std::fclose(stream_);
-    stream_ = nullptr;
-    if (!written || closed != 0) {
-        error = Reason(path_, errno != 0 ? errno : EIO);
-        return false;
-    }
+bool OutputFile::Rename(std::string& error) {
     if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
         error = Reason(path_, errno);
         return false;

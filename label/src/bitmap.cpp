@@ -13,15 +13,27 @@ Bitmap MakeBitmap(int width, int height) {
     return bitmap;
 }
 
+// Byte by byte, not dot by dot: the bars of a label are most of its
+// drawing (dot by dot, 13 % of a batch of EAN-13 PNGs).
 void FillRect(Bitmap& bitmap, int x0, int y0, int x1, int y1) {
     x0 = std::clamp(x0, 0, bitmap.width);
     x1 = std::clamp(x1, 0, bitmap.width);
     y0 = std::clamp(y0, 0, bitmap.height);
     y1 = std::clamp(y1, 0, bitmap.height);
     if (x0 >= x1) return;
+    const size_t first = static_cast<size_t>(x0) / 8;
+    const size_t last = static_cast<size_t>(x1 - 1) / 8;
+    const auto head = static_cast<uint8_t>(0xFFu >> (x0 % 8));
+    const auto tail = static_cast<uint8_t>(0xFFu << (7 - (x1 - 1) % 8));
     for (int y = y0; y < y1; ++y) {
         uint8_t* row = bitmap.bits.data() + static_cast<size_t>(y) * bitmap.stride;
-        for (int x = x0; x < x1; ++x) row[x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
+        if (first == last) {
+            row[first] |= head & tail;
+            continue;
+        }
+        row[first] |= head;
+        std::fill(row + first + 1, row + last, uint8_t{0xFF});
+        row[last] |= tail;
     }
 }
 

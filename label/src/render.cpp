@@ -51,6 +51,11 @@ Result<Label> Render(std::string_view name, std::string_view data, const Options
     const Options& options = resolved.value();
     if (auto error = CheckRanges(options)) return *std::move(error);
     if (auto error = CheckApplies(*asked, options)) return *std::move(error);
+    // The core checks data as terminated strings, so a NUL would cut it short.
+    if (const size_t nul = data.find('\0'); nul != std::string_view::npos)
+        return Error{ErrorKind::kData,
+                     "0x00 at position " + std::to_string(nul + 1) + " cannot be passed on",
+                     static_cast<int>(nul + 1)};
     Result<Prepared> prepared = Prepare(*asked, data, options);
     if (!prepared) return prepared.error();
     const SymbologyInfo& s = *prepared.value().symbology;

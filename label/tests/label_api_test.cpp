@@ -62,7 +62,7 @@ TEST(SetOption, EveryNameAndWhatItRefuses) {
 TEST(Render, RefusesWithTheKindOfFault) {
     struct Case {
         const char* symbology;
-        const char* data;
+        std::string_view data;
         Options options;
         ErrorKind kind;
         const char* message;
@@ -81,6 +81,8 @@ TEST(Render, RefusesWithTheKindOfFault) {
         {"code39", "A", rotate, ErrorKind::kOption, "rotate takes 0, 90, 180 or 270", 0},
         {"ean13", "4006381333x3", {}, ErrorKind::kData, "'x' at position 11 is not accepted", 11},
         {"ean13", "40063813339", {}, ErrorKind::kData, "11 characters given", 0},
+        {"code128", std::string_view("AB\0C", 4), {}, ErrorKind::kData,
+         "0x00 at position 3 cannot be passed on", 3},
     };
     for (const Case& c : kCases) {
         const Result<Label> made = Render(c.symbology, c.data, c.options);

@@ -136,6 +136,36 @@ INSTANTIATE_TEST_SUITE_P(EverySymbology, ToolReadBack,
                                             ::testing::ValuesIn(kVariants)),
                          SymbolName);
 
+// A turned label is read by zbar, which scans the picture across and down,
+// from the PNG the tool wrote; its size is the upright one turned.
+TEST(ToolReadBack, ZbarReadsTheTurnedLabels) {
+    const struct {
+        const char* symbology;
+        const char* data;
+        const char* text;
+    } kTurned[] = {{"ean13", "400638133393", "4006381333931"}, {"code128", "Turn 128", "Turn 128"}};
+    for (const auto& s : kTurned) {
+        ScratchDir dir;
+        ASSERT_EQ(RunTool({s.symbology, s.data, "-o", dir.Path("0.png")}).status, 0);
+        Grey upright;
+        ASSERT_TRUE(LoadPng(dir.Path("0.png"), upright));
+        for (const char* rotate : {"90", "180", "270"}) {
+            SCOPED_TRACE(std::string(s.symbology) + " " + rotate);
+            const std::string png = dir.Path(std::string(rotate) + ".png");
+            const RunResult run = RunTool({s.symbology, s.data, "--rotate", rotate, "-o", png});
+            ASSERT_EQ(run.status, 0) << run.err;
+            Grey grey;
+            ASSERT_TRUE(LoadPng(png, grey));
+            const bool quarter = std::string(rotate) != "180";
+            EXPECT_EQ(grey.width, quarter ? upright.height : upright.width);
+            EXPECT_EQ(grey.height, quarter ? upright.width : upright.height);
+            Decoded expected;
+            expected.text = s.text;
+            EXPECT_TRUE(kivbcd::testing::DecodesTo(Decoder::Zbar, ToPicture(grey), expected));
+        }
+    }
+}
+
 #endif  // KIVBCD_TOOL_DECODERS
 
 // POSTNET from the picture: bars at the row that crosses most of them, each

@@ -92,6 +92,36 @@ TEST(Png, IsThePbmPixelForPixel) {
     }
 }
 
+uint32_t BigEndian(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+           uint32_t(uint8_t(b[at + 2])) << 8 | uint8_t(b[at + 3]);
+}
+
+TEST(Png, OneBitGreyCarryingTheResolution) {
+    ScratchDir dir;
+    const struct {
+        const char* dpi;
+        const char* scale;
+        uint32_t perMetre;  // dpi * scale / 0.0254, rounded
+    } kCases[] = {{"203", "1", 7992}, {"300", "2", 23622}, {"600", "1", 23622}};
+    for (const auto& c : kCases) {
+        ASSERT_TRUE(Write({"ean13", "400638133393", "--dpi", c.dpi, "--scale", c.scale}, dir.Path("a.png")));
+        const std::string png = ReadFile(dir.Path("a.png"));
+        // Signature, IHDR of 13 bytes: width, height, bit depth 1, colour type 0 (grey).
+        ASSERT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+        ASSERT_EQ(png.compare(12, 4, "IHDR"), 0);
+        EXPECT_EQ(png[24], 1);
+        EXPECT_EQ(png[25], 0);
+        const size_t phys = png.find("pHYs");
+        ASSERT_NE(phys, std::string::npos);
+        EXPECT_EQ(BigEndian(png, phys - 4), 9u);
+        EXPECT_EQ(BigEndian(png, phys + 4), c.perMetre) << c.dpi << " " << c.scale;
+        EXPECT_EQ(BigEndian(png, phys + 8), c.perMetre);
+        EXPECT_EQ(png[phys + 12], 1);  // the metre
+        EXPECT_LT(phys, png.find("IDAT"));
+    }
+}
+
 // --- SVG -------------------------------------------------------------------
 
 // A small well-formedness check: every element closed in order, attribute
@@ -245,33 +275,57 @@ TEST_P(VectorAtDpi, PdfHasItsStructureAndTheBarsInPoints) {
 }
 
 #if KIVBCD_TOOL_RSVG
-// librsvg draws the SVG back at the printer's resolution: the same dots as the PBM.
-TEST_P(VectorAtDpi, SvgDrawnByLibrsvgHasThePbmBars) {
-    const int dpi = GetParam();
-    ScratchDir dir;
-    const auto args = With({"ean13", "400638133393", "--width-index", "1"}, {"--dpi", std::to_string(dpi)});
-    ASSERT_TRUE(Write(args, dir.Path("a.pbm")));
-    ASSERT_TRUE(Write(args, dir.Path("a.svg")));
-    Grey pbm;
-    ASSERT_TRUE(LoadPbm(dir.Path("a.pbm"), pbm));
+// The SVG as librsvg draws it at the printer's resolution, one pixel a dot.
+::testing::AssertionResult DrawSvg(const std::string& svg, int width, int height, const std::string& png,
+                                   Grey& drawn) {
     GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_file(dir.Path("a.svg").c_str(), &error);
-    ASSERT_NE(handle, nullptr) << (error != nullptr ? error->message : "");
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pbm.width, pbm.height);
+    RsvgHandle* handle = rsvg_handle_new_from_file(svg.c_str(), &error);
+    if (handle == nullptr) return ::testing::AssertionFailure() << (error != nullptr ? error->message : "");
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-    const RsvgRectangle viewport{0, 0, double(pbm.width), double(pbm.height)};
-    ASSERT_TRUE(rsvg_handle_render_document(handle, cr, &viewport, &error));
+    const RsvgRectangle viewport{0, 0, double(width), double(height)};
+    const bool drew = rsvg_handle_render_document(handle, cr, &viewport, &error);
     cairo_destroy(cr);
-    const std::string png = dir.Path("drawn.png");
-    ASSERT_EQ(cairo_surface_write_to_png(surface, png.c_str()), CAIRO_STATUS_SUCCESS);
+    const bool saved = cairo_surface_write_to_png(surface, png.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     g_object_unref(handle);
-    Grey drawn;
-    ASSERT_TRUE(LoadPng(png, drawn));
-    const int y = pbm.height / 3;
-    EXPECT_EQ(DarkRuns(drawn, y), DarkRuns(pbm, y));
+    if (!drew || !saved || !LoadPng(png, drawn)) return ::testing::AssertionFailure() << "not drawn";
+    return ::testing::AssertionSuccess();
+}
+
+// librsvg draws the SVG back at the printer's resolution: the same dots as
+// the PBM, turned or not. The bars fall on whole dots; the digits are the
+// outlines of the PBM's glyphs, drawn with grey edges, so that they differ
+// only where a dot is partly covered.
+TEST_P(VectorAtDpi, SvgDrawnByLibrsvgHasThePbmDots) {
+    const int dpi = GetParam();
+    for (const char* rotate : {"0", "90", "270"}) {
+        SCOPED_TRACE(rotate);
+        ScratchDir dir;
+        const auto args = With({"ean13", "400638133393", "--width-index", "1"},
+                               {"--dpi", std::to_string(dpi), "--rotate", rotate});
+        ASSERT_TRUE(Write(args, dir.Path("a.pbm")));
+        ASSERT_TRUE(Write(args, dir.Path("a.svg")));
+        Grey pbm;
+        ASSERT_TRUE(LoadPbm(dir.Path("a.pbm"), pbm));
+        Grey drawn;
+        ASSERT_TRUE(DrawSvg(dir.Path("a.svg"), pbm.width, pbm.height, dir.Path("drawn.png"), drawn));
+        if (std::string(rotate) == "0") {
+            const int y = pbm.height / 3;
+            EXPECT_EQ(DarkRuns(drawn, y), DarkRuns(pbm, y));
+        }
+        int differ = 0;
+        int ink = 0;
+        for (int y = 0; y < pbm.height; ++y)
+            for (int x = 0; x < pbm.width; ++x) {
+                ink += pbm.Dark(x, y);
+                differ += pbm.Dark(x, y) != drawn.Dark(x, y);
+            }
+        EXPECT_GT(ink, 1000);
+        EXPECT_LT(differ * 50, ink) << differ << " of " << ink;
+    }
 }
 #endif
 

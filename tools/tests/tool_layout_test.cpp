@@ -218,3 +218,87 @@ TEST(Geometry, HeightSetsTheBars) {
 
 }  // namespace
 }  // namespace kivbcd::tool::testing
+
+namespace kivbcd::tool::testing {
+namespace {
+
+// The first digit of EAN-13 4006381333931 at the default 3-dot module: the
+// OCR-B "4" (open top, the diagonal into the crossbar) set in a font of 27
+// dots, 21 dots tall, in whole dots without grey. Made once from the tool's
+// PBM and checked by eye against the face.
+constexpr const char* kOcrBFour[] = {
+    ".......#.....",
+    "......###....",
+    ".....###.....",
+    ".....###.....",
+    "....###......",
+    "....###......",
+    "...###.......",
+    "...###.......",
+    "...##........",
+    "..###....#...",
+    "..###...###..",
+    ".###....###..",
+    ".###....###..",
+    "###.....###..",
+    "#############",
+    "#############",
+    ".###########.",
+    "........###..",
+    "........###..",
+    "........###..",
+    "........###..",
+};
+
+struct InkBox {
+    int left = 1 << 20;
+    int right = -1;  // exclusive
+    int top = 1 << 20;
+    int bottom = -1;
+};
+
+InkBox InkBetween(const Grey& picture, int x0, int x1, int y0, int y1) {
+    InkBox box;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (picture.Dark(x, y)) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x + 1);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box;
+}
+
+TEST(HumanReadable, Ean13DigitsAreOcrBGlyphsOfTheirSizeUnderTheirCharacters) {
+    ScratchDir dir;
+    ASSERT_EQ(RunTool({"ean13", "400638133393", "-o", dir.Path("e.png")}).status, 0);
+    Grey picture;
+    ASSERT_TRUE(LoadPng(dir.Path("e.png"), picture));
+    for (const uint8_t p : picture.pixels) ASSERT_TRUE(p == 0 || p == 255) << "grey " << int(p);
+    // Quiet zone 11 modules, bars from row 6 to 213, guards 15 dots longer.
+    const int start = 33;
+    const int barsEnd = 6 + 207;
+    const InkBox four = InkBetween(picture, 0, start, barsEnd, picture.height);
+    ASSERT_EQ(four.bottom - four.top, 21);
+    ASSERT_EQ(four.right - four.left, 13);
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 13; ++x)
+            EXPECT_EQ(picture.Dark(four.left + x, four.top + y), kOcrBFour[y][x] == '#')
+                << "x " << x << " y " << y;
+    // The twelve digits under the halves: each centred under its seven
+    // modules, the tops on one line below the bars, all of the height of the
+    // "4" (0, 3, 6, 8 and 9 overshoot the line by a dot).
+    const int characterStarts[12] = {3, 10, 17, 24, 31, 38, 50, 57, 64, 71, 78, 85};
+    for (const int modules : characterStarts) {
+        const int x0 = start + modules * 3;
+        const InkBox digit = InkBetween(picture, x0, x0 + 21, barsEnd, picture.height);
+        SCOPED_TRACE(modules);
+        EXPECT_NEAR((digit.left + digit.right) / 2.0, x0 + 10.5, 1.5);
+        EXPECT_NEAR(digit.top, four.top, 1);
+        EXPECT_NEAR(digit.bottom, four.bottom, 1);
+    }
+}
+
+}  // namespace
+}  // namespace kivbcd::tool::testing

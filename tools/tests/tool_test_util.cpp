@@ -31,7 +31,9 @@ std::string TemporaryName(const char* what) {
 
 }  // namespace
 
-RunResult RunTool(const std::vector<std::string>& args) {
+RunResult RunTool(const std::vector<std::string>& args, const std::string& input) {
+    const std::string inName = TemporaryName("in");
+    std::ofstream(inName, std::ios::binary) << input;
     const std::string outName = TemporaryName("out");
     const std::string errName = TemporaryName("err");
     std::vector<std::string> argvStrings;
@@ -43,6 +45,7 @@ RunResult RunTool(const std::vector<std::string>& args) {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inName.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outName.c_str(), O_WRONLY | O_TRUNC, 0);
     posix_spawn_file_actions_addopen(&actions, 2, errName.c_str(), O_WRONLY | O_TRUNC, 0);
     pid_t pid = 0;
@@ -56,6 +59,7 @@ RunResult RunTool(const std::vector<std::string>& args) {
     posix_spawn_file_actions_destroy(&actions);
     result.out = ReadFile(outName);
     result.err = ReadFile(errName);
+    unlink(inName.c_str());
     unlink(outName.c_str());
     unlink(errName.c_str());
     return result;

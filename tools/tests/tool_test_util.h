@@ -13,8 +13,9 @@ struct RunResult {
     std::string err;
 };
 
-// Runs the tool with the arguments as its argv (no shell) and waits for it.
-RunResult RunTool(const std::vector<std::string>& args);
+// Runs the tool with the arguments as its argv (no shell) and waits for it;
+// `input` is its standard input.
+RunResult RunTool(const std::vector<std::string>& args, const std::string& input = "");
 
 // A directory of its own for each test, removed with everything in it.
 class ScratchDir {

@@ -1,0 +1,255 @@
+#include "batch.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "output_file.h"
+
+namespace kivbcd::tool {
+
+namespace {
+
+constexpr int kDataError = 1;
+
+struct Line {
+    int number;  // from 1, blank lines counted
+    std::string data;
+    std::string name;
+    std::string error;                  // the message when refused
+    std::unique_ptr<OutputFile> file;  // written under its temporary name
+};
+
+bool ReadAll(const std::string& path, std::string& content, std::string& error) {
+    std::FILE* stream = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    const std::string shown = path == "-" ? "standard input" : "'" + path + "'";
+    if (stream == nullptr) {
+        error = "cannot read " + shown + ": " + std::strerror(errno);
+        return false;
+    }
+    char buffer[1 << 16];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0) content.append(buffer, n);
+    const bool failed = std::ferror(stream) != 0;
+    const int saved = errno;
+    if (stream != stdin) std::fclose(stream);
+    if (failed) {
+        error = "cannot read " + shown + ": " + std::strerror(saved);
+        return false;
+    }
+    return true;
+}
+
+bool Blank(std::string_view line) {
+    for (const char c : line)
+        if (c != ' ' && c != '\t') return false;
+    return true;
+}
+
+// The data lines: a carriage return before the newline is left out, and
+// lines of nothing but spaces and tabs are skipped.
+std::vector<Line> SplitLines(const std::string& content) {
+    std::vector<Line> lines;
+    int number = 0;
+    for (size_t at = 0; at < content.size();) {
+        size_t end = content.find('\n', at);
+        if (end == std::string::npos) end = content.size();
+        std::string_view text(content.data() + at, end - at);
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        ++number;
+        if (!Blank(text)) lines.push_back({number, std::string(text), {}, {}, nullptr});
+        at = end + 1;
+    }
+    return lines;
+}
+
+int Digits(int n) {
+    int digits = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+bool SafeInName(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '.' || c == '_' || c == '-';
+}
+
+// The progress line on standard error, shown only on a terminal and only
+// once a batch has run for a second.
+class Progress {
+public:
+    explicit Progress(size_t total) : total_(total), terminal_(isatty(STDERR_FILENO) == 1) {}
+
+    void Show(size_t done) {
+        if (!terminal_) return;
+        const double seconds = Elapsed();
+        if (seconds < 1.0) return;
+        const double rate = static_cast<double>(done) / seconds;
+        const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0;
+        std::fprintf(stderr, "\rkivbcd: %zu of %zu, %.0f a second, %.0f s left  ", done, total_,
+                     rate, left);
+        shown_ = true;
+    }
+
+    void Clear() {
+        if (shown_) std::fputs("\r\033[K", stderr);
+    }
+
+private:
+    double Elapsed() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+    size_t total_;
+    bool terminal_;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// Runs `work(i)` for every i below `count` on all cores, and `tick(done)`
+// on this thread about every 200 ms until all are done.
+template <class Work, class Tick>
+void InParallel(size_t count, Work work, Tick tick) {
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t workers = std::min(cores, count);
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> done{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < workers; ++t)
+        threads.emplace_back([&] {
+            for (size_t i; (i = next.fetch_add(1)) < count;) {
+                work(i);
+                if (done.fetch_add(1) + 1 == count) {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    finished.notify_all();
+                }
+            }
+        });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!finished.wait_for(lock, std::chrono::milliseconds(200),
+                                  [&] { return done.load() == count; }))
+            tick(done.load());
+    }
+    for (std::thread& t : threads) t.join();
+}
+
+}  // namespace
+
+std::string OutputName(const std::string& pattern, int number, int width, std::string_view data) {
+    std::string numberText = std::to_string(number);
+    if (static_cast<int>(numberText.size()) < width)
+        numberText.insert(0, static_cast<size_t>(width) - numberText.size(), '0');
+    std::string safe(data);
+    for (char& c : safe)
+        if (!SafeInName(c)) c = '_';
+    std::string name;
+    for (size_t i = 0; i < pattern.size();) {
+        if (pattern.compare(i, 3, "{n}") == 0) {
+            name += numberText;
+            i += 3;
+        } else if (pattern.compare(i, 6, "{data}") == 0) {
+            name += safe;
+            i += 6;
+        } else {
+            name += pattern[i++];
+        }
+    }
+    return name;
+}
+
+int RunBatch(const Batch& batch) {
+    std::string content;
+    std::string error;
+    if (!ReadAll(batch.input, content, error)) {
+        std::fprintf(stderr, "kivbcd: %s\n", error.c_str());
+        return kDataError;
+    }
+    std::vector<Line> lines = SplitLines(content);
+    if (lines.empty()) return 0;
+
+    // Two lines that would write one file: refused before anything is made.
+    const int width = Digits(lines.back().number);
+    std::map<std::string, int> firstWriter;
+    bool clash = false;
+    for (Line& line : lines) {
+        line.name = OutputName(batch.pattern, line.number, width, line.data);
+        const auto [it, fresh] = firstWriter.emplace(line.name, line.number);
+        if (!fresh) {
+            std::fprintf(stderr, "kivbcd: line %d: would write '%s' as line %d does\n",
+                         line.number, line.name.c_str(), it->second);
+            clash = true;
+        }
+    }
+    if (clash) return kDataError;
+
+    // Every line rendered and written under a temporary name; once a line
+    // is refused without --keep-going the rest are only checked.
+    const char* name = batch.symbology->name;
+    std::atomic<bool> refused{false};
+    Progress progress(lines.size());
+    InParallel(
+        lines.size(),
+        [&](size_t i) {
+            Line& line = lines[i];
+            const label::Result<label::Label> made =
+                label::Render(name, line.data, batch.options);
+            std::string message;
+            if (!made) {
+                const label::Error& e = made.error();
+                message = e.kind == label::ErrorKind::kData ? std::string(name) + ": " + e.message
+                                                            : e.message;
+            } else if (batch.keepGoing || !refused.load()) {
+                const label::Result<label::Bytes> bytes = label::Write(made.value(), batch.format);
+                auto file = std::make_unique<OutputFile>(line.name);
+                if (!bytes)
+                    message = bytes.error().message;
+                else if (file->Write(bytes.value().data(), bytes.value().size(), message))
+                    line.file = std::move(file);
+            }
+            if (!message.empty()) {
+                line.error = "line " + std::to_string(line.number) + ": " + message;
+                refused.store(true);
+            }
+        },
+        [&](size_t done) { progress.Show(done); });
+    progress.Clear();
+
+    if (refused.load() && !batch.keepGoing) {
+        for (const Line& line : lines)
+            if (!line.error.empty()) std::fprintf(stderr, "kivbcd: %s\n", line.error.c_str());
+        return kDataError;  // the temporary files go with the lines
+    }
+    InParallel(
+        lines.size(),
+        [&](size_t i) {
+            Line& line = lines[i];
+            std::string message;
+            if (line.file && !line.file->Rename(message))
+                line.error = "line " + std::to_string(line.number) + ": " + message;
+        },
+        [](size_t) {});
+    bool failed = false;
+    for (const Line& line : lines)
+        if (!line.error.empty()) {
+            std::fprintf(stderr, "kivbcd: %s\n", line.error.c_str());
+            failed = true;
+        }
+    return failed ? kDataError : 0;
+}
+
+}  // namespace kivbcd::tool

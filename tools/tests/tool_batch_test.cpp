@@ -1,0 +1,180 @@
+// Batch mode (the names a pattern gives, every line checked before anything
+// is written, --keep-going, two lines for one file, standard input), the
+// picture on standard output, and --version.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tool_test_util.h"
+
+namespace kivbcd::tool::testing {
+namespace {
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The file a single run writes for the data, to compare batch files with.
+std::string Single(const std::string& symbology, const std::string& data, const std::string& ext) {
+    ScratchDir dir;
+    const std::string path = dir.Path("one." + ext);
+    const RunResult run = RunTool({symbology, data, "-o", path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return ReadFile(path);
+}
+
+TEST(Batch, PatternNamesEachLineAndWritesWhatASingleRunWrites) {
+    ScratchDir dir;
+    // Blank lines count for the numbers, a carriage return is no data, the
+    // last newline is no line; twelve lines give two digits.
+    WriteText(dir.Path("in.txt"),
+              "400638133393\n\n590123412345\r\n   \n\n\n\n\n\n\n\n123456789012\n");
+    const RunResult run =
+        RunTool({"ean13", "--batch", dir.Path("in.txt"), "-o", dir.Path("{n}-{data}.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.err.empty()) << run.err;  // no progress line off a terminal
+    EXPECT_EQ(Sorted(dir.Files()), Sorted({"in.txt", "01-400638133393.png", "03-590123412345.png",
+                                           "12-123456789012.png"}));
+    EXPECT_EQ(ReadFile(dir.Path("03-590123412345.png")), Single("ean13", "590123412345", "png"));
+}
+
+TEST(Batch, DataInANameKeepsOnlyLettersDigitsDotsDashesAndUnderscores) {
+    ScratchDir dir;
+    WriteText(dir.Path("in.txt"), "A/b c*.x-y_z\n../up\n");
+    const RunResult run = RunTool({"code128", "--batch", dir.Path("in.txt"), "-o",
+                                   dir.Path("{data}.svg")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Sorted(dir.Files()), Sorted({"in.txt", "A_b_c_.x-y_z.svg", ".._up.svg"}));
+    EXPECT_EQ(ReadFile(dir.Path("A_b_c_.x-y_z.svg")), Single("code128", "A/b c*.x-y_z", "svg"));
+}
+
+TEST(Batch, ARefusedLineWritesNothingAndEveryRefusedLineIsListed) {
+    ScratchDir dir;
+    WriteText(dir.Path("in.txt"), "400638133393\n4006381333x3\n590123412345\n40063813339\n");
+    const RunResult run = RunTool({"ean13", "--batch", dir.Path("in.txt"), "-o",
+                                   dir.Path("{n}.png"), "--width-index", "0"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "kivbcd: line 2: ean13: 'x' at position 11 is not accepted; ean13 takes the digits "
+              "0-9, exactly 12 characters\n"
+              "kivbcd: line 4: ean13: 11 characters given; ean13 takes the digits 0-9, exactly 12 "
+              "characters\n");
+    EXPECT_EQ(dir.Files(), std::vector<std::string>({"in.txt"}));  // no temporary file either
+}
+
+TEST(Batch, KeepGoingWritesTheGoodLinesAndStillFails) {
+    ScratchDir dir;
+    WriteText(dir.Path("in.txt"), "CODE39\ncode#39\nOK\n");
+    const RunResult run = RunTool({"code39", "--batch", dir.Path("in.txt"), "-o",
+                                   dir.Path("{n}.pbm"), "--keep-going"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("kivbcd: line 2: code39: '#' at position 5 is not accepted"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(Sorted(dir.Files()), Sorted({"in.txt", "1.pbm", "3.pbm"}));
+    EXPECT_EQ(ReadFile(dir.Path("3.pbm")), Single("code39", "OK", "pbm"));
+}
+
+TEST(Batch, TwoLinesForOneFileAreRefusedBeforeAnythingIsWritten) {
+    ScratchDir dir;
+    WriteText(dir.Path("in.txt"), "A+B\nA B\nA-B\nA/B\n");
+    for (const bool keepGoing : {false, true}) {
+        std::vector<std::string> args = {"code39", "--batch", dir.Path("in.txt"), "-o",
+                                         dir.Path("{data}.png")};
+        if (keepGoing) args.push_back("--keep-going");
+        const RunResult run = RunTool(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "kivbcd: line 2: would write '" + dir.Path("A_B.png") +
+                               "' as line 1 does\n"
+                               "kivbcd: line 4: would write '" + dir.Path("A_B.png") +
+                               "' as line 1 does\n");
+        EXPECT_EQ(dir.Files(), std::vector<std::string>({"in.txt"}));
+    }
+}
+
+TEST(Batch, StandardInput) {
+    ScratchDir dir;
+    const RunResult run = RunTool({"upca", "--batch", "-", "-o", dir.Path("upc{n}.pdf")},
+                                  "03600029145\n01234567890");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Sorted(dir.Files()), Sorted({"upc1.pdf", "upc2.pdf"}));
+    EXPECT_EQ(ReadFile(dir.Path("upc2.pdf")), Single("upca", "01234567890", "pdf"));
+}
+
+TEST(Batch, UsageAndFileErrors) {
+    ScratchDir dir;
+    WriteText(dir.Path("in.txt"), "1\n");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } kCases[] = {
+        {{"code39", "--batch", dir.Path("in.txt")}, 2, "--batch needs -o PATTERN"},
+        {{"code39", "--batch", dir.Path("in.txt"), "-o", "-", "--format", "png"}, 2,
+         "-o takes a PATTERN, not -"},
+        {{"code39", "A", "--batch", dir.Path("in.txt"), "-o", dir.Path("x.png")}, 2,
+         "unexpected argument 'A'"},
+        {{"--batch", dir.Path("in.txt"), "-o", dir.Path("x.png")}, 2, "SYMBOLOGY is needed"},
+        {{"code39", "A", "--keep-going", "-o", dir.Path("x.png")}, 2, "--keep-going needs --batch"},
+        {{"code39", "--batch", dir.Path("in.txt"), "-o", dir.Path("{n}.gif")}, 2,
+         "cannot tell the format"},
+        {{"code39", "--batch", dir.Path("missing.txt"), "-o", dir.Path("{n}.png")}, 1,
+         "kivbcd: cannot read '" + dir.Path("missing.txt") + "': No such file or directory"},
+        {{"code39", "--batch", dir.Path("in.txt"), "-o", dir.Path("no/{n}.png")}, 1,
+         "kivbcd: line 1: cannot write '" + dir.Path("no/1.png") + "'"},
+    };
+    for (const auto& c : kCases) {
+        const RunResult run = RunTool(c.args);
+        EXPECT_EQ(run.status, c.status) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(dir.Files(), std::vector<std::string>({"in.txt"}));
+    }
+}
+
+TEST(Stdout, DashWritesThePictureInTheFormatAsked) {
+    for (const char* format : {"png", "svg", "pdf", "pbm"}) {
+        SCOPED_TRACE(format);
+        const RunResult run = RunTool({"ean8", "1234567", "-o", "-", "--format", format});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, Single("ean8", "1234567", format));
+    }
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } kErrors[] = {
+        {{"ean8", "1234567", "-o", "-"}, "-o - needs --format png, svg, pdf or pbm"},
+        {{"ean8", "1234567", "--format", "png"}, "--format needs -o FILE or -o -"},
+        {{"ean8", "1234567", "-o", "-", "--format", "gif"}, "--format takes png, svg, pdf or pbm"},
+        {{"ean8", "1234567", "-o", "x.svg", "--format", "png"}, "--format png does not match"},
+    };
+    for (const auto& e : kErrors) {
+        const RunResult run = RunTool(e.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(e.message), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty());
+    }
+    // A data error writes nothing to standard output either.
+    const RunResult bad = RunTool({"ean8", "123456x", "-o", "-", "--format", "png"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(bad.out.empty());
+}
+
+TEST(Cli, VersionNamesTheToolAndTheLibrary) {
+    const RunResult run = RunTool({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(std::regex_match(run.out, std::regex(R"(kivbcd \d+\.\d+\.\d+ \(label library \d+\.\d+\.\d+\)\n)")))
+        << run.out;
+}
+
+}  // namespace
+}  // namespace kivbcd::tool::testing
