@@ -10,9 +10,22 @@ set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 
 if(WIN32)
+  # One archive for both bitnesses: this build's install and that of the
+  # build of the other bitness (the windows or windows-x64 preset's folder),
+  # which must have been built first.
+  if(KIVBCD_WINDOWS_BITS EQUAL 64)
+    set(kivbcd_other_build ${CMAKE_SOURCE_DIR}/build/windows)
+  else()
+    set(kivbcd_other_build ${CMAKE_SOURCE_DIR}/build/windows-x64)
+  endif()
+  set(KIVBCD_WINDOWS_OTHER_BUILD ${kivbcd_other_build} CACHE PATH
+      "Build folder of the DLL of the other bitness, for the release archive")
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME Kivbcd-${PROJECT_VERSION}-windows)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+      "${CMAKE_BINARY_DIR};Kivbcd;ALL;/" "${KIVBCD_WINDOWS_OTHER_BUILD};Kivbcd;ALL;/")
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows/CheckArchive.cmake)
   include(CPack)
   return()
 endif()
