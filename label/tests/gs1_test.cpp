@@ -1,0 +1,247 @@
+// GS1 element strings: a valid and a faulty string for each kind of check,
+// the FNC1 placement, the two bracket forms, the pairs of identifiers and
+// what the content checks leave out when they are off.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gs1/ai_table.h"
+#include "gs1/element_strings.h"
+#include "gs1/rules.h"
+
+namespace kivbcd::label::gs1 {
+namespace {
+
+// ---------------------------------------------------------------- valid data
+
+struct Valid {
+    const char* text;
+    std::string bytes;  // FNC1 as \xD1
+};
+
+// One case for each kind of check, passing; the data of the check digits,
+// the GMN and the IBAN are the worked examples GS1 and ISO 13616 publish.
+const Valid kValid[] = {
+    {"(01)09501101530003", "0109501101530003"},
+    {"(00)106141411234567897", "00106141411234567897"},
+    {"(01)09501101530003(17)251231", "010950110153000317251231"},
+    {"(01)09501101530003(17)250200", "010950110153000317250200"},   // day 00: end of month
+    {"(01)09501101530003(11)240229", "010950110153000311240229"},   // a leap year
+    {"(01)09501101530003(3105)001234", "01095011015300033105001234"},
+    {"(01)09501101530003(10)AB-12/x(21)!\"%&'*+,-./:;<=>?_z",
+     "010950110153000310AB-12/x\xD1" "21!\"%&'*+,-./:;<=>?_z"},
+    {"(00)106141411234567897(4321)1", "001061414112345678974321" "1"},
+    {"(01)09501101530003(7003)2512312359", "0109501101530003" "70032512312359"},
+    {"(01)09501101530003(8008)25123123", "0109501101530003" "800825123123"},
+    {"(01)09501101530003(8008)251231235959", "0109501101530003" "8008251231235959"},
+    {"(8020)INV1(415)5012345678900(3912)978123", "8020INV1\xD1" "4155012345678900" "3912978123"},
+    {"(01)09501101530003(422)276", "0109501101530003" "422276"},
+    {"(01)09501101530003(423)276040", "0109501101530003" "423276040"},
+    {"(01)09501101530003(7030)999ABC", "0109501101530003" "7030999ABC"},
+    {"(00)106141411234567897(4307)DE", "00106141411234567897" "4307DE"},
+    {"(415)5012345678900(8007)GB82WEST12345698765432",
+     "4155012345678900" "8007GB82WEST12345698765432"},
+    {"(8013)1987654Ad4X4bL5ttr2310c2K", "80131987654Ad4X4bL5ttr2310c2K"},
+    {"(253)4012345000009ABC", "2534012345000009ABC"},
+    {"(253)4012345000009", "2534012345000009"},
+    {"(8003)04012345000009X1", "800304012345000009X1"},
+    {"(8006)095011015300030102", "8006095011015300030102"},
+    {"(01)09501101530003(8001)12341234512301", "0109501101530003" "800112341234512301"},
+    {"(00)106141411234567897(4330)001200-", "00106141411234567897" "4330001200-"},
+    {"(00)106141411234567897(4309)09000000001800000000",
+     "00106141411234567897" "430909000000001800000000"},
+    {"(00)106141411234567897(4302)A%20B", "00106141411234567897" "4302A%20B"},
+    {"(8010)1234#-/A(8011)10", "80101234#-/A\xD1" "801110"},
+    {"(00)106141411234567897(8030)ab-_Z9==", "00106141411234567897" "8030ab-_Z9=="},
+    {"(8018)123456789012345675(7250)20240229(7258)1/2(7259)X",
+     "8018123456789012345675\xD1" "725020240229\xD1" "72581/2\xD1" "7259X"},
+    {"(8017)123456789012345675(7241)80", "8017123456789012345675\xD1" "724180"},
+    {"(91)x(99)y", "91x\xD1" "99y"},
+    // A variable-length element string last needs no FNC1 after it; one of
+    // predefined length never does.
+    {"(10)ABC(01)09501101530003", "10ABC\xD1" "0109501101530003"},
+};
+
+TEST(Gs1, ValidElementStringsGiveTheirBytesWithFnc1WhereNeeded) {
+    for (const Valid& v : kValid) {
+        const auto result = ParseElementStrings(v.text, true);
+        ASSERT_TRUE(result.ok()) << v.text << ": " << result.error().message;
+        EXPECT_EQ(result.value().bytes, v.bytes) << v.text;
+        EXPECT_EQ(result.value().humanText, v.text);
+    }
+}
+
+TEST(Gs1, SquareBracketsReadAsParentheses) {
+    const auto round = ParseElementStrings("(01)09501101530003(10)A(B)", true);
+    ASSERT_FALSE(round.ok());  // "(B)" begins another element string
+    const auto square = ParseElementStrings("[01]09501101530003[10]A(B)", true);
+    ASSERT_TRUE(square.ok()) << square.error().message;
+    EXPECT_EQ(square.value().bytes, "0109501101530003" "10A(B)");
+    EXPECT_EQ(square.value().humanText, "(01)09501101530003(10)A(B)");
+}
+
+// ---------------------------------------------------------------- faults
+
+struct Faulty {
+    const char* text;
+    const char* message;
+    int position;  // the character of the text at fault
+};
+
+const Faulty kFaults[] = {
+    // The form.
+    {"(01", "GS1 form: expected \"(AI)\" at position 1", 1},
+    {"[01)1", "GS1 form: expected \"[AI]\" at position 1", 1},
+    {"(1)23", "GS1 form: the application identifier at position 2 must be 2 to 4 digits", 2},
+    {"(10)", "GS1 form: (10) has no data", 1},
+    {"(23)1", "(23): no such application identifier", 2},
+    {"(3109)001234", "(3109): no such application identifier; 310n takes n = 0 to 5", 2},
+    // Lengths and characters.
+    {"(01)123", "(01) takes 14 characters of data, 3 given", 5},
+    {"(8005)ab", "(8005) takes 6 characters of data, 2 given", 7},
+    {"(10)123456789012345678901", "(10) takes 1 to 20 characters of data, 21 given", 5},
+    {"(8008)251231231", "(8008) takes 8, 10 or 12 characters of data, 9 given", 7},
+    {"(3910)97", "(3910) takes 4 to 18 characters of data, 2 given", 7},
+    {"(8005)12345a", "(8005): 'a' at position 6, a digit expected", 12},
+    {"(21)Hello~World", "(21): '~' at position 6 is not in GS1 character set 82", 10},
+    {"(98)a b", "(98): ' ' at position 2 is not in GS1 character set 82", 6},
+    {"(21)Gr\xC3\xBC\xC3\x9F" "e", "(21): '\xC3\xBC' (U+00FC) at position 3 is not in GS1 character set 82", 7},
+    {"(8010)ab", "(8010): 'a' at position 1 is not in GS1 character set 39", 7},
+    {"(8030)a=b", "(8030): '=' at position 2 pads the end of base64 data only", 8},
+    {"(8030)a+b", "(8030): '+' at position 2 is not in GS1 character set 64 (file-safe base64)", 8},
+    // Check digits and check characters.
+    {"(01)09501101530004", "(01): check digit 4 at position 14, 3 expected", 18},
+    {"(00)106141411234567890", "(00): check digit 0 at position 18, 7 expected", 22},
+    {"(414)5012345678901", "(414): check digit 1 at position 13, 0 expected", 18},
+    {"(8013)1987654Ad4X4bL5ttr2310c2L", "(8013): check characters '2L' at position 24, '2K' expected", 30},
+    {"(8013)12a", "(8013): 'a' at position 3, the GS1 Company Prefix at the start is digits only", 9},
+    // Dates and times.
+    {"(17)251331", "(17): month 13 at position 3", 7},
+    {"(17)250230", "(17): day 30 at position 5, month 02 has 28 days", 9},
+    {"(11)250229", "(11): day 29 at position 5, month 02 has 28 days", 9},
+    {"(7006)250100", "(7006): day 00 at position 5, a day of the month expected", 11},
+    {"(7003)2512312460", "(7003): hour 24 at position 7", 13},
+    {"(7003)2512312360", "(7003): minute 60 at position 9", 15},
+    {"(8008)251231236000", "(8008): minute 60 at position 9", 15},
+    {"(7250)20230229", "(7250): day 29 at position 7, month 02 has 28 days", 13},
+    // Measures, codes and flags.
+    {"(4321)2", "(4321): '2' at position 1, 0 (no) or 1 (yes) expected", 7},
+    {"(422)999", "(422): country 999 at position 1 is not an ISO 3166 country code", 6},
+    {"(423)276041", "(423): country 041 at position 4 is not an ISO 3166 country code", 9},
+    {"(3912)000123", "(3912): currency 000 at position 1 is not an ISO 4217 currency code", 7},
+    {"(4307)XX", "(4307): country 'XX' at position 1 is not an ISO 3166 alpha-2 country code", 7},
+    {"(8001)00001234512301", "(8001): 0000 at position 1, a number other than 0 expected", 7},
+    {"(8001)12341234512321", "(8001): '2' at position 13, the winding direction 0, 1 or 9 expected", 19},
+    {"(8006)095011015300030302", "(8006): piece 03 at position 15 of a total of 02", 21},
+    {"(8003)104012345000009", "(8003): '1' at position 1, 0 expected", 7},
+    {"(4330)001200+", "(4330): '+' at position 7, '-' (below zero) expected", 13},
+    {"(4309)18000000013600000000", "(4309): latitude 1800000001 at position 1, at most 1800000000 expected", 7},
+    {"(4302)A%2", "(4302): '%' at position 2 without two hexadecimal digits after it", 8},
+    {"(8007)GB83WEST12345698765432", "(8007): check digits 83 at position 3 do not match the IBAN", 9},
+    {"(8007)ZZ82WEST12345698765432", "(8007): country 'ZZ' at position 1 is not an ISO 3166 country code", 7},
+    {"(7241)11", "(7241): media type 11 at position 1, 01 to 10 or 80 to 99 expected", 7},
+    {"(7252)3", "(7252): '3' at position 1, 0, 1, 2 or 9 (ISO/IEC 5218) expected", 7},
+    {"(7258)3/2", "(7258): '3/2' at position 1, a position from 1 up to the count expected", 7},
+    {"(8011)012", "(8011): '0' at position 1, no leading zero expected", 7},
+    {"(8014)123456789012345", "(8014): digits only at position 1, at least one other character expected", 7},
+    {"(7040)1AB!", "(7040): '!' at position 4, a digit, a letter, '-' or '_' expected", 10},
+    // Pairs.
+    {"(01)09501101530003(02)09501101530003", "(01) and (02) may not stand together", 20},
+    {"(3100)000001(3101)000001", "(3100) and (3101) may not stand together", 14},
+    {"(10)A(10)B", "(10) is given twice with different data", 7},
+};
+
+TEST(Gs1, EachFaultIsNamedWithItsIdentifierAndPosition) {
+    for (const Faulty& f : kFaults) {
+        const auto result = ParseElementStrings(f.text, true);
+        ASSERT_FALSE(result.ok()) << f.text;
+        EXPECT_EQ(result.error().message, f.message) << f.text;
+        EXPECT_EQ(result.error().position, f.position) << f.text;
+        EXPECT_EQ(result.error().kind, ErrorKind::kData);
+    }
+}
+
+TEST(Gs1, WithoutContentChecksOnlyLengthsAndCharactersAreChecked) {
+    // Content faults pass.
+    for (const char* text : {"(01)09501101530004", "(17)251331", "(4321)2", "(3109)001234",
+                             "(23)ABC", "(01)09501101530003(02)09501101530003"}) {
+        const auto result = ParseElementStrings(text, false);
+        EXPECT_TRUE(result.ok()) << text << ": " << result.error().message;
+    }
+    // An identifier the table does not know still takes the predefined
+    // length of its first two digits, with no FNC1 after it.
+    const auto unknown = ParseElementStrings("(04)1234567890123456(93)X", false);
+    ASSERT_TRUE(unknown.ok()) << unknown.error().message;
+    EXPECT_EQ(unknown.value().bytes, "041234567890123456" "93X");
+    const auto variable = ParseElementStrings("(23)ABC(93)X", false);
+    ASSERT_TRUE(variable.ok());
+    EXPECT_EQ(variable.value().bytes, "23ABC\xD1" "93X");
+    // Lengths and characters fail as before.
+    for (const char* text : {"(01)123", "(21)a~b", "(8005)ab", "(04)12", "(23)a b"}) {
+        EXPECT_FALSE(ParseElementStrings(text, false).ok()) << text;
+    }
+}
+
+TEST(Gs1, AMissingCompanionIdentifierIsAWarningSinceAnotherBarcodeMayCarryIt) {
+    const auto alone = ParseElementStrings("(17)251231(10)A1", true);
+    ASSERT_TRUE(alone.ok()) << alone.error().message;
+    EXPECT_EQ(alone.value().warnings,
+              (std::vector<std::string>{
+                  "(17) goes with (01), (02), (03), (255), (8006) or (8026) on the same item, "
+                  "and none is in this symbol",
+                  "(10) goes with (01), (02), (03), (8006) or (8026) on the same item, and "
+                  "none is in this symbol"}));
+    const auto with = ParseElementStrings("(01)09501101530003(17)251231(10)A1", true);
+    ASSERT_TRUE(with.ok());
+    EXPECT_TRUE(with.value().warnings.empty());
+    // Both groups of (250) and an alternative of two identifiers.
+    const auto serial = ParseElementStrings("(01)09501101530003(250)X", true);
+    ASSERT_TRUE(serial.ok());
+    EXPECT_EQ(serial.value().warnings,
+              (std::vector<std::string>{"(250) goes with (21) on the same item, and none is in "
+                                        "this symbol"}));
+    const auto signature = ParseElementStrings("(01)09501101530003(8030)AAAA", true);
+    ASSERT_TRUE(signature.ok());
+    EXPECT_EQ(signature.value().warnings.size(), 1u);
+    EXPECT_NE(signature.value().warnings[0].find("(01) with (21)"), std::string::npos);
+    EXPECT_TRUE(ParseElementStrings("(01)09501101530003(21)1(8030)AAAA", true)
+                    .value()
+                    .warnings.empty());
+}
+
+// ---------------------------------------------------------------- the table
+
+TEST(Gs1Table, CheckCharactersOfThePublishedExamples) {
+    EXPECT_EQ(CheckDigit("0950110153000"), 3);      // GTIN-13 9501101530003
+    EXPECT_EQ(CheckDigit("10614141123456789"), 7);  // SSCC 106141411234567897
+    EXPECT_EQ(CheckDigit(""), 0);
+    EXPECT_EQ(CheckPair("1987654Ad4X4bL5ttr2310c"), "2K");  // GMN
+}
+
+TEST(Gs1Table, EveryIdentifierIsFoundAndNoOtherIs) {
+    int found = 0;
+    for (int n = 0; n < 10000; ++n) {
+        for (int digits = 2; digits <= 4; ++digits) {
+            if (digits == 2 && n >= 100) continue;
+            if (digits == 3 && n >= 1000) continue;
+            std::string ai = std::to_string(n);
+            ai.insert(0, static_cast<size_t>(digits) - ai.size(), '0');
+            const Ai* entry = FindAi(ai);
+            if (entry == nullptr) continue;
+            ++found;
+            EXPECT_TRUE(entry->first <= ai && ai <= entry->last) << ai;
+        }
+    }
+    int expected = 0;
+    for (const Ai& a : AiTable()) {
+        expected += std::stoi(std::string(a.last)) - std::stoi(std::string(a.first)) + 1;
+    }
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(FindAi("3106"), nullptr);
+    EXPECT_EQ(FindAi("0"), nullptr);
+    EXPECT_EQ(FindAi("01234"), nullptr);
+}
+
+}  // namespace
+}  // namespace kivbcd::label::gs1
