@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch.h"
+#include "kivbcd.h"
 #include "kivbcd/label.h"
 #include "output_file.h"
 
@@ -23,7 +24,8 @@ constexpr int kDataError = 1;
 
 constexpr const char* kUsage =
     "usage: kivbcd SYMBOLOGY DATA [--width-index N | --narrow DOTS] [--ratio 5:2|2:1|3:1]\n"
-    "              [--check] [--escapes] [--height DOTS] [--quiet-zone MODULES] [--no-text]\n"
+    "              [--check] [--escapes] [--gs1-nocheck] [--full-ascii] [--height DOTS]\n"
+    "              [--quiet-zone MODULES] [--no-text]\n"
     "              [--bar-reduction DOTS] [--dpi N] [--scale N] [--rotate 90|180|270]\n"
     "              [-o FILE.png|.svg|.pdf|.pbm | -o - --format png|svg|pdf|pbm]\n"
     "       kivbcd SYMBOLOGY --batch FILE|- -o PATTERN [--keep-going] [options]\n"
@@ -33,9 +35,11 @@ constexpr const char* kHelp =
     "Draws a one-dimensional barcode with the Kivbcd library.\n"
     "\n"
     "SYMBOLOGY is one of code39, itf, itf-sum, upca, upce, ean13, ean8, ean13+2, ean13+5,\n"
-    "codabar, code128, ean128 (also gs1-128) and postnet; `kivbcd --list` shows the data\n"
-    "lengths and the options each one takes. DATA is the data without the check digits\n"
-    "that the symbology adds; put -- before DATA that begins with '-'.\n"
+    "isbn, codabar, code128, ean128 (also gs1-128) and postnet; `kivbcd --list` shows the\n"
+    "data lengths and the options each one takes. DATA is text (UTF-8); put -- before DATA\n"
+    "that begins with '-'. EAN/UPC numbers are taken with or without their check digit\n"
+    "(which is then verified), an add-on after '+' or a space (4006381333931+12), upce\n"
+    "also as the UPC-A number it zero-suppresses, isbn as an ISBN-13 or ISBN-10.\n"
     "\n"
     "  --width-index N      narrow element (module) of N + 2 dots (default 1: 3 dots)\n"
     "  --narrow DOTS        the same as --width-index DOTS-2\n"
@@ -43,6 +47,9 @@ constexpr const char* kHelp =
     "  --check              add the optional check character (code39, itf, codabar)\n"
     "  --escapes            code128, ean128: \\F1..\\F4 are FNC1..FNC4, \\xHH a byte, \\\\ a\n"
     "                       backslash\n"
+    "  --gs1-nocheck        ean128: check the GS1 element strings' lengths and characters\n"
+    "                       only, not their check digits, dates, codes and pairs\n"
+    "  --full-ascii         code39: every ASCII character, as the pairs of full ASCII\n"
     "  --height DOTS        height of the bars (the shorter ones where there are two)\n"
     "  --quiet-zone M       light margin of M modules left and right\n"
     "  --no-text            no human-readable characters\n"
@@ -62,9 +69,11 @@ constexpr const char* kHelp =
     "                       first; if one is refused, nothing is written.\n"
     "  --keep-going         with --batch: write the lines that are good all the same\n"
     "\n"
-    "For ean128 the GS1 form (01)09501101530003(10)ABC123 is read as application\n"
-    "identifiers with their data; FNC1 follows every element string of variable length\n"
-    "that is not the last.\n"
+    "For ean128 the GS1 form (01)09501101530003(10)ABC123 or [01]09501101530003[10]ABC123\n"
+    "is read as application identifiers with their data and checked against the GS1\n"
+    "General Specifications; FNC1 follows every element string of variable length that is\n"
+    "not the last. An identifier that goes with another one not given is a warning.\n"
+    "code128 takes Latin-1 characters (U+00A0 to U+00FF) through FNC4.\n"
     "\n"
     "Exit status: 0 done, 1 data the symbology does not take or a file that cannot be\n"
     "written, 2 a usage error. Nothing is written when the status is not 0.\n";
@@ -74,7 +83,8 @@ constexpr const char* kHelp =
 constexpr const char* kLabelOptions[] = {"width-index", "narrow", "ratio",  "height",
                                          "quiet-zone",  "bar-reduction", "dpi", "scale",
                                          "rotate"};
-constexpr const char* kLabelFlags[] = {"check", "escapes", "no-text"};
+constexpr const char* kLabelFlags[] = {"check", "escapes", "gs1-nocheck", "full-ascii",
+                                       "no-text"};
 
 struct Request {
     const label::SymbologyInfo* symbology = nullptr;
@@ -189,6 +199,8 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
     if (o.ratio && !s.ratio) return notFor("--ratio");
     if (o.check && !s.check) return notFor("--check");
     if (o.escapes && !s.escapes) return notFor("--escapes");
+    if (o.gs1NoCheck && s.protocol != BCD_EAN128) return notFor("--gs1-nocheck");
+    if (o.fullAscii && s.protocol != BCD_CODE39) return notFor("--full-ascii");
 
     if (request.outputGiven && request.output == "-") {
         if (!request.format) return UsageError{"-o - needs --format png, svg, pdf or pbm"};
@@ -263,6 +275,8 @@ int Run(int argc, char** argv) {
 
     const label::Result<label::Label> made = label::Render(s.name, request.data, request.options);
     if (!made) return ReportError(s, made.error());
+    for (const std::string& warning : made.value().warnings)
+        std::fprintf(stderr, "kivbcd: %s: warning: %s\n", s.name, warning.c_str());
     if (!request.outputGiven) {
         std::fputs(label::Preview(made.value()).c_str(), stdout);
         return 0;

@@ -116,15 +116,19 @@ Result<std::string> ReadUpcE(std::string_view number) {
 }  // namespace
 
 std::string ExpandUpcE(std::string_view x) {
-    const std::string s(x);
+    // Built by appends: GCC 12 warns falsely (-Wrestrict) on "0" + ... + ...
+    std::string e = "0";
     switch (x[5]) {
     case '0':
     case '1':
-    case '2': return "0" + s.substr(0, 2) + s[5] + "0000" + s.substr(2, 3);
-    case '3': return "0" + s.substr(0, 3) + "00000" + s.substr(3, 2);
-    case '4': return "0" + s.substr(0, 4) + "00000" + s[4];
-    default: return "0" + s.substr(0, 5) + "0000" + s[5];
+    case '2':
+        e.append(x.substr(0, 2)).append(1, x[5]).append("0000").append(x.substr(2, 3));
+        break;
+    case '3': e.append(x.substr(0, 3)).append("00000").append(x.substr(3, 2)); break;
+    case '4': e.append(x.substr(0, 4)).append("00000").append(1, x[4]); break;
+    default: e.append(x.substr(0, 5)).append("0000").append(1, x[5]); break;
     }
+    return e;
 }
 
 std::string SuppressToUpcE(std::string_view eleven) {

@@ -3,43 +3,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "charmap.h"
+#include "forms.h"
+#include "gs1/element_strings.h"
+#include "utf8.h"
+
 namespace kivbcd::label {
 
 namespace {
-
-// Element strings of predefined length (the GS1 standard's table of them,
-// figure 5.10.1-2): the first two digits of the application identifier and the
-// length of the whole element string, identifier included.
-struct PredefinedLength {
-    char first;
-    char second;
-    int length;
-};
-
-constexpr PredefinedLength kPredefinedLengths[] = {
-    {'0', '0', 20}, {'0', '1', 16}, {'0', '2', 16}, {'0', '3', 16}, {'0', '4', 18},
-    {'1', '1', 8},  {'1', '2', 8},  {'1', '3', 8},  {'1', '4', 8},  {'1', '5', 8},
-    {'1', '6', 8},  {'1', '7', 8},  {'1', '8', 8},  {'1', '9', 8},  {'2', '0', 4},
-    {'3', '1', 10}, {'3', '2', 10}, {'3', '3', 10}, {'3', '4', 10}, {'3', '5', 10},
-    {'3', '6', 10}, {'4', '1', 16},
-};
-
-// The length of the element string for the identifier `ai`, 0 when it is
-// of variable length.
-int PredefinedLengthOf(std::string_view ai) {
-    for (const PredefinedLength& p : kPredefinedLengths)
-        if (ai[0] == p.first && ai[1] == p.second) return p.length;
-    return 0;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // 1 when Bcd_CheckData takes the byte on its own as a data character; the
 // marker bytes it lets through are no data.
@@ -90,84 +61,6 @@ std::string PrintableText(std::string_view text) {
     return printable;
 }
 
-std::optional<Error> DecodeEscapes(std::string_view text, std::string& bytes) {
-    bytes.clear();
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            bytes += text[i];
-            continue;
-        }
-        const std::string_view rest = text.substr(i + 1);
-        if (!rest.empty() && rest[0] == '\\') {
-            bytes += '\\';
-            i += 1;
-        } else if (rest.size() >= 2 && rest[0] == 'F' && rest[1] >= '1' && rest[1] <= '4') {
-            bytes += static_cast<char>(0xD1 + (rest[1] - '1'));
-            i += 2;
-        } else if (rest.size() >= 3 && rest[0] == 'x' && HexValue(rest[1]) >= 0 &&
-                   HexValue(rest[2]) >= 0) {
-            const int value = HexValue(rest[1]) * 16 + HexValue(rest[2]);
-            if (value == 0) {
-                return DataError("escape \\x00 at position " + std::to_string(i + 1) +
-                                     " cannot be passed on (NUL is \\xB0)",
-                                 i + 1);
-            }
-            bytes += static_cast<char>(value);
-            i += 3;
-        } else {
-            return DataError("unknown escape at position " + std::to_string(i + 1) +
-                                 "; the escapes are \\F1 to \\F4, \\xHH and \\\\",
-                             i + 1);
-        }
-    }
-    return std::nullopt;
-}
-
-bool LooksLikeGs1(std::string_view text) { return !text.empty() && text[0] == '('; }
-
-std::optional<Error> ParseGs1(std::string_view text, std::string& bytes) {
-    struct Element {
-        std::string_view ai;
-        std::string_view data;
-    };
-    std::vector<Element> elements;
-    size_t i = 0;
-    while (i < text.size()) {
-        const size_t close = text.find(')', i);
-        if (text[i] != '(' || close == std::string_view::npos)
-            return DataError("GS1 form: expected \"(AI)\" at position " + std::to_string(i + 1),
-                             i + 1);
-        const std::string_view ai = text.substr(i + 1, close - i - 1);
-        bool digits = ai.size() >= 2 && ai.size() <= 4;
-        for (const char c : ai) digits = digits && IsDigit(c);
-        if (!digits)
-            return DataError("GS1 form: the application identifier at position " +
-                                 std::to_string(i + 2) + " must be 2 to 4 digits",
-                             i + 2);
-        const size_t next = text.find('(', close + 1);
-        const size_t end = next == std::string_view::npos ? text.size() : next;
-        const std::string_view data = text.substr(close + 1, end - close - 1);
-        if (data.empty()) return DataError("GS1 form: (" + std::string(ai) + ") has no data", i + 1);
-        const int predefined = PredefinedLengthOf(ai);
-        if (predefined != 0 && static_cast<int>(ai.size() + data.size()) != predefined)
-            return DataError("GS1 form: (" + std::string(ai) + ") takes " +
-                                 std::to_string(predefined - static_cast<int>(ai.size())) +
-                                 " characters of data, " + std::to_string(data.size()) + " given",
-                             close + 2);
-        elements.push_back({ai, data});
-        i = end;
-    }
-    if (elements.empty()) return DataError("GS1 form: no element string");
-    bytes.clear();
-    for (size_t k = 0; k < elements.size(); ++k) {
-        bytes += elements[k].ai;
-        bytes += elements[k].data;
-        const bool last = k + 1 == elements.size();
-        if (!last && PredefinedLengthOf(elements[k].ai) == 0) bytes += kFnc1;
-    }
-    return std::nullopt;
-}
-
 std::optional<Error> CheckInput(const SymbologyInfo& symbology, const std::string& data,
                                 std::string& accepted) {
     const int protocol = symbology.protocol;
@@ -201,19 +94,96 @@ std::optional<Error> CheckInput(const SymbologyInfo& symbology, const std::strin
     return DataError("the data is not accepted; " + Takes(symbology));
 }
 
+namespace {
+
+// The human-readable line of Code 128 data that holds FNC4: each FNC4 and
+// the printable character after it are the Latin-1 character 128 above;
+// control and function bytes are not printed.
+std::string Code128Text(std::string_view bytes) {
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == static_cast<unsigned char>(kFnc4) && i + 1 < bytes.size()) {
+            const auto next = static_cast<unsigned char>(bytes[i + 1]);
+            if (next >= 0x20 && next < 0x80) {
+                AppendUtf8(text, next + 0x80u);
+                ++i;
+            }
+        } else if (c >= 0x20 && c < 0x7F) {
+            text += static_cast<char>(c);
+        }
+    }
+    return text;
+}
+
+// The human-readable line of full ASCII Code 39: the characters the pairs
+// stand for between the start and stop characters, and the check character
+// (over the symbol's characters) when asked for.
+std::string FullAsciiText(std::string_view text, std::string_view symbolCharacters, bool check) {
+    static constexpr std::string_view kValues = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
+    std::string human = "*";
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) human += c;
+    if (check) {
+        size_t sum = 0;
+        for (const char c : symbolCharacters) sum += kValues.find(c);
+        human += kValues[sum % 43];
+    }
+    return human + "*";
+}
+
+bool IsNumberSymbology(int protocol) {
+    return protocol == BCD_EAN13 || protocol == BCD_UPCA || protocol == BCD_EAN8 ||
+           protocol == BCD_UPCE || protocol == BCD_EAN13_ADDON2 || protocol == BCD_EAN13_ADDON5;
+}
+
+// A length the record cannot take, told in the characters given when the
+// symbol needs more characters than the data has (FNC4, full ASCII pairs).
+std::optional<Error> CheckSymbolLength(const SymbologyInfo& s, std::string_view data,
+                                       const std::string& bytes) {
+    const int characters = CharacterPosition(data, data.size()) - 1;
+    const auto needed = static_cast<int32_t>(bytes.size());
+    if (needed <= characters || Bcd_CheckDataLength(s.protocol, needed) == 1) return std::nullopt;
+    const char* why = s.protocol == BCD_CODE39 ? "its full ASCII pairs" : "FNC4 before Latin-1";
+    return DataError(std::to_string(characters) + " characters given, " +
+                     std::to_string(needed) + " in the symbol with " + why + "; " + Takes(s));
+}
+
+}  // namespace
+
 Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
                          const Options& options) {
-    Prepared prepared{&symbology, std::string(data), std::string()};
+    Prepared prepared{&symbology, std::string(), std::string(), {}};
+    const int protocol = symbology.protocol;
     std::string decoded;
-    if (options.escapes) {
-        if (auto error = DecodeEscapes(data, decoded)) return *std::move(error);
-    } else if (symbology.protocol == BCD_EAN128 && LooksLikeGs1(data)) {
-        if (auto error = ParseGs1(data, decoded)) return *std::move(error);
-        prepared.humanText = std::string(data);
+    if (protocol == BCD_EAN128 && !options.escapes && gs1::LooksLikeElementStrings(data)) {
+        Result<gs1::ElementStrings> parsed =
+            gs1::ParseElementStrings(data, !options.gs1NoCheck);
+        if (!parsed) return parsed.error();
+        decoded = std::move(parsed.value().bytes);
+        prepared.humanText = std::move(parsed.value().humanText);
+        prepared.warnings = std::move(parsed.value().warnings);
     } else {
-        decoded = std::string(data);
+        const TextOptions textOptions{protocol, options.escapes, options.fullAscii,
+                                      Takes(symbology)};
+        Result<std::string> mapped = MapText(data, textOptions);
+        if (!mapped) return mapped.error();
+        decoded = std::move(mapped.value());
+        if (IsNumberSymbology(protocol)) {
+            const bool isbn = std::string_view(symbology.name) == "isbn";
+            Result<NumberForm> form = ReadNumber(protocol, isbn, decoded);
+            if (!form) return form.error();
+            prepared.symbology = SymbologyOf(form.value().protocol);
+            decoded = std::move(form.value().data);
+        } else if (protocol == BCD_CODE128 && decoded.find(kFnc4) != std::string::npos) {
+            prepared.humanText = Code128Text(decoded);
+        }
+        if (auto error = CheckSymbolLength(symbology, data, decoded)) return *std::move(error);
     }
-    if (auto error = CheckInput(symbology, decoded, prepared.bytes)) return *std::move(error);
+    if (auto error = CheckInput(*prepared.symbology, decoded, prepared.bytes))
+        return *std::move(error);
+    if (protocol == BCD_CODE39 && options.fullAscii)
+        prepared.humanText = FullAsciiText(data, prepared.bytes, options.check);
     return prepared;
 }
 

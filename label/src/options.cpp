@@ -3,6 +3,7 @@
 #include <string>
 
 #include "print/print_options.h"
+#include "kivbcd.h"
 
 namespace kivbcd::label {
 
@@ -138,6 +139,8 @@ std::optional<Error> CheckApplies(const SymbologyInfo& s, const Options& options
     if (options.ratio && !s.ratio) return notFor("ratio");
     if (options.check && !s.check) return notFor("check");
     if (options.escapes && !s.escapes) return notFor("escapes");
+    if (options.gs1NoCheck && s.protocol != BCD_EAN128) return notFor("gs1-nocheck");
+    if (options.fullAscii && s.protocol != BCD_CODE39) return notFor("full-ascii");
     return std::nullopt;
 }
 

@@ -86,6 +86,7 @@ Result<Label> Render(std::string_view name, std::string_view data, const Options
     label.options = options;
     label.bitmap = Rotate(Draw(layout), options.rotate);
     label.layout = std::move(laidOut.layout);
+    label.warnings = std::move(prepared.value().warnings);
     return label;
 }
 

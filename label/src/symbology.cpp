@@ -23,12 +23,22 @@ constexpr Entry kEntries[] = {
       "the digits, A-Z, space and - . $ / + % (lower case is read as upper case)", 10, 10}},
     {"itf", BCD_ITF, {Shape::kLinear, "the digits 0-9", 10, 10}},
     {"itf-sum", BCD_ITF_SUM, {Shape::kLinear, "the digits 0-9", 10, 10}},
-    {"upca", BCD_UPCA, {Shape::kUpcA, "the digits 0-9", 9, 9}},
-    {"upce", BCD_UPCE, {Shape::kUpcE, "the digits 0-9", 9, 7}},
-    {"ean13", BCD_EAN13, {Shape::kEan13, "the digits 0-9", 11, 7}},
-    {"ean8", BCD_EAN8, {Shape::kEan8, "the digits 0-9", 7, 7}},
-    {"ean13+2", BCD_EAN13_ADDON2, {Shape::kEan13AddOn, "the digits 0-9", 11, 5}},
-    {"ean13+5", BCD_EAN13_ADDON5, {Shape::kEan13AddOn, "the digits 0-9", 11, 5}},
+    {"upca", BCD_UPCA, {Shape::kUpcA, "the digits 0-9 (the 12th the check digit)", 9, 9}},
+    {"upce", BCD_UPCE,
+     {Shape::kUpcE,
+      "the digits 0-9 (7 with the number system 0 first, 8 with the check digit too, 11 or 12 "
+      "as a UPC-A number that zero-suppresses)",
+      9, 7}},
+    {"ean13", BCD_EAN13,
+     {Shape::kEan13, "the digits 0-9 (the 13th the check digit, an add-on after + or a space)",
+      11, 7}},
+    {"ean8", BCD_EAN8, {Shape::kEan8, "the digits 0-9 (the 8th the check digit)", 7, 7}},
+    {"ean13+2", BCD_EAN13_ADDON2,
+     {Shape::kEan13AddOn, "the digits 0-9 (12 or 13 and the add-on, or with + between)", 11, 5}},
+    {"ean13+5", BCD_EAN13_ADDON5,
+     {Shape::kEan13AddOn, "the digits 0-9 (12 or 13 and the add-on, or with + between)", 11, 5}},
+    {"isbn", BCD_EAN13,
+     {Shape::kEan13, "an ISBN-13 or ISBN-10 (X as its check digit), hyphens allowed", 11, 7}},
     {"codabar", BCD_CODABAR,
      {Shape::kLinear,
       "the digits, - $ : / . + and the start/stop characters A-D (lower case is read as upper "
@@ -66,6 +76,21 @@ std::string JoinChoices(const std::vector<int>& values) {
     return words;
 }
 
+// The lengths of the data people type: the record's, and for EAN/UPC the
+// forms with the check digit and the others ReadNumber takes.
+std::string LengthsInWords(std::string_view name, int protocol) {
+    if (name == "isbn") return "10 or 13";
+    switch (protocol) {
+    case BCD_UPCA: return "11 or 12";
+    case BCD_UPCE: return "6, 7, 8, 11 or 12";
+    case BCD_EAN13: return "12 or 13";
+    case BCD_EAN8: return "7 or 8";
+    case BCD_EAN13_ADDON2: return "14 or 15";
+    case BCD_EAN13_ADDON5: return "17 or 18";
+    default: return DescribeLengths(protocol);
+    }
+}
+
 std::vector<SymbologyInfo> MakeInfos() {
     std::vector<SymbologyInfo> infos;
     for (const Entry& e : kEntries) {
@@ -74,7 +99,7 @@ std::vector<SymbologyInfo> MakeInfos() {
         infos.push_back(SymbologyInfo{
             .name = e.name,
             .protocol = e.protocol,
-            .lengths = DescribeLengths(e.protocol),
+            .lengths = LengthsInWords(e.name, e.protocol),
             .width = param.slot[kSlotWidth] == kApplies,
             .ratio = param.slot[kSlotRatio] == kApplies,
             .check = param.slot[kSlotCheck] == kApplies,
@@ -98,6 +123,12 @@ const SymbologyInfo* FindSymbology(std::string_view name) {
     if (name == "gs1-128") name = "ean128";
     for (const SymbologyInfo& s : Symbologies())
         if (name == s.name) return &s;
+    return nullptr;
+}
+
+const SymbologyInfo* SymbologyOf(int protocol) {
+    for (const SymbologyInfo& s : Symbologies())
+        if (s.protocol == protocol) return &s;
     return nullptr;
 }
 

@@ -33,6 +33,9 @@ struct SymbologyDetail {
 // The detail of one of the entries of Symbologies().
 const SymbologyDetail& DetailOf(const SymbologyInfo& symbology);
 
+// The first entry of Symbologies() with the protocol code ("ean13" for 4).
+const SymbologyInfo* SymbologyOf(int protocol);
+
 // The data lengths Bcd_CheckDataLength accepts, in words: "1 to 30",
 // "exactly 12", "5, 9 or 11".
 std::string DescribeLengths(int protocol);

@@ -234,7 +234,7 @@ TEST(Render, ManyThreadsAtOnceGetWhatOneGets) {
 }
 
 TEST(Symbologies, FoundByNameAndAlias) {
-    ASSERT_EQ(Symbologies().size(), 13u);
+    ASSERT_EQ(Symbologies().size(), 14u);  // with isbn
     EXPECT_EQ(FindSymbology("gs1-128"), FindSymbology("ean128"));
     EXPECT_EQ(FindSymbology("nope"), nullptr);
     const SymbologyInfo* code39 = FindSymbology("code39");

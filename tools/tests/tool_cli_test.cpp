@@ -46,9 +46,12 @@ const ErrorCase kErrors[] = {
     {{"code39", "A", "-o"}, 2, "-o needs a file name"},
     // Data errors: status 1, the character, its position, what is taken.
     {{"ean13", "4006381333x3"}, 1,
-     "ean13: 'x' at position 11 is not accepted; ean13 takes the digits 0-9, exactly 12 characters"},
-    {{"ean13", "40063813339"}, 1, "ean13: 11 characters given; ean13 takes the digits 0-9, exactly 12 characters"},
-    {{"upce", "1234567"}, 1, "upce: 7 characters given; upce takes the digits 0-9, exactly 6 characters"},
+     "ean13: 'x' at position 11 is not accepted; ean13 takes the digits 0-9 (the 13th the check "
+     "digit, an add-on after + or a space), 12 or 13 characters"},
+    {{"ean13", "40063813339"}, 1, "ean13: 11 characters given; ean13 takes the digits 0-9"},
+    {{"ean13", "4006381333932"}, 1, "ean13: check digit 2 given, 1 expected"},
+    {{"upce", "123456789"}, 1, "upce: 9 characters given; upce takes the digits 0-9"},
+    {{"upce", "1234567"}, 1, "upce: number system 1 at position 1; upce takes number system 0"},
     {{"code39", "AB#C"}, 1, "code39: '#' at position 3 is not accepted; code39 takes the digits, A-Z"},
     {{"code39", "*AB*"}, 1, "'*' at position 1 is not accepted"},
     {{"code39", std::string(31, 'A')}, 1, "31 characters given; code39 takes", },
@@ -58,7 +61,7 @@ const ErrorCase kErrors[] = {
     {{"codabar", "A12B3"}, 1, "codabar: '3' at position 5 is out of place; codabar data begins and ends"},
     {{"codabar", "A1C2B"}, 1, "'C' at position 3 is out of place"},
     {{"codabar", "A"}, 1, "1 character given; codabar takes"},
-    {{"code128", "AB\xD5"}, 1, "0xD5 at position 3 is not accepted; code128 takes the ASCII"},
+    {{"code128", "AB\xD5"}, 1, "0xD5 at character 3: the data is not UTF-8 text"},
     {{"code128", "--escapes", "A\\xD0"}, 1, "0xD0 at position 2 is not accepted"},
     {{"code128", "--escapes", "A\\x1F"}, 1, "0x1F at position 2 is not accepted"},
     {{"code128", "--escapes", "\\q"}, 1, "unknown escape at position 1"},
@@ -145,8 +148,9 @@ TEST(Cli, ListShowsEverySymbologyWithLengthsAndOptions) {
     } kLines[] = {
         {"code39     0     1 to 30                   --width-index/--narrow --ratio --check\n"},
         {"itf-sum    10    3, 5, 7, 9, 11, 13 or 15  --width-index/--narrow\n"},
-        {"ean13      4     exactly 12                --width-index/--narrow (two bar heights)\n"},
-        {"ean13+5    12    exactly 17                --width-index/--narrow (two bar heights)\n"},
+        {"ean13      4     12 or 13                  --width-index/--narrow (two bar heights)\n"},
+        {"ean13+5    12    17 or 18                  --width-index/--narrow (two bar heights)\n"},
+        {"isbn       4     10 or 13                  --width-index/--narrow (two bar heights)\n"},
         {"codabar    6     3 to 30                   --width-index/--narrow --ratio --check\n"},
         {"ean128     8     1 to 30                   --width-index/--narrow --escapes\n"},
         {"postnet    9     5, 9 or 11                (two bar heights)\n"},
@@ -205,9 +209,12 @@ std::string Bars(std::vector<std::string> args) {
 }
 
 TEST(Cli, EscapesGiveTheBytesTheyName) {
-    EXPECT_EQ(Bars({"code128", "--escapes", "A\\F1B\\F2\\F3\\F4C"}), Bars({"code128", "A\xD1" "B\xD2\xD3\xD4" "C"}));
-    EXPECT_EQ(Bars({"code128", "--escapes", "\\xBD\\x41\\\\"}), Bars({"code128", "\xBD" "A\\"}));
-    EXPECT_EQ(Bars({"ean128", "--escapes", "10AB\\F101"}), Bars({"ean128", "10AB\xD1" "01"}));
+    // The data itself is text: the record's bytes are reached through escapes
+    // alone, so the two spellings of each byte are compared.
+    EXPECT_EQ(Bars({"code128", "--escapes", "A\\F1B\\F2\\F3\\F4C"}),
+              Bars({"code128", "--escapes", "A\\xD1" "B\\xD2\\xD3\\xD4" "C"}));
+    EXPECT_EQ(Bars({"code128", "--escapes", "\\xBD\\x41\\\\"}), Bars({"code128", "--escapes", "\\xBDA\\x5C"}));
+    EXPECT_EQ(Bars({"ean128", "--escapes", "10AB\\F101"}), Bars({"ean128", "--escapes", "10AB\\xD1" "01"}));
     // Without --escapes a backslash is data.
     EXPECT_NE(Bars({"code128", "A\\F1"}), Bars({"code128", "--escapes", "A\\F1"}));
 }
@@ -218,14 +225,16 @@ TEST(Cli, Gs1FormPutsFnc1AfterVariableLengthElementStringsOnly) {
         const char* raw;
     } kForms[] = {
         {"(01)09501101530003(10)ABC123", "0109501101530003" "10ABC123"},
-        {"(10)ABC123(01)09501101530003", "10ABC123\xD1" "0109501101530003"},
-        {"(10)ABC(21)XYZ", "10ABC\xD1" "21XYZ"},
+        {"(10)ABC123(01)09501101530003", "10ABC123\\F1" "0109501101530003"},
+        {"(10)ABC(21)XYZ", "10ABC\\F1" "21XYZ"},
         {"(3103)000500(17)251231(21)A1", "3103000500" "17251231" "21A1"},
         {"(00)123456789012345675(21)A1", "00123456789012345675" "21A1"},
-        {"(412)5012345678908(8020)AB12", "4125012345678908" "8020AB12"},
-        {"(400)PO-1(02)09501101530003", "400PO-1\xD1" "0209501101530003"},
+        {"(412)5012345678900(8020)AB12", "4125012345678900" "8020AB12"},
+        {"(400)PO-1(02)09501101530003", "400PO-1\\F1" "0209501101530003"},
+        {"[10]ABC[21]XYZ", "10ABC\\F1" "21XYZ"},
     };
-    for (const auto& f : kForms) EXPECT_EQ(Bars({"ean128", f.gs1}), Bars({"ean128", f.raw})) << f.gs1;
+    for (const auto& f : kForms)
+        EXPECT_EQ(Bars({"ean128", f.gs1}), Bars({"ean128", "--escapes", f.raw})) << f.gs1;
 }
 
 TEST(Cli, SymbologyNamesAndOptionForms) {

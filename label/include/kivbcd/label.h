@@ -182,6 +182,10 @@ struct Label {
     Layout layout;      // unrotated
     Options options;    // as the label was made with them
     Bitmap bitmap;      // rotated, text included, one pixel a dot
+    // Rules of the data that another barcode on the same item may keep, so
+    // not refused: a GS1 identifier that goes with another one not in this
+    // symbol ("(17) goes with (01), ... on the same item").
+    std::vector<std::string> warnings;
 
     int Width() const { return bitmap.width; }    // dots, after rotation
     int Height() const { return bitmap.height; }

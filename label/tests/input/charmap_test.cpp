@@ -1,0 +1,92 @@
+// UTF-8 text mapped to the record of each symbology.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "charmap.h"
+#include "kivbcd.h"
+#include "utf8.h"
+
+namespace kivbcd::label {
+namespace {
+
+struct Mapping {
+    int protocol;
+    bool escapes;
+    bool fullAscii;
+    std::string text;
+    std::string record;  // or the message of the error
+    bool ok;
+};
+
+const Mapping kMappings[] = {
+    // Code 128: Latin-1 through FNC4 and the character 128 below; for
+    // U+0080 to U+009F that is a control character, the record's 0xB0-0xCF.
+    {BCD_CODE128, false, false, "Gr\xC3\xBC\xC3\x9F" "e", "Gr\xD4|\xD4_e", true},
+    {BCD_CODE128, false, false, "\xC2\xA0\xC3\xBF", "\xD4 \xD4\x7F", true},
+    {BCD_CODE128, false, false, "\xC2\x80\xC2\x9F", "\xD4\xB0\xD4\xCF", true},
+    {BCD_CODE128, false, false, "\xE2\x82\xAC", "'\xE2\x82\xAC' (U+20AC) at character 1: code128 "
+     "takes ASCII and Latin-1 (U+0020 to U+00FF)", false},
+    {BCD_CODE128, false, false, "A\tB", "U+0009 at character 2: code128 takes control "
+     "characters through --escapes (\\xB9 for U+0009)", false},
+    {BCD_CODE128, false, false, "A\xFF", "0xFF at character 2: the data is not UTF-8 text", false},
+    {BCD_CODE128, false, false, "A\xC3", "0xC3 at character 2: the data is not UTF-8 text", false},
+    {BCD_CODE128, false, false, "\xC0\x80", "0xC0 at character 1: the data is not UTF-8 text",
+     false},
+    // Escapes give record bytes as they are, beside mapped characters.
+    {BCD_CODE128, true, false, "\\F1\xC3\xA9\\xB9\\\\", "\xD1\xD4i\xB9\\", true},
+    {BCD_CODE128, true, false, "A\\q", "unknown escape at position 2; the escapes are \\F1 to "
+     "\\F4, \\xHH and \\\\", false},
+    // Code 39 full ASCII: the pairs of the full ASCII table.
+    {BCD_CODE39, false, true, "Ab1*", "A+B1/J", true},
+    {BCD_CODE39, false, true, std::string("\0\x1B\x7F", 3), "%U%A%T", true},
+    {BCD_CODE39, false, true, "a$%/+ -.", "+A/D/E/O/K -.", true},
+    {BCD_CODE39, false, true, "@[\\]^_`{|}~", "%V%K%L%M%N%O%W%P%Q%R%S", true},
+    {BCD_CODE39, false, true, "!\"#&'(),:;<=>?", "/A/B/C/F/G/H/I/L/Z%F%G%H%I%J", true},
+    {BCD_CODE39, false, true, "\xC3\xBC", "'\xC3\xBC' (U+00FC) at character 1: code39 "
+     "--full-ascii takes ASCII (U+0000 to U+007F)", false},
+    // Without full ASCII, Code 39 text passes as it is for the record's check.
+    {BCD_CODE39, false, false, "ab", "ab", true},
+    // Elsewhere a character beyond ASCII is named as a character.
+    {BCD_EAN13, false, false, "40063\xC3\xBC", "'\xC3\xBC' (U+00FC) at character 6: TAKES", false},
+};
+
+TEST(TextMapping, EachCharacterBecomesWhatTheSymbologyCarries) {
+    for (const Mapping& m : kMappings) {
+        const Result<std::string> r =
+            MapText(m.text, {m.protocol, m.escapes, m.fullAscii, "TAKES"});
+        ASSERT_EQ(r.ok(), m.ok) << m.text << ": " << (r.ok() ? r.value() : r.error().message);
+        EXPECT_EQ(r.ok() ? r.value() : r.error().message, m.record) << m.text;
+    }
+}
+
+TEST(TextMapping, FullAsciiCoversEveryAsciiCharacterWithCode39Characters) {
+    // Every pair differs from every other and from the single characters, so
+    // a reader reads each back as one character.
+    std::set<std::string> seen;
+    for (int c = 0; c < 128; ++c) {
+        const std::string_view e = Code39FullAscii(static_cast<unsigned char>(c));
+        EXPECT_TRUE(seen.insert(std::string(e)).second) << c;
+    }
+    EXPECT_EQ(Code39FullAscii(0x80), "");
+}
+
+TEST(Utf8, DecodesAndShowsCharacters) {
+    const std::string text = "a\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80" "b";
+    size_t i = 0;
+    std::vector<char32_t> got;
+    while (i < text.size()) got.push_back(NextCharacter(text, i));
+    EXPECT_EQ(got, (std::vector<char32_t>{'a', 0xFC, 0x20AC, 0x1F600, 'b'}));
+    EXPECT_EQ(CharacterPosition(text, 10), 5);
+    EXPECT_EQ(ShowCharacter(0xFC), "'\xC3\xBC' (U+00FC)");
+    EXPECT_EQ(ShowCharacter(0x85), "U+0085");
+    EXPECT_EQ(ShowCharacter('~'), "'~'");
+    for (const char* bad : {"\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE0\x80\xAF", "\x80"}) {
+        size_t k = 0;
+        EXPECT_EQ(NextCharacter(bad, k), kNotUtf8) << bad;
+        EXPECT_EQ(k, 1u);
+    }
+}
+
+}  // namespace
+}  // namespace kivbcd::label

@@ -1,0 +1,111 @@
+// EAN/UPC numbers as people type them.
+#include <gtest/gtest.h>
+
+#include "forms.h"
+#include "kivbcd.h"
+
+namespace kivbcd::label {
+namespace {
+
+struct Form {
+    int protocol;
+    bool isbn;
+    const char* data;
+    int protocolOut;
+    const char* record;  // the record's data, or the message of the error
+    bool ok;
+};
+
+// The numbers are published examples: the EAN-13 of the GS1 pages, the UPC-A
+// and UPC-E of the ISO/IEC 15420 figures, the ISBN of ISO 2108's example.
+const Form kForms[] = {
+    // With and without the check digit; a wrong one.
+    {BCD_EAN13, false, "400638133393", BCD_EAN13, "400638133393", true},
+    {BCD_EAN13, false, "4006381333931", BCD_EAN13, "400638133393", true},
+    {BCD_EAN13, false, "4006381333932", 0, "check digit 2 given, 1 expected", false},
+    {BCD_UPCA, false, "036000291452", BCD_UPCA, "03600029145", true},
+    {BCD_UPCA, false, "036000291453", 0, "check digit 3 given, 2 expected", false},
+    {BCD_EAN8, false, "96385074", BCD_EAN8, "9638507", true},
+    {BCD_EAN8, false, "96385070", 0, "check digit 0 given, 4 expected", false},
+    // Lengths no form has are left to the record's checks.
+    {BCD_EAN13, false, "40063813339", BCD_EAN13, "40063813339", true},
+    {BCD_EAN13, false, "400638133393x", BCD_EAN13, "400638133393x", true},
+    // UPC-E: 6 digits, with the number system, with the check digit, and a
+    // UPC-A number that zero-suppresses (each of the four forms).
+    {BCD_UPCE, false, "654321", BCD_UPCE, "654321", true},
+    {BCD_UPCE, false, "0654321", BCD_UPCE, "654321", true},
+    {BCD_UPCE, false, "06543217", BCD_UPCE, "654321", true},
+    {BCD_UPCE, false, "06543218", 0, "check digit 8 given, 7 expected", false},
+    {BCD_UPCE, false, "1654321", 0, "number system 1 at position 1; upce takes number system 0",
+     false},
+    {BCD_UPCE, false, "06510000432", BCD_UPCE, "654321", true},
+    {BCD_UPCE, false, "065100004327", BCD_UPCE, "654321", true},
+    {BCD_UPCE, false, "01200000345", BCD_UPCE, "123450", true},
+    {BCD_UPCE, false, "01230000045", BCD_UPCE, "123453", true},
+    {BCD_UPCE, false, "01234000005", BCD_UPCE, "123454", true},
+    {BCD_UPCE, false, "01234500005", BCD_UPCE, "123455", true},
+    {BCD_UPCE, false, "03600029145", 0,
+     "UPC-A 03600029145 does not zero-suppress into UPC-E; upca carries it", false},
+    {BCD_UPCE, false, "065100004328", 0, "check digit 8 given, 7 expected", false},
+    // Add-ons after '+' or a space pick the add-on symbology.
+    {BCD_EAN13, false, "4006381333931+12", BCD_EAN13_ADDON2, "40063813339312", true},
+    {BCD_EAN13, false, "400638133393 52495", BCD_EAN13_ADDON5, "40063813339352495", true},
+    {BCD_EAN13_ADDON2, false, "400638133393112", BCD_EAN13_ADDON2, "40063813339312", true},
+    {BCD_EAN13_ADDON5, false, "4006381333931+52495", BCD_EAN13_ADDON5, "40063813339352495",
+     true},
+    {BCD_EAN13_ADDON2, false, "4006381333931+52495", 0, "ean13+2 takes a 2-digit add-on, 5 given",
+     false},
+    {BCD_EAN13, false, "4006381333931+123", 0, "the add-on after '+' takes 2 or 5 digits", false},
+    {BCD_EAN13, false, "4006381333932+12", 0, "check digit 2 given, 1 expected", false},
+    {BCD_UPCA, false, "036000291452+12", 0,
+     "an add-on after '+' goes with ean13 only (ean13+2, ean13+5)", false},
+    // ISBN-13 and ISBN-10 (with X) become their EAN-13.
+    {BCD_EAN13, true, "978-3-16-148410-0", BCD_EAN13, "978316148410", true},
+    {BCD_EAN13, true, "3-16-148410-X", BCD_EAN13, "978316148410", true},
+    {BCD_EAN13, true, "0-306-40615-2", BCD_EAN13, "978030640615", true},
+    {BCD_EAN13, true, "0-306-40615-3", 0, "ISBN-10 check digit 3 given, 2 expected", false},
+    {BCD_EAN13, true, "9783161484101", 0, "check digit 1 given, 0 expected", false},
+    {BCD_EAN13, true, "9773161484100", 0, "an ISBN-13 begins with 978 or 979, 977 given", false},
+    {BCD_EAN13, true, "9783161484100+51299", BCD_EAN13_ADDON5, "97831614841051299", true},
+    {BCD_EAN13, true, "31614841", 0,
+     "isbn takes an ISBN-13 (13 digits) or an ISBN-10 (10 characters, the last a digit or X), "
+     "hyphens allowed",
+     false},
+};
+
+TEST(NumberForms, EachFormGivesTheRecordOrNamesTheFault) {
+    for (const Form& f : kForms) {
+        const Result<NumberForm> r = ReadNumber(f.protocol, f.isbn, f.data);
+        ASSERT_EQ(r.ok(), f.ok) << f.data << ": " << (r.ok() ? r.value().data : r.error().message);
+        if (f.ok) {
+            EXPECT_EQ(r.value().protocol, f.protocolOut) << f.data;
+            EXPECT_EQ(r.value().data, f.record) << f.data;
+        } else {
+            EXPECT_EQ(r.error().message, f.record) << f.data;
+            EXPECT_EQ(r.error().kind, ErrorKind::kData);
+        }
+    }
+}
+
+TEST(NumberForms, SuppressionAndExpansionAreInverse) {
+    // Every UPC-E number expands to a UPC-A number that suppresses back to
+    // it, except where two UPC-E forms give the same UPC-A number (X6 = 3
+    // with X3 = 0-2 is the X6 = 0-2 form's number; X6 = 4 with X4 = 0 is the
+    // X6 = 3 form's).
+    int roundTrips = 0;
+    for (int n = 0; n < 1000000; n += 7) {
+        char six[8];
+        std::snprintf(six, sizeof six, "%06d", n);
+        const std::string eleven = ExpandUpcE(six);
+        ASSERT_EQ(eleven.size(), 11u);
+        const std::string back = SuppressToUpcE(eleven);
+        ASSERT_FALSE(back.empty()) << six;
+        EXPECT_EQ(ExpandUpcE(back), eleven) << six;
+        roundTrips += back == six;
+    }
+    EXPECT_GT(roundTrips, 0);
+    EXPECT_EQ(SuppressToUpcE("12345678901"), "");  // number system 1
+}
+
+}  // namespace
+}  // namespace kivbcd::label
