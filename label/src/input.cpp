@@ -164,8 +164,8 @@ Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
         prepared.humanText = std::move(parsed.value().humanText);
         prepared.warnings = std::move(parsed.value().warnings);
     } else {
-        const TextOptions textOptions{protocol, options.escapes, options.fullAscii,
-                                      Takes(symbology)};
+        const std::string takes = Takes(symbology);
+        const TextOptions textOptions{protocol, options.escapes, options.fullAscii, takes};
         Result<std::string> mapped = MapText(data, textOptions);
         if (!mapped) return mapped.error();
         decoded = std::move(mapped.value());

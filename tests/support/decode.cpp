@@ -92,6 +92,7 @@ ZXing::DecodeHints ZxingHints(const DecodeOptions& options) {
     hints.setTryRotate(false);     // the bars are vertical
     hints.setTryDownscale(false);  // one dot is one pixel
     hints.setValidateCode39CheckSum(options.code39Check);
+    hints.setTryCode39ExtendedMode(options.code39Extended);
     hints.setReturnCodabarStartEnd(options.codabarStartStop);
     hints.setEanAddOnSymbol(options.addOns ? ZXing::EanAddOnSymbol::Read
                                            : ZXing::EanAddOnSymbol::Ignore);

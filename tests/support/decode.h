@@ -80,6 +80,7 @@ struct Decoded {
 
 struct DecodeOptions {
     bool code39Check = false;       // the last character is a mod-43 check (zxing-cpp only)
+    bool code39Extended = false;    // full ASCII pairs read as one character (zxing-cpp only)
     bool itfMinLength2 = true;      // zbar: accept ITF from 2 digits (zbar's default is 6)
     bool upce = true;               // zbar: UPC-E enabled
     bool addOns = false;            // read EAN-2/EAN-5 add-ons
