@@ -3,7 +3,7 @@
 #
 #   fuzz/run.sh TARGET... SECONDS
 #
-# TARGET is get_barcode, check_data, other_exports or all. Each target runs
+# TARGET is get_barcode, check_data, other_exports, label_input or all. Each target runs
 # SECONDS seconds, as many at once as there are cores (KIVBCD_FUZZ_JOBS to
 # change that). Every target starts from its committed seeds (fuzz/corpus/)
 # and from what earlier runs found (BUILD/corpus/, never committed). A finding
@@ -17,7 +17,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-all_targets=(get_barcode check_data other_exports)
+all_targets=(get_barcode check_data other_exports label_input)
 
 usage() {
     echo "usage: $0 TARGET... SECONDS   (TARGET: ${all_targets[*]} or all)" >&2
@@ -30,7 +30,7 @@ targets=()
 for arg in "${@:1:$#-1}"; do
     case $arg in
         all) targets+=("${all_targets[@]}") ;;
-        get_barcode | check_data | other_exports) targets+=("$arg") ;;
+        get_barcode | check_data | other_exports | label_input) targets+=("$arg") ;;
         *) usage ;;
     esac
 done
@@ -48,10 +48,11 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
 
 # Longest input worth trying: the whole record for get_barcode, a text well
 # beyond every length limit for check_data, the 56 bytes that other_exports
-# reads.
+# reads, a line of data well beyond the longest GS1 message for label_input.
 max_len() {
     case $1 in
         get_barcode) echo 666 ;;
+        label_input) echo 256 ;;
         check_data) echo 512 ;;
         other_exports) echo 56 ;;
     esac

@@ -1,0 +1,74 @@
+// The label library's input side (Prepare): GS1 element strings, escapes,
+// the EAN/UPC number forms and UTF-8 text, for every symbology and the
+// options that change how the data is read. Whatever the data, Prepare
+// gives the record's bytes or an error, never reads or writes out of bounds,
+// and what it gives holds:
+// - the record takes the bytes: Bcd_CheckData accepts them with the length
+//   test, and Bcd_GetBarcode renders them;
+// - GS1 element strings in parentheses read back from their human-readable
+//   form give the same bytes (in square brackets the data may hold
+//   parentheses, which the human-readable form keeps as they are);
+// - an error has a message of one line.
+//
+// Input layout:
+//   byte 0  the symbology (an index into Symbologies())
+//   byte 1  bit 0 escapes, bit 1 gs1-nocheck, bit 2 full-ascii, bit 3 check
+//   then    the data
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_util.h"
+#include "gs1/element_strings.h"
+#include "input.h"
+#include "kivbcd.h"
+
+namespace {
+
+using kivbcd::fuzz::Require;
+namespace label = kivbcd::label;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    const auto& symbologies = label::Symbologies();
+    const label::SymbologyInfo& s = symbologies[data[0] % symbologies.size()];
+    label::Options options;
+    options.escapes = (data[1] & 1) != 0 && s.escapes;
+    options.gs1NoCheck = (data[1] & 2) != 0;
+    options.fullAscii = (data[1] & 4) != 0 && s.protocol == BCD_CODE39;
+    options.check = (data[1] & 8) != 0 && s.check;
+    const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
+
+    const label::Result<label::Prepared> prepared = label::Prepare(s, text, options);
+    if (!prepared.ok()) {
+        const std::string& message = prepared.error().message;
+        Require(!message.empty() && message.find('\n') == std::string::npos,
+                "an error has a message of one line");
+        return 0;
+    }
+    const label::Prepared& p = prepared.value();
+    Require(p.symbology != nullptr, "a symbology");
+    const std::string& bytes = p.bytes;
+    Require(!bytes.empty() && bytes.size() <= BCD_DATA_SIZE, "the bytes fit the record");
+    Require(bytes.find('\0') == std::string::npos, "no NUL in the bytes");
+
+    std::string copied(bytes.size() + 1, '\0');
+    Require(Bcd_CheckData(p.symbology->protocol, bytes.c_str(), copied.data(), 1, 0) == 1,
+            "Bcd_CheckData takes the bytes");
+    BcdBarcode record{};
+    record.protocol = static_cast<int16_t>(p.symbology->protocol);
+    record.checkDigit = options.check ? 1 : 0;
+    record.length = static_cast<int16_t>(bytes.size());
+    bytes.copy(reinterpret_cast<char*>(record.data), bytes.size());
+    Require(Bcd_GetBarcode(&record) == 1, "Bcd_GetBarcode renders the bytes");
+
+    if (s.protocol == BCD_EAN128 && !options.escapes && !text.empty() && text[0] == '(') {
+        const auto again = label::gs1::ParseElementStrings(p.humanText, !options.gs1NoCheck);
+        Require(again.ok() && again.value().bytes == bytes,
+                "the human-readable form reads back to the same bytes");
+    }
+    return 0;
+}
