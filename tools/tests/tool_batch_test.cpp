@@ -65,8 +65,8 @@ TEST(Batch, ARefusedLineWritesNothingAndEveryRefusedLineIsListed) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
               "kivbcd: line 2: ean13: 'x' at position 11 is not accepted; ean13 takes the digits "
-              "0-9, exactly 12 characters\n"
-              "kivbcd: line 4: ean13: 11 characters given; ean13 takes the digits 0-9, exactly 12 "
+              "0-9, 12 or 13 characters\n"
+              "kivbcd: line 4: ean13: 11 characters given; ean13 takes the digits 0-9, 12 or 13 "
               "characters\n");
     EXPECT_EQ(dir.Files(), std::vector<std::string>({"in.txt"}));  // no temporary file either
 }

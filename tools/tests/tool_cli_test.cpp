@@ -46,8 +46,7 @@ const ErrorCase kErrors[] = {
     {{"code39", "A", "-o"}, 2, "-o needs a file name"},
     // Data errors: status 1, the character, its position, what is taken.
     {{"ean13", "4006381333x3"}, 1,
-     "ean13: 'x' at position 11 is not accepted; ean13 takes the digits 0-9 (the 13th the check "
-     "digit, an add-on after + or a space), 12 or 13 characters"},
+     "ean13: 'x' at position 11 is not accepted; ean13 takes the digits 0-9, 12 or 13 characters"},
     {{"ean13", "40063813339"}, 1, "ean13: 11 characters given; ean13 takes the digits 0-9"},
     {{"ean13", "4006381333932"}, 1, "ean13: check digit 2 given, 1 expected"},
     {{"upce", "123456789"}, 1, "upce: 9 characters given; upce takes the digits 0-9"},
