@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include "utf8.h"
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -46,9 +48,13 @@ const Face& OcrB() {
     return face;
 }
 
-// The characters of a run as the font has them; a byte outside ASCII is
-// drawn as the glyph of its code point in Latin-1.
-int CodepointOf(char c) { return static_cast<unsigned char>(c); }
+// The characters of a run (UTF-8: "Grüße" in Code 128 holds Latin-1);
+// a byte that is no UTF-8 has no glyph.
+std::vector<char32_t> CharactersOf(const std::string& text) {
+    std::vector<char32_t> characters;
+    for (size_t i = 0; i < text.size();) characters.push_back(NextCharacter(text, i));
+    return characters;
+}
 
 }  // namespace
 
@@ -58,17 +64,18 @@ std::vector<PlacedGlyph> PlaceText(const TextRun& run) {
     std::vector<PlacedGlyph> glyphs;
     const Face& face = OcrB();
     if (!face.ok || run.text.empty() || run.size <= 0) return glyphs;
+    const std::vector<char32_t> characters = CharactersOf(run.text);
     double size = run.size;
-    const double width = face.metrics.advance * size * static_cast<double>(run.text.size());
+    const double width = face.metrics.advance * size * static_cast<double>(characters.size());
     if (width > run.maxWidth && run.maxWidth > 0) size = size * run.maxWidth / width;
     const double advance = face.metrics.advance * size;
-    const double left = run.centreX - advance * static_cast<double>(run.text.size()) / 2;
+    const double left = run.centreX - advance * static_cast<double>(characters.size()) / 2;
     const float scale = stbtt_ScaleForMappingEmToPixels(&face.info, static_cast<float>(size));
     const int baseline = static_cast<int>(std::lround(run.baseline));
-    for (size_t i = 0; i < run.text.size(); ++i) {
-        if (run.text[i] == ' ') continue;
+    for (size_t i = 0; i < characters.size(); ++i) {
+        if (characters[i] == ' ' || characters[i] == kNotUtf8) continue;
         const int x = static_cast<int>(std::lround(left + advance * static_cast<double>(i)));
-        glyphs.push_back({CodepointOf(run.text[i]), x, baseline, scale});
+        glyphs.push_back({static_cast<int>(characters[i]), x, baseline, scale});
     }
     return glyphs;
 }
