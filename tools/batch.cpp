@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "output_file.h"
+#include "sink.h"
 
 namespace kivbcd::tool {
 
@@ -28,6 +29,7 @@ struct Line {
     std::string name;
     std::string error;                  // the message when refused
     std::unique_ptr<OutputFile> file;  // written under its temporary name
+    label::Bytes job;                  // the line's part of one job
 };
 
 bool ReadAll(const std::string& path, std::string& content, std::string& error) {
@@ -67,7 +69,7 @@ std::vector<Line> SplitLines(const std::string& content) {
         std::string_view text(content.data() + at, end - at);
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
         ++number;
-        if (!Blank(text)) lines.push_back({number, std::string(text), {}, {}, nullptr});
+        if (!Blank(text)) lines.push_back({number, std::string(text), {}, {}, nullptr, {}});
         at = end + 1;
     }
     return lines;
@@ -189,7 +191,7 @@ int RunBatch(const Batch& batch) {
     for (Line& line : lines) {
         line.name = OutputName(batch.pattern, line.number, width, line.data);
         const auto [it, fresh] = firstWriter.emplace(line.name, line.number);
-        if (!fresh) {
+        if (!fresh && !batch.oneJob) {
             std::fprintf(stderr, "kivbcd: line %d: would write '%s' as line %d does\n",
                          line.number, line.name.c_str(), it->second);
             clash = true;
@@ -214,12 +216,16 @@ int RunBatch(const Batch& batch) {
                 message = e.kind == label::ErrorKind::kData ? std::string(name) + ": " + e.message
                                                             : e.message;
             } else if (batch.keepGoing || !refused.load()) {
-                const label::Result<label::Bytes> bytes = label::Write(made.value(), batch.format);
-                auto file = std::make_unique<OutputFile>(line.name);
-                if (!bytes)
+                label::Result<label::Bytes> bytes = label::Write(made.value(), batch.format);
+                if (!bytes) {
                     message = bytes.error().message;
-                else if (file->Write(bytes.value().data(), bytes.value().size(), message))
-                    line.file = std::move(file);
+                } else if (batch.oneJob) {
+                    line.job = std::move(bytes).value();
+                } else {
+                    auto file = std::make_unique<OutputFile>(line.name);
+                    if (file->Write(bytes.value().data(), bytes.value().size(), message))
+                        line.file = std::move(file);
+                }
             }
             if (!message.empty()) {
                 line.error = "line " + std::to_string(line.number) + ": " + message;
@@ -233,6 +239,19 @@ int RunBatch(const Batch& batch) {
         for (const Line& line : lines)
             if (!line.error.empty()) std::fprintf(stderr, "kivbcd: %s\n", line.error.c_str());
         return kDataError;  // the temporary files go with the lines
+    }
+    if (batch.oneJob) {
+        label::Bytes job;
+        for (const Line& line : lines) {
+            if (!line.error.empty()) std::fprintf(stderr, "kivbcd: %s\n", line.error.c_str());
+            job.insert(job.end(), line.job.begin(), line.job.end());
+        }
+        if (job.empty()) return kDataError;  // every line refused, with --keep-going
+        if (const std::optional<std::string> failed = Deliver(batch.pattern, job, batch.timeoutMs)) {
+            std::fprintf(stderr, "kivbcd: %s\n", failed->c_str());
+            return kDataError;
+        }
+        return refused.load() ? kDataError : 0;
     }
     InParallel(
         lines.size(),

@@ -15,6 +15,10 @@ struct Batch {
     std::string pattern;  // the output names: {n} the line number, {data} the data
     label::Format format = label::Format::kPng;
     bool keepGoing = false;  // write the good lines when some are refused
+    // Printer jobs: every label, in the order of the lines, in one job to
+    // `pattern` (a file, "-", a device or tcp://), sent once all are made.
+    bool oneJob = false;
+    int timeoutMs = 0;       // for a device or network printer
 };
 
 // The name line `number` of `data` writes: {n} the number zero-padded to

@@ -1,6 +1,7 @@
 // kivbcd: draws a barcode through the label library and writes it as PNG,
 // SVG, PDF or PBM, or shows it in the terminal. Argument parsing, files and
 // exit statuses live here; everything else is the label library's.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -11,7 +12,7 @@
 #include "batch.h"
 #include "kivbcd.h"
 #include "kivbcd/label.h"
-#include "output_file.h"
+#include "sink.h"
 
 namespace kivbcd::tool {
 
@@ -28,6 +29,9 @@ constexpr const char* kUsage =
     "              [--quiet-zone MODULES] [--no-text]\n"
     "              [--bar-reduction DOTS] [--dpi N] [--scale N] [--rotate 90|180|270]\n"
     "              [-o FILE.png|.svg|.pdf|.pbm | -o - --format png|svg|pdf|pbm]\n"
+    "              [--printer zpl|epl|tspl|escpos] [--label WxH[mm]] [--origin X,Y]\n"
+    "              [--copies N] [--module-mm MM] [--cut] [--timeout SECONDS]\n"
+    "              [-o FILE.zpl|.epl|.tspl|.escpos|.bin | -o DEVICE | -o tcp://HOST:PORT]\n"
     "       kivbcd SYMBOLOGY --batch FILE|- -o PATTERN [--keep-going] [options]\n"
     "       kivbcd --list | --help | --version\n";
 
@@ -62,12 +66,30 @@ constexpr const char* kHelp =
     "                       format. Without -o the barcode is shown in the terminal.\n"
     "  -o - --format F      write the picture to standard output in format F\n"
     "\n"
+    "Printer jobs, dot for dot at --dpi (203, 300 or 600 for most printers):\n"
+    "  --printer P          the printer's language: zpl (ZPL II), epl (EPL2), tspl or\n"
+    "                       escpos; -o FILE.zpl, .epl, .tspl or .escpos says it too\n"
+    "  --label WxH          the label in dots (406x203) or millimetres (50x25mm); default\n"
+    "                       the symbol's own size and the origin\n"
+    "  --origin X,Y         the symbol's top left corner on the label, in dots\n"
+    "  --copies N           print N labels (default 1)\n"
+    "  --module-mm MM       the module (narrow element) in millimetres, rounded to whole\n"
+    "                       dots at --dpi; the size it comes to is shown on standard error\n"
+    "  --cut                escpos: cut the paper after each label\n"
+    "  -o DEVICE            write the job to a printer's device file (/dev/usb/lp0)\n"
+    "  -o tcp://HOST:PORT   send the job to a network printer's raw port (9100)\n"
+    "  --timeout SECONDS    give up on a printer that does not connect or take the job\n"
+    "                       for that long (default 10)\n"
+    "  A job to a device, to tcp://, to a .bin file or to -o - needs --printer.\n"
+    "\n"
     "  --batch FILE         one DATA a line of FILE (- standard input; blank lines are\n"
     "                       skipped), one file each, named by -o PATTERN: {n} is the\n"
     "                       line number, zero-padded, {data} the data with every\n"
     "                       character but A-Z a-z 0-9 . _ - made _. Every line is checked\n"
     "                       first; if one is refused, nothing is written.\n"
     "  --keep-going         with --batch: write the lines that are good all the same\n"
+    "  A batch of printer jobs to a name without {n} or {data} (a file, -, a device,\n"
+    "  tcp://) is one job of every label, sent once every line is made.\n"
     "\n"
     "For ean128 the GS1 form (01)09501101530003(10)ABC123 or [01]09501101530003[10]ABC123\n"
     "is read as application identifiers with their data and checked against the GS1\n"
@@ -75,16 +97,18 @@ constexpr const char* kHelp =
     "not the last. An identifier that goes with another one not given is a warning.\n"
     "code128 takes Latin-1 characters (U+00A0 to U+00FF) through FNC4.\n"
     "\n"
-    "Exit status: 0 done, 1 data the symbology does not take or a file that cannot be\n"
-    "written, 2 a usage error. Nothing is written when the status is not 0.\n";
+    "Exit status: 0 done, 1 data the symbology does not take, a file that cannot be\n"
+    "written or a printer that cannot be reached, 2 a usage error. Nothing is written\n"
+    "when the status is not 0.\n";
 
 // The options that the label library reads by their own name; the tool's
 // option is "--" and the name.
 constexpr const char* kLabelOptions[] = {"width-index", "narrow", "ratio",  "height",
                                          "quiet-zone",  "bar-reduction", "dpi", "scale",
-                                         "rotate"};
+                                         "rotate", "printer", "label", "origin", "copies",
+                                         "module-mm"};
 constexpr const char* kLabelFlags[] = {"check", "escapes", "gs1-nocheck", "full-ascii",
-                                       "no-text"};
+                                       "no-text", "cut"};
 
 struct Request {
     const label::SymbologyInfo* symbology = nullptr;
@@ -95,7 +119,36 @@ struct Request {
     std::optional<label::Format> format;  // --format
     std::optional<std::string> batch;     // --batch FILE
     bool keepGoing = false;
+    bool printOptionGiven = false;        // --label, --origin, --copies, --cut
+    int timeoutMs = kDefaultTimeoutMs;    // --timeout
 };
+
+bool IsPrinterLanguage(label::Format format) {
+    return format == label::Format::kZpl || format == label::Format::kEpl ||
+           format == label::Format::kTspl || format == label::Format::kEscPos;
+}
+
+// Seconds with at most three decimals ("0.5"), from 0.1 to 3600, in milliseconds.
+std::optional<int> ParseSeconds(std::string_view text) {
+    const size_t dot = text.find('.');
+    const std::string_view whole = text.substr(0, dot);
+    const std::string_view fraction = dot == std::string_view::npos ? "" : text.substr(dot + 1);
+    if (whole.empty() || whole.size() > 4 || fraction.size() > 3) return std::nullopt;
+    long ms = 0;
+    for (const char c : whole) {
+        if (c < '0' || c > '9') return std::nullopt;
+        ms = ms * 10 + (c - '0');
+    }
+    ms *= 1000;
+    long scale = 100;
+    for (const char c : fraction) {
+        if (c < '0' || c > '9') return std::nullopt;
+        ms += (c - '0') * scale;
+        scale /= 10;
+    }
+    if (ms < 100 || ms > 3600 * 1000) return std::nullopt;
+    return static_cast<int>(ms);
+}
 
 struct UsageError {
     std::string message;
@@ -153,7 +206,15 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
             if (!value(text)) return UsageError{arg + " needs a value"};
             if (const auto error = label::SetOption(request.options, name, text))
                 return UsageError{"--" + error->message};
-            widthGiven = widthGiven || name == "width-index" || name == "narrow";
+            widthGiven = widthGiven || name == "width-index" || name == "narrow" ||
+                         name == "module-mm";
+            request.printOptionGiven = request.printOptionGiven || name == "label" ||
+                                       name == "origin" || name == "copies";
+        } else if (arg == "--timeout") {
+            std::string text;
+            const std::optional<int> ms = value(text) ? ParseSeconds(text) : std::nullopt;
+            if (!ms) return UsageError{"--timeout takes seconds from 0.1 to 3600"};
+            request.timeoutMs = *ms;
         } else if (arg == "--format") {
             std::string text;
             if (!value(text)) return UsageError{"--format needs a value"};
@@ -186,7 +247,7 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
     if (!request.batch) request.data = positional[1];
     if (request.keepGoing && !request.batch) return UsageError{"--keep-going needs --batch"};
     if (request.batch && !request.outputGiven) return UsageError{"--batch needs -o PATTERN"};
-    if (request.batch && request.output == "-")
+    if (request.batch && request.output == "-" && !request.options.print.printer)
         return UsageError{"--batch writes one file a line: -o takes a PATTERN, not -"};
 
     const label::SymbologyInfo& s = *request.symbology;
@@ -202,7 +263,21 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
     if (o.gs1NoCheck && s.protocol != BCD_EAN128) return notFor("--gs1-nocheck");
     if (o.fullAscii && s.protocol != BCD_CODE39) return notFor("--full-ascii");
 
-    if (request.outputGiven && request.output == "-") {
+    const std::optional<label::Format> printer = o.print.printer;
+    if (printer && request.format && *request.format != *printer)
+        return UsageError{"--format " + std::string(label::FormatName(*request.format)) +
+                          " does not match --printer " + label::FormatName(*printer)};
+    if (printer && !request.outputGiven) return UsageError{"--printer needs -o"};
+    if (request.outputGiven && request.output != "-" &&
+        (IsNetworkTarget(request.output) || IsDeviceTarget(request.output) ||
+         (request.output.size() > 4 &&
+          request.output.compare(request.output.size() - 4, 4, ".bin") == 0))) {
+        // A name that tells no format: the printer's language says it.
+        if (!printer)
+            return UsageError{"'" + request.output + "' needs --printer zpl, epl, tspl or escpos"};
+        request.format = printer;
+    } else if (request.outputGiven && request.output == "-") {
+        if (!request.format) request.format = printer;
         if (!request.format) return UsageError{"-o - needs --format png, svg, pdf or pbm"};
     } else if (request.outputGiven) {
         const std::optional<label::Format> byName = label::FormatFromPath(request.output);
@@ -212,10 +287,19 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
         if (request.format && *request.format != *byName)
             return UsageError{"--format " + std::string(label::FormatName(*request.format)) +
                               " does not match the name '" + request.output + "'"};
+        if (printer && *printer != *byName)
+            return UsageError{"--printer " + std::string(label::FormatName(*printer)) +
+                              " does not match the name '" + request.output + "'"};
         request.format = byName;
     } else if (request.format) {
         return UsageError{"--format needs -o FILE or -o -"};
     }
+    const bool job = request.format && IsPrinterLanguage(*request.format);
+    if ((request.printOptionGiven || o.print.cut) && !job)
+        return UsageError{"--label, --origin, --copies and --cut are for printer jobs "
+                          "(zpl, epl, tspl, escpos)"};
+    if (o.print.cut && *request.format != label::Format::kEscPos)
+        return UsageError{"--cut is for escpos only"};
     if (request.format && !label::CanWrite(*request.format))
         return UsageError{std::string("this kivbcd cannot write ") +
                           label::FormatName(*request.format) + " files"};
@@ -231,16 +315,12 @@ int ReportError(const label::SymbologyInfo& s, const label::Error& error) {
     return kDataError;
 }
 
-bool WriteTo(const std::string& path, const label::Bytes& bytes, std::string& error) {
-    if (path == "-") {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
-            std::fflush(stdout) == 0)
-            return true;
-        error = "cannot write to standard output";
-        return false;
-    }
-    OutputFile file(path);
-    return file.Write(bytes.data(), bytes.size(), error) && file.Rename(error);
+// What --module-mm came to: the nearest whole dots at the dpi, as Render
+// rounds it.
+void NoteModule(const label::Options& o) {
+    const long dots = std::lround(o.moduleMm * o.dpi / 25.4);
+    std::fprintf(stderr, "kivbcd: --module-mm %g at %d dpi: %ld dots, %.3f mm\n", o.moduleMm,
+                 o.dpi, dots, static_cast<double>(dots) * 25.4 / o.dpi);
 }
 
 int Run(int argc, char** argv) {
@@ -270,7 +350,14 @@ int Run(int argc, char** argv) {
         batch.pattern = request.output;
         batch.format = *request.format;
         batch.keepGoing = request.keepGoing;
-        return RunBatch(batch);
+        // Printer jobs to one name: all the labels in one job.
+        batch.oneJob = IsPrinterLanguage(batch.format) &&
+                       batch.pattern.find("{n}") == std::string::npos &&
+                       batch.pattern.find("{data}") == std::string::npos;
+        batch.timeoutMs = request.timeoutMs;
+        const int status = RunBatch(batch);
+        if (status == 0 && request.options.moduleMm > 0) NoteModule(request.options);
+        return status;
     }
 
     const label::Result<label::Label> made = label::Render(s.name, request.data, request.options);
@@ -283,11 +370,11 @@ int Run(int argc, char** argv) {
     }
     const label::Result<label::Bytes> bytes = label::Write(made.value(), *request.format);
     if (!bytes) return ReportError(s, bytes.error());
-    std::string error;
-    if (!WriteTo(request.output, bytes.value(), error)) {
-        std::fprintf(stderr, "kivbcd: %s\n", error.c_str());
+    if (std::optional<std::string> failed = Deliver(request.output, bytes.value(), request.timeoutMs)) {
+        std::fprintf(stderr, "kivbcd: %s\n", failed->c_str());
         return kDataError;
     }
+    if (request.options.moduleMm > 0) NoteModule(request.options);
     return 0;
 }
 

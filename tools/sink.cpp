@@ -1,0 +1,218 @@
+#include "sink.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "output_file.h"
+
+namespace kivbcd::tool {
+
+namespace {
+
+constexpr std::string_view kScheme = "tcp://";
+
+struct Address {
+    std::string host;
+    std::string port;
+};
+
+std::optional<Address> ParseAddress(std::string_view target) {
+    std::string_view rest = target.substr(kScheme.size());
+    Address a;
+    if (!rest.empty() && rest.front() == '[') {  // [IPv6]:port
+        const size_t close = rest.find(']');
+        if (close == std::string_view::npos) return std::nullopt;
+        a.host = std::string(rest.substr(1, close - 1));
+        rest.remove_prefix(close + 1);
+        if (!rest.empty() && rest.front() != ':') return std::nullopt;
+    } else {
+        const size_t colon = rest.rfind(':');
+        a.host = std::string(rest.substr(0, colon));
+        rest.remove_prefix(colon == std::string_view::npos ? rest.size() : colon);
+    }
+    a.port = rest.empty() ? "9100" : std::string(rest.substr(1));
+    if (a.host.empty() || a.port.empty() || a.port.size() > 5) return std::nullopt;
+    long port = 0;
+    for (const char c : a.port) {
+        if (c < '0' || c > '9') return std::nullopt;
+        port = port * 10 + (c - '0');
+    }
+    if (port < 1 || port > 65535) return std::nullopt;
+    return a;
+}
+
+std::string Seconds(int ms) {
+    std::string s = std::to_string(ms / 1000);
+    if (ms % 1000 != 0) {
+        std::string frac = std::to_string(1000 + ms % 1000).substr(1);
+        while (frac.back() == '0') frac.pop_back();
+        s += "." + frac;
+    }
+    return s + " s";
+}
+
+class Socket {
+public:
+    explicit Socket(int fd) : fd_(fd) {}
+    ~Socket() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// 1 ready, 0 timed out, -1 an error in errno.
+int Wait(int fd, short events, int timeoutMs) {
+    pollfd p{fd, events, 0};
+    for (;;) {
+        const int n = poll(&p, 1, timeoutMs);
+        if (n >= 0 || errno != EINTR) return n > 0 ? 1 : n;
+    }
+}
+
+// A connected non-blocking socket, or -1 with the reason in `error`.
+int Connect(const Address& a, int timeoutMs, std::string& error) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (const int rc = getaddrinfo(a.host.c_str(), a.port.c_str(), &hints, &found); rc != 0) {
+        error = gai_strerror(rc);
+        return -1;
+    }
+    error = "no address";
+    int connected = -1;
+    for (addrinfo* ai = found; ai != nullptr && connected < 0; ai = ai->ai_next) {
+        const int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                              ai->ai_protocol);
+        if (fd < 0) {
+            error = std::strerror(errno);
+            continue;
+        }
+        int rc = connect(fd, ai->ai_addr, ai->ai_addrlen);
+        if (rc < 0 && errno == EINPROGRESS) {
+            rc = Wait(fd, POLLOUT, timeoutMs);
+            if (rc == 0) {
+                error = "no connection within " + Seconds(timeoutMs);
+                close(fd);
+                continue;
+            }
+            int soError = 0;
+            socklen_t size = sizeof soError;
+            if (rc > 0 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &size) == 0 && soError != 0)
+                errno = soError;
+            rc = rc > 0 && soError == 0 ? 0 : -1;
+        }
+        if (rc == 0) {
+            connected = fd;
+        } else {
+            error = std::strerror(errno);
+            close(fd);
+        }
+    }
+    freeaddrinfo(found);
+    return connected;
+}
+
+std::optional<std::string> SendTcp(const std::string& target, const std::vector<uint8_t>& job,
+                                   int timeoutMs) {
+    const std::optional<Address> address = ParseAddress(target);
+    if (!address) return target + ": not tcp://HOST:PORT";
+    std::string error;
+    const Socket socket(Connect(*address, timeoutMs, error));
+    if (socket.fd() < 0) return target + ": " + error;
+
+    size_t sent = 0;
+    while (sent < job.size()) {
+        const ssize_t n = send(socket.fd(), job.data() + sent, job.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return target + ": " + std::strerror(errno);
+        const int rc = Wait(socket.fd(), POLLOUT, timeoutMs);
+        if (rc < 0) return target + ": " + std::strerror(errno);
+        if (rc == 0)
+            return target + ": the printer took nothing for " + Seconds(timeoutMs) + " (" +
+                   std::to_string(sent) + " of " + std::to_string(job.size()) + " bytes sent)";
+    }
+    if (shutdown(socket.fd(), SHUT_WR) < 0) return target + ": " + std::strerror(errno);
+    // Whatever the printer says back (some send a status) is read and dropped
+    // until it closes.
+    for (;;) {
+        uint8_t reply[512];
+        const ssize_t n = recv(socket.fd(), reply, sizeof reply, 0);
+        if (n == 0) return std::nullopt;
+        if (n > 0 || errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return target + ": " + std::strerror(errno);
+        const int rc = Wait(socket.fd(), POLLIN, timeoutMs);
+        if (rc < 0) return target + ": " + std::strerror(errno);
+        if (rc == 0)
+            return target + ": the printer did not close the connection within " +
+                   Seconds(timeoutMs) + " of the end of the job";
+    }
+}
+
+std::optional<std::string> WriteDevice(const std::string& path, const std::vector<uint8_t>& job) {
+    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return path + ": " + std::strerror(errno);
+    size_t written = 0;
+    while (written < job.size()) {
+        const ssize_t n = write(fd, job.data() + written, job.size() - written);
+        if (n > 0) {
+            written += static_cast<size_t>(n);
+        } else if (n < 0 && errno != EINTR) {
+            const int fault = errno;
+            close(fd);
+            return path + ": " + std::strerror(fault) + " (" + std::to_string(written) + " of " +
+                   std::to_string(job.size()) + " bytes written)";
+        }
+    }
+    if (close(fd) < 0) return path + ": " + std::strerror(errno);
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool IsNetworkTarget(std::string_view target) { return target.substr(0, kScheme.size()) == kScheme; }
+
+bool IsDeviceTarget(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
+}
+
+std::optional<std::string> SendJob(const std::string& target, const std::vector<uint8_t>& job,
+                                   int timeoutMs) {
+    return IsNetworkTarget(target) ? SendTcp(target, job, timeoutMs) : WriteDevice(target, job);
+}
+
+std::optional<std::string> Deliver(const std::string& target, const std::vector<uint8_t>& bytes,
+                                   int timeoutMs) {
+    if (target == "-") {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
+            std::fflush(stdout) == 0)
+            return std::nullopt;
+        return "cannot write to standard output";
+    }
+    if (IsNetworkTarget(target) || IsDeviceTarget(target)) return SendJob(target, bytes, timeoutMs);
+    OutputFile file(target);
+    std::string error;
+    if (file.Write(bytes.data(), bytes.size(), error) && file.Rename(error)) return std::nullopt;
+    return error;
+}
+
+}  // namespace kivbcd::tool

@@ -1,0 +1,38 @@
+// Where a printer job goes besides a file or standard output: a printer's
+// device file, or a network printer's raw port (tcp://HOST:PORT).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kivbcd::tool {
+
+// How long a printer may keep us waiting for a connection or for taking
+// more of the job before the run gives up (--timeout).
+constexpr int kDefaultTimeoutMs = 10000;
+
+// "tcp://HOST:PORT" (PORT 9100 when left out, HOST in brackets for IPv6).
+bool IsNetworkTarget(std::string_view target);
+// An existing character device (a USB printer's /dev/usb/lp0) or FIFO: it is
+// written in place, not under a temporary name.
+bool IsDeviceTarget(const std::string& path);
+
+// Writes the whole file or job where `target` says: standard output ("-"),
+// a network printer or a device (SendJob), or else a file, written under a
+// temporary name and renamed. The error in one line; nullopt when done.
+std::optional<std::string> Deliver(const std::string& target, const std::vector<uint8_t>& bytes,
+                                   int timeoutMs);
+
+// Sends the whole job to a network printer or a device. The error names the
+// target and the fault in one line; nullopt when the job went through.
+//
+// A network job: connect within the timeout, write it all (the timeout
+// counts from the last byte the printer took), half-close, and wait for the
+// printer to close its side, as it does once it has read the job.
+std::optional<std::string> SendJob(const std::string& target, const std::vector<uint8_t>& job,
+                                   int timeoutMs);
+
+}  // namespace kivbcd::tool
