@@ -27,7 +27,7 @@ namespace {
 
 namespace label = kivbcd::label;
 
-// The answer to the last call, read by JavaScript at kv_answer(): eleven
+// The answer to the last call, read by JavaScript at kv_answer(): twelve
 // 32-bit words in this order, no padding (static_asserts below).
 struct Answer {
     int32_t status;     // 0 done; 1 + ErrorKind on an error
@@ -41,9 +41,10 @@ struct Answer {
     int32_t text;       // address of the human-readable line (UTF-8)
     int32_t textSize;
     int32_t dpi;        // the resolution the label was made for
+    int32_t scale;      // pixels a dot of PNG and PBM
 };
-static_assert(sizeof(Answer) == 11 * 4, "JavaScript reads the answer as 11 words");
-static_assert(offsetof(Answer, dpi) == 40, "the words in the order of the struct");
+static_assert(sizeof(Answer) == 12 * 4, "JavaScript reads the answer as 12 words");
+static_assert(offsetof(Answer, scale) == 44, "the words in the order of the struct");
 static_assert(sizeof(void*) == 4, "addresses are 32-bit words in wasm32");
 
 Answer answer;
@@ -72,6 +73,7 @@ void SetLabel(const label::Label& l) {
     answer.text = Address(l.text.data());
     answer.textSize = static_cast<int32_t>(l.text.size());
     answer.dpi = l.options.dpi;
+    answer.scale = l.options.scale;
 }
 
 // The options as NUL-terminated name and value pairs, `size` bytes in all.

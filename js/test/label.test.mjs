@@ -1,0 +1,268 @@
+// The package against the decoders and against the native label library:
+// every symbology's PNG, written to a file as a user gets it, read back by
+// zbar and zxing-cpp; the PNG's pixels, its resolution chunk, the SVG and
+// the printer jobs equal to what the native kivbcd tool writes for the same
+// request; the errors carry the library's messages.
+import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import { after, before, describe, test } from 'node:test';
+import { inflateSync } from 'node:zlib';
+
+import * as kivbcd from '../index.mjs';
+import { pixelRows, readPng, runTool, scratch, zbar, zxing } from './support.mjs';
+
+before(() => kivbcd.ready);
+
+// Each symbology with what both decoders read. Check digits by each
+// symbology's own rule (GS1 modulo 10 for EAN/UPC and GS1-128's element
+// strings, modulo 10 by weights 3 and 1 for ITF, the digit sum for itf-sum).
+// zbar reports UPC-A and UPC-E as the EAN-13 they stand for; zxing-cpp
+// leaves out Codabar's start and stop characters.
+const SYMBOLS = [
+  { symbology: 'code39', data: 'CODE 39', zbar: ['CODE-39:CODE 39'], zxing: ['Code39:CODE 39'] },
+  { symbology: 'itf', data: '1234567', options: { check: true },
+    zbar: ['I2/5:12345670'], zxing: ['ITF:12345670'] },
+  { symbology: 'itf-sum', data: '12345', zbar: ['I2/5:123455'], zxing: ['ITF:123455'] },
+  { symbology: 'upca', data: '03600029145', zbar: ['EAN-13:0036000291452'], zxing: ['UPCA:036000291452'] },
+  { symbology: 'upce', data: '654321', zbar: ['EAN-13:0065100004327'], zxing: ['UPCE:06543217'] },
+  { symbology: 'ean13', data: '400638133393', zbar: ['EAN-13:4006381333931'], zxing: ['EAN13:4006381333931'] },
+  { symbology: 'ean8', data: '1234567', zbar: ['EAN-8:12345670'], zxing: ['EAN8:12345670'] },
+  { symbology: 'ean13+2', data: '59012341234512', addOn: true,
+    zbar: ['EAN-13:5901234123457', 'EAN-2:12'], zxing: ['EAN13:5901234123457 12'] },
+  { symbology: 'ean13+5', data: '59012341234552495', addOn: true,
+    zbar: ['EAN-13:5901234123457', 'EAN-5:52495'], zxing: ['EAN13:5901234123457 52495'] },
+  { symbology: 'codabar', data: 'A40156B', options: { ratio: '2:1' },
+    zbar: ['Codabar:A40156B'], zxing: ['Codabar:40156'] },
+  { symbology: 'code128', data: 'AB-1234-cdEF-5678-gh',
+    zbar: ['CODE-128:AB-1234-cdEF-5678-gh'], zxing: ['Code128:AB-1234-cdEF-5678-gh'] },
+  { symbology: 'ean128', data: '(01)09501101530003(10)ABC123',
+    zbar: ['CODE-128:010950110153000310ABC123'], zxing: ['Code128:010950110153000310ABC123'] },
+  { symbology: 'postnet', data: '555551237', postnet: '5555512372' },
+];
+
+// The defaults, and the other width, no text and bar reduction at once
+// (the width where the symbology has one to set).
+const VARIANTS = [
+  { name: 'defaults', options: () => ({}) },
+  { name: 'wide, no text, reduced',
+    options: (info) => ({ ...(info.width ? { widthIndex: 3 } : {}), text: false, barReduction: 1 }) },
+];
+
+function cases() {
+  const infos = new Map(kivbcd.symbologies().map((s) => [s.name, s]));
+  return SYMBOLS.flatMap((symbol) => VARIANTS.map((variant) => ({
+    ...symbol,
+    variant: variant.name,
+    options: { ...symbol.options, ...variant.options(infos.get(symbol.symbology)) },
+  })));
+}
+
+test('the package lists every symbology of the table', () => {
+  assert.deepEqual(kivbcd.symbologies().map((s) => s.name).sort(),
+    SYMBOLS.map((s) => s.symbology).sort());
+});
+
+describe('PNG files read back', () => {
+  let dir;
+  const files = [];
+  before(() => {
+    dir = scratch();
+    for (const c of cases()) {
+      const file = dir.path(`${c.symbology}-${files.length}.png`);
+      writeFileSync(file, kivbcd.toPNG(c.symbology, c.data, c.options));
+      files.push({ ...c, file });
+    }
+  });
+  after(() => dir.remove());
+
+  test('by zbar', () => {
+    for (const c of files.filter((f) => f.zbar)) {
+      assert.deepEqual(zbar(c.file), c.zbar, `${c.symbology} (${c.variant})`);
+    }
+  });
+
+  test('by zxing-cpp', () => {
+    const read = files.filter((f) => f.zxing);
+    const found = zxing(read.map((f) => f.file));
+    read.forEach((c, i) => {
+      if (c.addOn) {
+        // A line through the add-on's digits may cross the EAN-13 alone:
+        // zxing-cpp reports that too, beside the whole symbol.
+        const main = c.zxing[0].split(' ')[0];
+        assert.ok(found[i].includes(c.zxing[0]), `${c.symbology} (${c.variant}): ${found[i]}`);
+        assert.ok(found[i].every((r) => r === c.zxing[0] || r === main), `${c.symbology}: ${found[i]}`);
+      } else {
+        assert.deepEqual(found[i], c.zxing, `${c.symbology} (${c.variant})`);
+      }
+    });
+  });
+
+  // Neither decoder reads POSTNET: its digits from the bar heights along the
+  // row that crosses most bars (full bars weigh 7, 4, 2, 1, 0 in each group
+  // of five, 11 standing for 0, the last digit making the sum a multiple of
+  // 10), between the two full frame bars.
+  test('POSTNET by its bar heights', () => {
+    for (const c of files.filter((f) => f.postnet)) {
+      assert.equal(readPostnet(readPng(kivbcd.toPNG(c.symbology, c.data, c.options))), c.postnet, c.variant);
+    }
+  });
+});
+
+function readPostnet(png) {
+  const runs = (y) => {
+    const found = [];
+    for (let x = 0; x < png.width; ++x) {
+      if (png.dark(x, y) && (x === 0 || !png.dark(x - 1, y))) found.push(x);
+    }
+    return found;
+  };
+  let row = 0;
+  for (let y = 0; y < png.height; ++y) if (runs(y).length > runs(row).length) row = y;
+  const heights = runs(row).map((x) => {
+    let top = row, bottom = row;
+    while (top > 0 && png.dark(x, top - 1)) --top;
+    while (bottom + 1 < png.height && png.dark(x, bottom + 1)) ++bottom;
+    return bottom - top + 1;
+  });
+  const tallest = Math.max(...heights);
+  const full = heights.map((h) => h * 10 > tallest * 7);
+  assert.ok(full[0] && full[full.length - 1] && (heights.length - 2) % 5 === 0, 'frame bars');
+  let digits = '';
+  for (let i = 1; i + 1 < heights.length; i += 5) {
+    const value = [7, 4, 2, 1, 0].reduce((sum, w, k) => sum + (full[i + k] ? w : 0), 0);
+    digits += value === 11 ? '0' : String(value);
+  }
+  const sum = [...digits].reduce((s, d) => s + Number(d), 0);
+  assert.equal(sum % 10, 0, `check digit of ${digits}`);
+  return digits;
+}
+
+describe('the same as the native label library', () => {
+  // Beyond the table: resolution and scale, rotation, the options of one
+  // symbology at a time.
+  const more = [
+    { symbology: 'ean13', data: '400638133393', options: { dpi: 300, scale: 3 } },
+    { symbology: 'code128', data: 'AB-1234-cdEF-5678-gh', options: { rotate: 90, height: 40 } },
+    { symbology: 'upce', data: '654321', options: { rotate: 270, quietZone: 2 } },
+    { symbology: 'codabar', data: 'A40156B', options: { ratio: '5:2', check: true, rotate: 180 } },
+    { symbology: 'code128', data: 'a\\F1b\\x7F', options: { escapes: true, narrow: 4 } },
+  ];
+  const all = () => [...cases(), ...more];
+  const name = (c) => `${c.symbology} ${JSON.stringify(c.options)}`;
+
+  test('PNG: the same pixels and the same resolution chunk', () => {
+    for (const c of all()) {
+      const ours = readPng(kivbcd.toPNG(c.symbology, c.data, c.options));
+      const native = runTool('png', c.symbology, c.data, c.options);
+      assert.equal(native.status, 0, native.err);
+      const theirs = readPng(native.out);
+      assert.equal(ours.depth, 1, name(c));
+      assert.deepEqual(ours.chunks.map((k) => k.type), theirs.chunks.map((k) => k.type));
+      assert.deepEqual(ours.chunks[1], theirs.chunks[1], `pHYs of ${name(c)}`);
+      assert.deepEqual(pixelRows(ours), pixelRows(theirs), name(c));
+    }
+  });
+
+  test('the PNG is the label: one pixel a dot, dark where the bitmap is', () => {
+    const label = kivbcd.render('ean13', '400638133393');
+    const png = readPng(kivbcd.toPNG('ean13', '400638133393'));
+    assert.equal(png.width, label.width);
+    assert.equal(png.height, label.height);
+    for (let y = 0; y < label.height; ++y) {
+      for (let x = 0; x < label.width; ++x) {
+        const dark = ((label.bits[y * label.stride + (x >> 3)] >> (7 - (x & 7))) & 1) === 1;
+        if (dark !== png.dark(x, y)) assert.fail(`dot ${x}, ${y}`);
+      }
+    }
+  });
+
+  test('SVG, PBM and the printer jobs: the same bytes', () => {
+    const formats = kivbcd.formats().filter((f) => f !== 'png' && f !== 'pdf');
+    assert.ok(formats.includes('svg') && formats.includes('zpl'), `formats: ${formats}`);
+    for (const c of all()) {
+      for (const format of formats) {
+        const native = runTool(format, c.symbology, c.data, c.options);
+        assert.equal(native.status, 0, native.err);
+        const ours = format === 'svg'
+          ? new TextEncoder().encode(kivbcd.toSVG(c.symbology, c.data, c.options))
+          : kivbcd.write(format, c.symbology, c.data, c.options);
+        assert.ok(Buffer.from(ours).equals(Buffer.from(native.out)), `${format} of ${name(c)}`);
+      }
+    }
+  });
+
+  // The native build deflates the page's drawing with zlib, which the
+  // WebAssembly build lacks; the drawing itself must be the same.
+  test('PDF: the same page drawing', () => {
+    for (const c of all()) {
+      const native = runTool('pdf', c.symbology, c.data, c.options);
+      assert.equal(native.status, 0, native.err);
+      const ours = kivbcd.write('pdf', c.symbology, c.data, c.options);
+      assert.equal(pdfDrawing(ours), pdfDrawing(native.out), name(c));
+    }
+  });
+});
+
+// The content stream of a one-page PDF as text, inflated where it is deflated.
+function pdfDrawing(bytes) {
+  const text = Buffer.from(bytes).toString('latin1');
+  const start = text.indexOf('stream\n') + 'stream\n'.length;
+  const end = text.indexOf('\nendstream', start);
+  const stream = Buffer.from(bytes).subarray(start, end);
+  const deflated = /\/Filter \/FlateDecode[^]*stream\n/.test(text.slice(0, start));
+  return (deflated ? inflateSync(stream) : stream).toString('latin1');
+}
+
+describe('errors', () => {
+  // Data errors: the message the tool prints after "kivbcd: SYMBOLOGY: ".
+  const refused = [
+    ['ean13', '40063813339A', {}],
+    ['ean13', '4006381', {}],
+    ['ean13', '4006381333932', {}],   // a wrong check digit
+    ['codabar', 'A123', {}],
+    ['code39', 'abc~', {}],
+    ['code128', 'bad\\q', { escapes: true }],
+    ['ean128', '(01)', {}],
+    ['postnet', '1234x', {}],
+  ];
+  test('data: the label library\'s message, kind and position', () => {
+    for (const [symbology, data, options] of refused) {
+      const native = runTool('png', symbology, data, options);
+      assert.equal(native.status, 1, `${symbology} ${data}`);
+      const expected = native.err.trim().replace(/^kivbcd: [^:]+: /, '');
+      assert.throws(() => kivbcd.toPNG(symbology, data, options), (error) => {
+        assert.ok(error instanceof kivbcd.KivbcdError);
+        assert.equal(error.kind, 'data');
+        assert.equal(error.message, expected);
+        return true;
+      });
+    }
+    assert.throws(() => kivbcd.render('ean13', '40063813339A'), { position: 12 });
+  });
+
+  test('options and symbologies: kind "option", the message naming the fault', () => {
+    const cases = [
+      ['ean13', { dpi: 'x' }, /^dpi takes a whole number from 10 to 10000$/],
+      ['ean13', { bogus: 1 }, /^unknown option 'bogus'$/],
+      ['postnet', { widthIndex: 2 }, /^width-index does not apply to postnet$/],
+      ['ean13', { rotate: 45 }, /^rotate takes 0, 90, 180 or 270$/],
+      ['ean13', { height: {} }, /^height: takes a number, a string or true\/false$/],
+    ];
+    for (const [symbology, options, message] of cases) {
+      assert.throws(() => kivbcd.render(symbology, '400638133393', options), { kind: 'option', message });
+    }
+    assert.throws(() => kivbcd.toSVG('qr', 'x'), { kind: 'option', message: "unknown symbology 'qr'" });
+    assert.throws(() => kivbcd.write('gif', 'ean13', '400638133393'), { kind: 'option', message: /^unknown format "gif"/ });
+  });
+
+  test('output: a picture too large', () => {
+    assert.throws(() => kivbcd.toPNG('ean13', '400638133393', { scale: 64, narrow: 20 }),
+      { kind: 'output', message: /more than \d+ a side/ });
+  });
+
+  test('a failed call leaves the next one whole', () => {
+    const good = kivbcd.toSVG('ean13', '400638133393');
+    assert.throws(() => kivbcd.toSVG('ean13', 'x'));
+    assert.equal(kivbcd.toSVG('ean13', '400638133393'), good);
+  });
+});

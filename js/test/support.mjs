@@ -1,0 +1,136 @@
+// What the tests share: the native kivbcd tool (the label library as C++,
+// the reference the WebAssembly build must equal), the two decoders, a
+// PNG reader over node:zlib and scratch folders.
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { inflateSync } from 'node:zlib';
+
+export const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+
+// The tool of the release build, which .ci/run makes before these tests.
+export const tool = process.env.KIVBCD_TOOL ?? join(root, 'build', 'release', 'tools', 'kivbcd');
+if (!existsSync(tool)) {
+  throw new Error(`no native kivbcd tool at ${tool}: build it first ` +
+    '(cmake --preset release && cmake --build --preset release), or set KIVBCD_TOOL');
+}
+
+// Command-line arguments of the tool for the options of the package.
+export function toolArgs(options = {}) {
+  const args = [];
+  for (const [key, value] of Object.entries(options)) {
+    const name = key.replace(/[A-Z]/g, (c) => '-' + c.toLowerCase());
+    if (name === 'text') {
+      if (value === false) args.push('--no-text');
+    } else if (value === true) {
+      args.push(`--${name}`);
+    } else {
+      args.push(`--${name}`, String(value));
+    }
+  }
+  return args;
+}
+
+/** The tool's bytes for one label (-o - --format F), or its stderr and status. */
+export function runTool(format, symbology, data, options) {
+  const run = spawnSync(tool, [symbology, ...toolArgs(options), '-o', '-', '--format', format, '--', data],
+    { maxBuffer: 1 << 28 });
+  return { status: run.status, out: new Uint8Array(run.stdout), err: run.stderr.toString() };
+}
+
+export function scratch() {
+  const dir = mkdtempSync(join(tmpdir(), 'kivbcd-js-'));
+  return { dir, path: (name) => join(dir, name), remove: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+// ------------------------------------------------------------------ PNG
+
+/**
+ * The chunks and the pixels of a greyscale PNG of depth 1 or 8, every CRC
+ * checked; `dark(x, y)` is true for black. Throws on anything else.
+ */
+export function readPng(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const signature = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+  signature.forEach((b, i) => { if (bytes[i] !== b) throw new Error('not a PNG'); });
+  const chunks = [];
+  const idat = [];
+  for (let at = 8; at < bytes.length;) {
+    const length = view.getUint32(at);
+    const type = String.fromCharCode(...bytes.subarray(at + 4, at + 8));
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (crc32(bytes.subarray(at + 4, at + 8 + length)) !== view.getUint32(at + 8 + length)) {
+      throw new Error(`bad CRC in ${type}`);
+    }
+    chunks.push({ type, body });
+    if (type === 'IDAT') idat.push(body);
+    at += 12 + length;
+  }
+  const header = new DataView(chunks[0].body.buffer, chunks[0].body.byteOffset, 13);
+  const width = header.getUint32(0), height = header.getUint32(4);
+  const depth = chunks[0].body[8], colour = chunks[0].body[9];
+  if (colour !== 0 || (depth !== 1 && depth !== 8)) throw new Error(`greyscale 1 or 8 bits expected`);
+  const raw = inflateSync(Buffer.concat(idat));
+  const rowBytes = depth === 1 ? (width + 7) >> 3 : width;
+  if (raw.length !== (rowBytes + 1) * height) throw new Error('wrong amount of pixel data');
+  for (let y = 0; y < height; ++y) {
+    if (raw[y * (rowBytes + 1)] !== 0) throw new Error('a row with a filter');
+  }
+  const dark = depth === 1
+    ? (x, y) => ((raw[y * (rowBytes + 1) + 1 + (x >> 3)] >> (7 - (x & 7))) & 1) === 0
+    : (x, y) => raw[y * (rowBytes + 1) + 1 + x] < 128;
+  return { width, height, depth, chunks, dark };
+}
+
+/** The pixels as rows of '#' (dark) and '.', to compare two pictures. */
+export function pixelRows(png) {
+  const rows = [];
+  for (let y = 0; y < png.height; ++y) {
+    let row = '';
+    for (let x = 0; x < png.width; ++x) row += png.dark(x, y) ? '#' : '.';
+    rows.push(row);
+  }
+  return rows;
+}
+
+let crcTable = null;
+function crc32(bytes) {
+  if (crcTable === null) {
+    crcTable = new Uint32Array(256).map((_, n) => {
+      let c = n;
+      for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+      return c >>> 0;
+    });
+  }
+  let c = 0xffffffff;
+  for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+// ------------------------------------------------------------------ decoders
+
+/** What zbarimg reads in a picture file: "TYPE:text" lines, sorted. */
+export function zbar(file) {
+  const run = spawnSync('zbarimg', ['-q', '-Sean2.enable', '-Sean5.enable', file]);
+  return run.stdout.toString().split('\n').filter((l) => l !== '').sort();
+}
+
+// Debian's Python, which has the zxing-cpp module (a pyenv python3 on the
+// PATH may not see it).
+const python = execFileSync('sh', ['-c', 'PATH=$(getconf PATH) command -v python3']).toString().trim();
+
+/** What zxing-cpp reads in each file: for each a sorted list of "Format:text". */
+export function zxing(files) {
+  const script = `
+import json, sys, zxingcpp
+from PIL import Image
+out = []
+for f in sys.argv[1:]:
+    found = zxingcpp.read_barcodes(Image.open(f), ean_add_on_symbol=zxingcpp.EanAddOnSymbol.Read)
+    out.append(sorted(str(r.format).split('.')[-1] + ':' + r.text for r in found))
+print(json.dumps(out))
+`;
+  return JSON.parse(execFileSync(python, ['-c', script, ...files]).toString());
+}

@@ -1,0 +1,202 @@
+// The page: a symbology, its data filtered as it is typed, the printer's
+// settings, and the label drawn at its printed size and dot for dot. The
+// query string holds the same fields, so that a link shows its label.
+import * as kivbcd from './kivbcd/index.mjs';
+
+const $ = (id) => document.getElementById(id);
+const fields = {
+  symbology: $('symbology'), data: $('data'), narrow: $('narrow'), dpi: $('dpi'),
+  height: $('height'), 'bar-reduction': $('bar-reduction'), ratio: $('ratio'),
+  check: $('check'), text: $('text'),
+};
+const SAMPLES = {
+  code39: 'CODE 39', itf: '1234567', 'itf-sum': '12345', upca: '03600029145', upce: '654321',
+  ean13: '400638133393', ean8: '1234567', 'ean13+2': '59012341234512',
+  'ean13+5': '59012341234552495', codabar: 'A40156B', code128: 'AB-1234-cdEF-5678-gh',
+  ean128: '(01)09501101530003(10)ABC123', postnet: '555551237',
+};
+const downloads = { png: $('download-png'), svg: $('download-svg'), zpl: $('download-zpl') };
+const urls = {};
+
+function info() {
+  return kivbcd.symbologies().find((s) => s.name === fields.symbology.value);
+}
+
+// The options of the form that apply to the chosen symbology.
+function options() {
+  const s = info();
+  const o = { dpi: fields.dpi.value, text: fields.text.checked };
+  if (s.width && fields.narrow.value !== '') o.narrow = fields.narrow.value;
+  if (fields.height.value !== '') o.height = fields.height.value;
+  if (fields['bar-reduction'].value !== '' && fields['bar-reduction'].value !== '0') {
+    o.barReduction = fields['bar-reduction'].value;
+  }
+  if (s.ratio && fields.ratio.value !== '') o.ratio = fields.ratio.value;
+  if (s.check && fields.check.checked) o.check = true;
+  return o;
+}
+
+// Keeps the characters the symbology takes and names the first one it
+// refuses, with the label library's reason.
+function filterData() {
+  const input = fields.data;
+  const typed = input.value;
+  let kept = '';
+  let caret = input.selectionStart ?? typed.length;
+  let refusedAt = -1;
+  for (let i = 0; i < typed.length; ++i) {
+    const { accepted } = kivbcd.checkData(fields.symbology.value, typed[i]);
+    if (accepted === '' && refusedAt < 0) refusedAt = i;
+    if (accepted === '' && i < caret) --caret;
+    kept += accepted;
+  }
+  if (refusedAt < 0) {
+    $('refused').textContent = '';
+  } else {
+    $('refused').textContent = reasonFor(typed, refusedAt);
+  }
+  if (kept !== typed) {
+    input.value = kept;
+    input.setSelectionRange(caret, caret);
+  }
+}
+
+function reasonFor(typed, at) {
+  try {
+    kivbcd.render(fields.symbology.value, typed, options());
+  } catch (error) {
+    if (error.kind === 'data') return error.message;
+  }
+  return `${JSON.stringify(typed[at])} is not accepted`;
+}
+
+function showApplicable() {
+  const s = info();
+  $('ratio-field').classList.toggle('hidden', !s.ratio);
+  $('check-field').classList.toggle('hidden', !s.check);
+  fields.narrow.disabled = !s.width;
+  $('takes').textContent = `${s.name}: ${s.lengths} characters`;
+}
+
+function clearCanvas(canvas) {
+  canvas.width = 0;
+  canvas.height = 0;
+}
+
+function setDownload(format, name, make) {
+  const link = downloads[format];
+  if (urls[format]) URL.revokeObjectURL(urls[format]);
+  urls[format] = null;
+  if (make === null) {
+    link.removeAttribute('href');
+    link.setAttribute('aria-disabled', 'true');
+    return;
+  }
+  const { bytes, type } = make();
+  urls[format] = URL.createObjectURL(new Blob([bytes], { type }));
+  link.href = urls[format];
+  link.download = `${name}.${format}`;
+  link.removeAttribute('aria-disabled');
+}
+
+function draw() {
+  const symbology = fields.symbology.value;
+  const data = fields.data.value;
+  const o = options();
+  const printed = $('printed');
+  const dots = $('dots');
+  let label;
+  try {
+    label = kivbcd.drawTo(dots.getContext('2d'), symbology, data, o, { resize: true });
+  } catch (error) {
+    $('status').textContent = error.message;
+    clearCanvas(printed);
+    clearCanvas(dots);
+    for (const format of Object.keys(downloads)) setDownload(format, '', null);
+    return;
+  }
+  $('status').textContent = '';
+  // Dot for dot: one device pixel a dot.
+  dots.style.width = `${label.width / window.devicePixelRatio}px`;
+  dots.style.height = `${label.height / window.devicePixelRatio}px`;
+  // At its printed size: the canvas in inches at the label's resolution.
+  printed.width = label.width;
+  printed.height = label.height;
+  printed.getContext('2d').drawImage(dots, 0, 0);
+  printed.style.width = `${label.width / label.dpi}in`;
+  printed.style.height = `${label.height / label.dpi}in`;
+
+  const name = `${symbology}-${data.replace(/[^A-Za-z0-9._-]/g, '_')}`;
+  const canWrite = kivbcd.formats();
+  setDownload('png', name, () => ({ bytes: kivbcd.toPNG(symbology, data, o), type: 'image/png' }));
+  setDownload('svg', name, canWrite.includes('svg')
+    ? () => ({ bytes: kivbcd.toSVG(symbology, data, o), type: 'image/svg+xml' }) : null);
+  setDownload('zpl', name, canWrite.includes('zpl')
+    ? () => ({ bytes: kivbcd.write('zpl', symbology, data, o), type: 'text/plain' }) : null);
+}
+
+function query() {
+  const params = new URLSearchParams();
+  params.set('symbology', fields.symbology.value);
+  params.set('data', fields.data.value);
+  for (const [name, field] of Object.entries(fields)) {
+    if (name === 'symbology' || name === 'data' || field.closest('.hidden') || field.disabled) continue;
+    if (field.type === 'checkbox') {
+      if (field.checked !== field.defaultChecked) params.set(name, field.checked ? '1' : '0');
+    } else if (field.value !== field.defaultValue && !(field.tagName === 'SELECT' && field.value === '')) {
+      params.set(name, field.value);
+    }
+  }
+  return `?${params}`;
+}
+
+function update() {
+  draw();
+  const search = query();
+  history.replaceState(null, '', search);
+  $('link').href = search;
+}
+
+function fromQuery() {
+  const params = new URLSearchParams(location.search);
+  const names = kivbcd.symbologies().map((s) => s.name);
+  const wanted = params.get('symbology');
+  const found = wanted && kivbcd.symbologies().find((s) => s.name === wanted || s.name === wanted.toLowerCase());
+  fields.symbology.value = found ? found.name : names.includes('ean13') ? 'ean13' : names[0];
+  for (const [name, field] of Object.entries(fields)) {
+    if (name === 'symbology' || !params.has(name)) continue;
+    if (field.type === 'checkbox') field.checked = params.get(name) !== '0' && params.get(name) !== 'false';
+    else field.value = params.get(name);
+  }
+  if (!params.has('data')) fields.data.value = SAMPLES[fields.symbology.value] ?? '';
+}
+
+async function start() {
+  await kivbcd.ready;
+  for (const s of kivbcd.symbologies()) fields.symbology.add(new Option(s.name, s.name));
+  fromQuery();
+  showApplicable();
+  filterData();
+  update();
+  fields.symbology.addEventListener('change', () => {
+    const before = fields.data.value;
+    if (before === '' || Object.values(SAMPLES).includes(before)) {
+      fields.data.value = SAMPLES[fields.symbology.value] ?? '';
+    }
+    showApplicable();
+    filterData();
+    update();
+  });
+  fields.data.addEventListener('input', () => {
+    filterData();
+    update();
+  });
+  for (const [name, field] of Object.entries(fields)) {
+    if (name !== 'symbology' && name !== 'data') field.addEventListener('input', update);
+  }
+  document.body.dataset.ready = 'true';
+}
+
+start().catch((error) => {
+  $('status').textContent = `The barcode module did not load: ${error.message}`;
+});
