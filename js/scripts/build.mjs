@@ -3,7 +3,7 @@
 // ../web/kivbcd/, so that web/ works from static files alone.
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync } from 'node:fs';
-import { availableParallelism } from 'node:os';
+import { cpus } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -14,7 +14,7 @@ const env = { ...process.env, NODE_PATH: process.env.NODE_PATH ?? '/usr/share/no
 const run = (...args) => execFileSync('cmake', args, { cwd: root, env, stdio: 'inherit' });
 
 run('--preset', 'wasm');
-run('--build', '--preset', 'wasm', '-j', String(Math.min(8, availableParallelism())));
+run('--build', '--preset', 'wasm', '-j', String(Math.min(8, cpus().length)));
 
 const built = join(root, 'build', 'wasm', 'js', 'wasm');
 const copies = [
