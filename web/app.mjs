@@ -37,37 +37,46 @@ function options() {
 }
 
 // Keeps the characters the symbology takes and names the first one it
-// refuses, with the label library's reason.
+// refuses, with the label library's reason. The record's check (checkData)
+// decides first; a character it refuses is dropped only when the label
+// library refuses that very character too, since the library takes a few
+// forms the record does not (ISBN-10's check character X, for one).
 function filterData() {
   const input = fields.data;
   const typed = input.value;
+  const symbology = fields.symbology.value;
   let kept = '';
   let caret = input.selectionStart ?? typed.length;
-  let refusedAt = -1;
+  let reason = '';
   for (let i = 0; i < typed.length; ++i) {
-    const { accepted } = kivbcd.checkData(fields.symbology.value, typed[i]);
-    if (accepted === '' && refusedAt < 0) refusedAt = i;
-    if (accepted === '' && i < caret) --caret;
-    kept += accepted;
+    const { accepted } = kivbcd.checkData(symbology, typed[i]);
+    if (accepted !== '') {
+      kept += accepted;
+      continue;
+    }
+    const refusal = refusalAt(symbology, kept + typed[i]);
+    if (refusal === null) {
+      kept += typed[i];
+      continue;
+    }
+    if (reason === '') reason = refusal;
+    if (i < caret) --caret;
   }
-  if (refusedAt < 0) {
-    $('refused').textContent = '';
-  } else {
-    $('refused').textContent = reasonFor(typed, refusedAt);
-  }
+  $('refused').textContent = reason;
   if (kept !== typed) {
     input.value = kept;
     input.setSelectionRange(caret, caret);
   }
 }
 
-function reasonFor(typed, at) {
+// The library's message when it refuses the last character of `text`, or null.
+function refusalAt(symbology, text) {
   try {
-    kivbcd.render(fields.symbology.value, typed, options());
+    kivbcd.render(symbology, text, options());
   } catch (error) {
-    if (error.kind === 'data') return error.message;
+    if (error.kind === 'data' && error.position === text.length) return error.message;
   }
-  return `${JSON.stringify(typed[at])} is not accepted`;
+  return null;
 }
 
 function showApplicable() {

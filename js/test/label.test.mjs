@@ -26,6 +26,7 @@ const SYMBOLS = [
   { symbology: 'upca', data: '03600029145', zbar: ['EAN-13:0036000291452'], zxing: ['UPCA:036000291452'] },
   { symbology: 'upce', data: '654321', zbar: ['EAN-13:0065100004327'], zxing: ['UPCE:06543217'] },
   { symbology: 'ean13', data: '400638133393', zbar: ['EAN-13:4006381333931'], zxing: ['EAN13:4006381333931'] },
+  { symbology: 'isbn', data: '0306406152', zbar: ['EAN-13:9780306406157'], zxing: ['EAN13:9780306406157'] },
   { symbology: 'ean8', data: '1234567', zbar: ['EAN-8:12345670'], zxing: ['EAN8:12345670'] },
   { symbology: 'ean13+2', data: '59012341234512', addOn: true,
     zbar: ['EAN-13:5901234123457', 'EAN-2:12'], zxing: ['EAN13:5901234123457 12'] },

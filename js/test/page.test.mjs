@@ -71,6 +71,18 @@ async function retype(page, text) {
   await page.type('#data', text);
 }
 
+// The label library's own message for data it refuses.
+async function refusal(symbology, data) {
+  const kivbcd = await import('../index.mjs');
+  await kivbcd.ready;
+  try {
+    kivbcd.render(symbology, data);
+  } catch (error) {
+    return error.message;
+  }
+  assert.fail(`${symbology} ${data} was not refused`);
+}
+
 const value = (page, selector) => page.$eval(selector, (e) => e.value);
 const text = (page, selector) => page.$eval(selector, (e) => e.textContent);
 
@@ -93,8 +105,8 @@ test('typing: refused characters do not appear and the reason is shown', async (
   const page = await open('?symbology=ean13&data=');
   await retype(page, '4006a');
   assert.equal(await value(page, '#data'), '4006');
-  assert.equal(await text(page, '#refused'),
-    "'a' at position 5 is not accepted; ean13 takes the digits 0-9, exactly 12 characters");
+  assert.equal(await text(page, '#refused'), await refusal('ean13', '4006a'));
+  assert.match(await text(page, '#refused'), /^'a' at position 5 is not accepted; ean13 takes the digits 0-9/);
   // The next character taken clears the reason.
   await page.type('#data', '38133393');
   assert.equal(await value(page, '#data'), '400638133393');
@@ -114,7 +126,8 @@ test('another symbology, its data typed, its options', async () => {
   await page.select('#symbology', 'code39');
   await retype(page, 'code 39~');  // lower case is read as upper case; ~ is refused
   assert.equal(await value(page, '#data'), 'CODE 39');
-  assert.match(await text(page, '#refused'), /^'~' at position 8 is not accepted; code39 takes the digits, A-Z/);
+  assert.equal(await text(page, '#refused'), await refusal('code39', 'CODE 39~'));
+  assert.match(await text(page, '#refused'), /^'~' at position 8 is not accepted/);
   // A wider narrow element and a 2:1 ratio.
   await page.$eval('#narrow', (e) => { e.value = '4'; e.dispatchEvent(new Event('input')); });
   await page.select('#ratio', '2:1');
@@ -134,9 +147,21 @@ test('another symbology, its data typed, its options', async () => {
 
 test('an incomplete symbol says what is missing and draws nothing', async () => {
   const page = await open('?symbology=ean13&data=4006');
-  assert.equal(await text(page, '#status'), '4 characters given; ean13 takes the digits 0-9, exactly 12 characters');
+  assert.equal(await text(page, '#status'), await refusal('ean13', '4006'));
+  assert.match(await text(page, '#status'), /^4 characters given/);
   assert.equal(await page.$eval('#dots', (c) => c.width), 0);
   assert.equal(await page.$eval('#download-png', (a) => a.getAttribute('aria-disabled')), 'true');
+  await page.close();
+});
+
+// ISBN-10's check character X is no EAN-13 digit for the record, but the
+// label library takes it there.
+test('a character the record refuses but the symbology takes stays', async () => {
+  const page = await open('?symbology=isbn&data=');
+  await retype(page, '080442957X');
+  assert.equal(await value(page, '#data'), '080442957X');
+  assert.equal(await text(page, '#refused'), '');
+  assert.deepEqual(zbar(await screenshot(page)), ['EAN-13:9780804429573']);
   await page.close();
 });
 
