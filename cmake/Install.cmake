@@ -62,9 +62,9 @@ endfunction()
 kivbcd_install_pc_file(kivbcd)
 
 # The label library, where it is built: static, over the core, with the
-# libraries it was built with (zlib for PNG, cairo and fontconfig for text,
-# SVG and PDF) carried to its users by the pkg-config file and the CMake
-# package.
+# libraries it was built with (zlib, for PNG) carried to its users by the
+# pkg-config file and the CMake package. A library it comes to need is named
+# here, with the command that finds it (the config file runs it).
 if(TARGET kivbcd_label)
   set_target_properties(kivbcd_label PROPERTIES EXPORT_NAME label)
   install(TARGETS kivbcd_label EXPORT KivbcdLabelTargets
@@ -78,11 +78,6 @@ if(TARGET kivbcd_label)
     if(link STREQUAL "ZLIB::ZLIB")
       list(APPEND KIVBCD_LABEL_REQUIRES zlib)
       list(APPEND KIVBCD_LABEL_DEPENDENCIES "find_package(ZLIB QUIET)" ZLIB_FOUND)
-    elseif(link STREQUAL "PkgConfig::KIVBCD_CAIRO")
-      list(APPEND KIVBCD_LABEL_REQUIRES cairo fontconfig)
-      list(APPEND KIVBCD_LABEL_DEPENDENCIES "find_package(PkgConfig QUIET)" PkgConfig_FOUND
-           "pkg_check_modules(KIVBCD_CAIRO QUIET IMPORTED_TARGET cairo fontconfig)"
-           KIVBCD_CAIRO_FOUND)
     elseif(NOT link MATCHES "^(kivbcd_static|\\$<BUILD_INTERFACE:.*>)$")
       message(FATAL_ERROR "cmake/Install.cmake: the installed label library would need ${link}; "
                           "say there how its users get it")

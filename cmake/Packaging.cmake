@@ -70,7 +70,7 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${KIVBCD_DEB_LIBRARY} (= ${KIVBCD_DEB_VERSION})")
 # The label library's users need the development files of what it was built
 # with (kivbcd-label.pc requires them); a user of the core alone does not.
-set(kivbcd_deb_dev_packages zlib=zlib1g-dev cairo=libcairo2-dev fontconfig=libfontconfig-dev)
+set(kivbcd_deb_dev_packages zlib=zlib1g-dev)
 set(kivbcd_deb_recommends)
 if(KIVBCD_LABEL_REQUIRES)
   foreach(pair IN LISTS kivbcd_deb_dev_packages)
@@ -94,12 +94,9 @@ PBM or a printer job) where it was built.")
 
 set(CPACK_DEBIAN_TOOL_PACKAGE_NAME kivbcd)
 set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION graphics)
-# dpkg-shlibdeps works out what the tool needs from the machine's libraries;
-# libkivbcd.so.1 it finds in the runtime package's files beside the tool's
-# (CPack runs it in the tool's folder), and the tool takes the library of its
-# own build.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ../runtime${CMAKE_INSTALL_FULL_LIBDIR})
-set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS "${KIVBCD_DEB_LIBRARY} (= ${KIVBCD_DEB_VERSION})")
+# The tool carries the core and the label library linked in (as every front
+# end of the label library does), so it depends on the machine's libraries
+# only, which dpkg-shlibdeps works out.
 set(CPACK_COMPONENT_TOOL_DESCRIPTION
 "Kivbcd renders one-dimensional barcodes as rows of printer dots. The kivbcd
 tool lays a symbol out with its guard bars, text and quiet zones and writes

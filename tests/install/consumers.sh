@@ -29,7 +29,7 @@ fi
 
 pc=$(find "$prefix" -path '*/pkgconfig/kivbcd.pc' | head -n 1)
 [ -n "$pc" ] || fail "no pkgconfig/kivbcd.pc under $prefix"
-# This tree's pkg-config files first, then the machine's (zlib, cairo).
+# This tree's pkg-config files first, then the machine's (zlib).
 export PKG_CONFIG_PATH=${pc%/kivbcd.pc}
 unset PKG_CONFIG_LIBDIR
 version=$(pkg-config --modversion kivbcd)

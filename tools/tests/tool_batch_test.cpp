@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kivbcd.h"
 #include "tool_test_util.h"
 
 namespace kivbcd::tool::testing {
@@ -174,6 +175,11 @@ TEST(Cli, VersionNamesTheToolAndTheLibrary) {
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(std::regex_match(run.out, std::regex(R"(kivbcd \d+\.\d+\.\d+ \(label library \d+\.\d+\.\d+\)\n)")))
         << run.out;
+    // Both are the version the header gives, which the build takes too.
+    const std::string version = std::to_string(KIVBCD_VERSION_MAJOR) + "." +
+                                std::to_string(KIVBCD_VERSION_MINOR) + "." +
+                                std::to_string(KIVBCD_VERSION_PATCH);
+    EXPECT_EQ(run.out, "kivbcd " + version + " (label library " + version + ")\n");
 }
 
 }  // namespace
