@@ -36,6 +36,19 @@ Error TakesNumber(const char* name, int low, int high) {
                        " to " + std::to_string(high));
 }
 
+std::optional<int> RatioCode(std::string_view ratio) {
+    if (ratio == "5:2" || ratio == "1") return 1;
+    if (ratio == "2:1" || ratio == "2") return 2;
+    if (ratio == "3:1" || ratio == "3") return 3;
+    return std::nullopt;
+}
+
+bool IsRightAngle(int degrees) {
+    return degrees == 0 || degrees == 90 || degrees == 180 || degrees == 270;
+}
+
+}  // namespace
+
 std::optional<int> ParseInt(std::string_view text, int low, int high) {
     if (text.empty() || text.size() > 9) return std::nullopt;
     long v = 0;
@@ -52,19 +65,6 @@ std::optional<bool> ParseFlag(std::string_view text) {
     if (text == "0" || text == "false") return false;
     return std::nullopt;
 }
-
-std::optional<int> RatioCode(std::string_view ratio) {
-    if (ratio == "5:2" || ratio == "1") return 1;
-    if (ratio == "2:1" || ratio == "2") return 2;
-    if (ratio == "3:1" || ratio == "3") return 3;
-    return std::nullopt;
-}
-
-bool IsRightAngle(int degrees) {
-    return degrees == 0 || degrees == 90 || degrees == 180 || degrees == 270;
-}
-
-}  // namespace
 
 std::optional<Error> SetOption(Options& options, std::string_view name, std::string_view value) {
     const std::string option(name);

@@ -3,10 +3,16 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "kivbcd/label.h"
 
 namespace kivbcd::label {
+
+// A whole number from `low` to `high` as typed (digits only), or nullopt.
+std::optional<int> ParseInt(std::string_view text, int low, int high);
+// A flag's value: "", "1", "true", "0" or "false".
+std::optional<bool> ParseFlag(std::string_view text);
 
 // An error of kind kOption for the first option outside its range; the
 // symbology is not looked at.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "options.h"
 #include "print.h"
 
 namespace kivbcd::label::print {
@@ -35,17 +36,6 @@ std::optional<double> ParseDecimal(std::string_view text) {
     return digits ? std::optional<double>(value) : std::nullopt;
 }
 
-std::optional<int> ParseWhole(std::string_view text, int low, int high) {
-    if (text.empty() || text.size() > 9) return std::nullopt;
-    long v = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + (c - '0');
-    }
-    if (v < low || v > high) return std::nullopt;
-    return static_cast<int>(v);
-}
-
 int Dots(double mm, int dpi) { return static_cast<int>(std::lround(mm * dpi / 25.4)); }
 
 // "406x203" in dots or "50x25mm" (also "50.8x25.4 mm") in millimetres.
@@ -71,8 +61,8 @@ std::optional<Error> SetLabel(PrintOptions& print, std::string_view value) {
         print.labelWidthMm = *width;
         print.labelHeightMm = *height;
     } else {
-        const std::optional<int> width = ParseWhole(w, 1, kLargestLabelDots),
-                                 height = ParseWhole(h, 1, kLargestLabelDots);
+        const std::optional<int> width = ParseInt(w, 1, kLargestLabelDots),
+                                 height = ParseInt(h, 1, kLargestLabelDots);
         if (!width || !height) return wrong;
         print.labelWidth = *width;
         print.labelHeight = *height;
@@ -97,10 +87,10 @@ std::optional<std::optional<Error>> SetPrintOption(Options& options, std::string
     if (name == "label") return SetLabel(print, value);
     if (name == "origin") {
         const size_t comma = value.find(',');
-        const std::optional<int> x = ParseWhole(value.substr(0, comma), 0, kLargestLabelDots);
+        const std::optional<int> x = ParseInt(value.substr(0, comma), 0, kLargestLabelDots);
         const std::optional<int> y = comma == std::string_view::npos
                                          ? std::nullopt
-                                         : ParseWhole(value.substr(comma + 1), 0, kLargestLabelDots);
+                                         : ParseInt(value.substr(comma + 1), 0, kLargestLabelDots);
         if (!x || !y)
             return OptionError("origin takes X,Y in whole dots from 0 to " +
                                std::to_string(kLargestLabelDots));
@@ -109,18 +99,15 @@ std::optional<std::optional<Error>> SetPrintOption(Options& options, std::string
         return std::optional<Error>();
     }
     if (name == "copies") {
-        const std::optional<int> n = ParseWhole(value, 1, kMostCopies);
+        const std::optional<int> n = ParseInt(value, 1, kMostCopies);
         if (!n) return OptionError("copies takes a whole number from 1 to " + std::to_string(kMostCopies));
         print.copies = *n;
         return std::optional<Error>();
     }
     if (name == "cut") {
-        if (value.empty() || value == "1" || value == "true")
-            print.cut = true;
-        else if (value == "0" || value == "false")
-            print.cut = false;
-        else
-            return OptionError("cut takes 1, 0, true or false");
+        const std::optional<bool> on = ParseFlag(value);
+        if (!on) return OptionError("cut takes 1, 0, true or false");
+        print.cut = *on;
         return std::optional<Error>();
     }
     if (name == "module-mm") {
