@@ -47,11 +47,20 @@ const Symbol kSymbols[] = {
     {"ean8", "1234567", "12345670", false, ""},
     {"ean13+2", "59012341234512", "590123412345712", false, "12"},
     {"ean13+5", "59012341234552495", "590123412345752495", false, "52495"},
+    {"isbn", "0201379627", "9780201379624", false, ""},
     {"codabar", "A40156B", "A40156B", false, ""},
     {"code128", "Hello, 128!", "Hello, 128!", false, ""},
     {"ean128", "(01)09501101530003(10)ABC123", "0109501101530003" "10ABC123", true, ""},
     {"postnet", "12345", "", false, ""},
 };
+
+TEST(PrintSymbols, TheTableHoldsEverySymbology) {
+    for (const SymbologyInfo& info : Symbologies()) {
+        bool found = false;
+        for (const Symbol& s : kSymbols) found = found || info.name == std::string(s.symbology);
+        EXPECT_TRUE(found) << info.name << " has no symbol in the read-back tests";
+    }
+}
 
 // The margin every job puts around the symbol, as the origin and label size.
 constexpr int kMargin = 8;
