@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -168,6 +169,9 @@ std::optional<std::string> SendTcp(const std::string& target, const std::vector<
 }
 
 std::optional<std::string> WriteDevice(const std::string& path, const std::vector<uint8_t>& job) {
+    // A FIFO whose reader went away is an error to report, not a signal
+    // that ends the run without a word.
+    signal(SIGPIPE, SIG_IGN);
     const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return path + ": " + std::strerror(errno);
     size_t written = 0;
@@ -191,6 +195,9 @@ std::optional<std::string> WriteDevice(const std::string& path, const std::vecto
 bool IsNetworkTarget(std::string_view target) { return target.substr(0, kScheme.size()) == kScheme; }
 
 bool IsDeviceTarget(const std::string& path) {
+    // Under /dev even when missing: an unplugged printer is an error to
+    // report, not a file name without an extension.
+    if (path.rfind("/dev/", 0) == 0) return true;
     struct stat st;
     return stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
 }

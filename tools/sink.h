@@ -16,8 +16,8 @@ constexpr int kDefaultTimeoutMs = 10000;
 
 // "tcp://HOST:PORT" (PORT 9100 when left out, HOST in brackets for IPv6).
 bool IsNetworkTarget(std::string_view target);
-// An existing character device (a USB printer's /dev/usb/lp0) or FIFO: it is
-// written in place, not under a temporary name.
+// A path under /dev (a USB printer's /dev/usb/lp0), or any existing character
+// device or FIFO: it is written in place, not under a temporary name.
 bool IsDeviceTarget(const std::string& path);
 
 // Writes the whole file or job where `target` says: standard output ("-"),

@@ -2,8 +2,9 @@
 //
 // ZPL: every symbology's job, exactly the bytes Write gives, rendered by
 // zpl-renderer-js (an independent ZPL renderer, pinned in package.json), must
-// equal the label's own bitmap dot for dot and be read by zbar and zxing-cpp.
-// POSTNET, which neither decoder reads, is held to the dots alone.
+// equal the label's own bitmap dot for dot and be read by zbar and zxing-cpp,
+// upright and turned a quarter (zbar). POSTNET, which neither decoder reads,
+// is held to the dots alone.
 //
 // EPL2, TSPL and ESC/POS have no renderer to install: a small reader here
 // takes the raster back out of the job (GW, BITMAP, GS v 0, as the command
@@ -218,7 +219,12 @@ TEST_F(ZplRenderer, EverySymbologyReadsBackDotForDot) {
         const Symbol& s = kSymbols[i / 2];
         EXPECT_TRUE(SameDots(pictures[i], Expected(labels[i])))
             << s.symbology << " rotated " << labels[i].options.rotate;
-        if (labels[i].options.rotate == 0) ExpectBothDecoders(s, pictures[i], {Decoder::Zbar, Decoder::Zxing});
+        // The zxing-cpp of the decode tests looks for upright bars only; zbar
+        // scans both ways and reads the turned labels too.
+        if (labels[i].options.rotate == 0)
+            ExpectBothDecoders(s, pictures[i], {Decoder::Zbar, Decoder::Zxing});
+        else
+            ExpectBothDecoders(s, pictures[i], {Decoder::Zbar});
     }
 }
 

@@ -115,6 +115,11 @@ TEST(PrintJobs, ADeviceFileIsWrittenWholeInPlace) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(received, job);
 
+    // A printer that is not plugged in.
+    const RunResult missing = RunTool(Args({"--printer", "zpl", "-o", "/dev/kivbcd-no-printer"}));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "kivbcd: /dev/kivbcd-no-printer: No such file or directory\n");
+
     // A device that takes nothing: /dev/full fails every write.
     const RunResult full = RunTool(Args({"--printer", "zpl", "-o", "/dev/full"}));
     EXPECT_EQ(full.status, 1);
