@@ -182,7 +182,7 @@ constexpr Ai kTable[] = {
     A("416-417", kPre, {N(13, kCk, kKey)}),
     A("420", kSep, {XTo(20)}, "", "421"),
     A("421", kSep, {N(3, kCountry), XTo(9)}, "", "4307"),
-    A("422", kSep, {N(3, kCountry)}, TRADE_ITEM, "426"),
+    A("422", kSep, {N(3, kCountry)}, "01|02|8006|8026", "426"),
     A("423", kSep,
       {N(3, kCountry), Opt(N(3, kCountry)), Opt(N(3, kCountry)), Opt(N(3, kCountry)),
        Opt(N(3, kCountry))},
@@ -218,7 +218,7 @@ constexpr Ai kTable[] = {
     A("4332", kSep, {N(6), Opt(X(1, Rule::kHyphen))}, "00", "4333"),
     A("4333", kSep, {N(6), Opt(X(1, Rule::kHyphen))}, "00", "4332"),
     // Further attributes of trade items.
-    A("7001", kSep, {N(13)}, TRADE_ITEM),
+    A("7001", kSep, {N(13)}, "01|02|8006|8026"),
     A("7002", kSep, {XTo(30)}, "01|02"),
     A("7003", kSep, {N(6, kDate), N(4, kTime)}, "01|02"),
     A("7004", kSep, {NTo(4)}, "01;10"),
@@ -278,11 +278,11 @@ constexpr Ai kTable[] = {
     A("8020", kSep, {XTo(25)}, "415"),
     A("8026", kSep, {N(14, kCk, kKey2), N(4, Rule::kPieceOfTotal)}, "37", "02 8006"),
     A("8030", kSep, {ZTo(90)}, "00|01+21|253|255|8003|8004|8006+21|8010+8011|8017|8018"),
-    // The coupon codes of North America are checked for their characters
-    // and length only.
-    A("8110", kSep, {XTo(70)}),
+    // The coupon codes of North America (their fields as GS1 US's coupon
+    // guideline defines them).
+    A("8110", kSep, {XTo(70, Rule::kCoupon)}),
     A("8111", kSep, {N(4)}, "255"),
-    A("8112", kSep, {XTo(70)}),
+    A("8112", kSep, {XTo(70, Rule::kPaperlessCoupon)}),
     A("8200", kSep, {XTo(70)}, "01"),
     // For a company's own use.
     A("90", kSep, {XTo(30)}),

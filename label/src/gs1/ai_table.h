@@ -51,6 +51,8 @@ enum class Rule : uint8_t {
     kNoZeroPrefix,        // no leading zero unless the number is 0
     kHasNonDigit,         // at least one character that is not a digit
     kPositionOfCount,     // "N/M": position N of a sequence of M, 1 <= N <= M
+    kCoupon,              // a North American coupon code, field by field
+    kPaperlessCoupon,     // a paperless coupon's offer: format, funder, offer, serial
 };
 
 struct Part {

@@ -114,6 +114,155 @@ std::optional<Fault> CheckIban(std::string_view iban) {
     return std::nullopt;
 }
 
+// A coupon code read field by field: each field a digit from a set (a
+// length, a code, a flag) or a run of digits, with the first fault kept.
+class CouponReader {
+public:
+    explicit CouponReader(std::string_view data) : data_(data) {}
+
+    bool Done() const { return fault_.has_value() || at_ >= data_.size(); }
+    size_t At() const { return at_; }
+    std::optional<Fault> TakeFault() { return std::move(fault_); }
+    void Refuse(Fault fault) {
+        if (!fault_) fault_ = std::move(fault);
+    }
+
+    // One digit of `allowed`; -1 after a fault.
+    int Pick(std::string_view allowed, const char* expected) {
+        if (fault_) return -1;
+        if (at_ >= data_.size()) {
+            Refuse(Fault{at_, "the end", std::string(", ") + expected});
+            return -1;
+        }
+        const char c = data_[at_];
+        if (allowed.find(c) == std::string_view::npos) {
+            Refuse(Fault{at_, Quoted(data_.substr(at_, 1)), std::string(", ") + expected});
+            return -1;
+        }
+        ++at_;
+        return c - '0';
+    }
+
+    // `n` digits; "" after a fault.
+    std::string_view Digits(int n, const char* what) {
+        if (fault_ || n < 0) return {};
+        const size_t start = at_;
+        for (size_t k = 0; k < static_cast<size_t>(n); ++k) {
+            if (at_ >= data_.size()) {
+                Refuse(Fault{start, what, " is cut short"});
+                return {};
+            }
+            if (!IsDigit(data_[at_])) {
+                Refuse(Fault{at_, Quoted(data_.substr(at_, 1)), ", a digit expected"});
+                return {};
+            }
+            ++at_;
+        }
+        return data_.substr(start, static_cast<size_t>(n));
+    }
+
+private:
+    std::string_view data_;
+    size_t at_ = 0;
+    std::optional<Fault> fault_;
+};
+
+// A purchase requirement: its length digit, the value, its code (5, per
+// transaction, for the primary purchase only) and the family code.
+void ReadPurchase(CouponReader& r, bool primary) {
+    const int length = r.Pick("12345", "a purchase requirement length 1 to 5 expected");
+    r.Digits(length, "the purchase requirement");
+    if (primary)
+        r.Pick("0123459", "a purchase requirement code 0 to 5 or 9 expected");
+    else
+        r.Pick("012349", "a purchase requirement code 0 to 4 or 9 expected");
+    r.Digits(3, "the purchase family code");
+}
+
+// The company prefix of a further purchase: 9 for the primary one.
+void ReadPurchasePrefix(CouponReader& r) {
+    const int length = r.Pick("01234569", "a company prefix length 0 to 6, or 9, expected");
+    if (length != 9) r.Digits(length + 6, "the company prefix");
+}
+
+std::optional<Fault> CheckCoupon(std::string_view data) {
+    CouponReader r(data);
+    r.Digits(r.Pick("0123456", "a company prefix length 0 to 6 expected") + 6,
+             "the company prefix");
+    r.Digits(6, "the offer code");
+    r.Digits(r.Pick("12345", "a save value length 1 to 5 expected"), "the save value");
+    ReadPurchase(r, true);
+    // Optional fields, each once and in ascending order.
+    int last = 0;
+    std::string_view expiry;
+    while (!r.Done()) {
+        const size_t at = r.At();
+        const int field = r.Pick("1234569", "a data field 1, 2, 3, 4, 5, 6 or 9 expected");
+        if (field < 0) break;
+        if (field <= last)
+            r.Refuse(Fault{at, "data field " + std::to_string(field),
+                           " after field " + std::to_string(last) +
+                               ", the fields stand once each in ascending order"});
+        last = field;
+        switch (field) {
+        case 1:
+            r.Pick("0123", "an additional purchase rules code 0 to 3 expected");
+            ReadPurchase(r, false);
+            ReadPurchasePrefix(r);
+            break;
+        case 2:
+            ReadPurchase(r, false);
+            ReadPurchasePrefix(r);
+            break;
+        case 3:
+        case 4: {
+            const size_t start = r.At();
+            const std::string_view date = r.Digits(6, field == 3 ? "the expiration date"
+                                                                 : "the start date");
+            if (date.empty()) break;
+            if (auto fault = CheckDate(date, 2, false)) {
+                fault->offset += start;
+                r.Refuse(std::move(*fault));
+            }
+            if (field == 3) expiry = date;
+            if (field == 4 && !expiry.empty() && date > expiry)
+                r.Refuse(Fault{start, "start date " + std::string(date),
+                               " after the expiration date " + std::string(expiry)});
+            break;
+        }
+        case 5:
+            r.Digits(r.Pick("0123456789", "a serial number length 0 to 9 expected") + 6,
+                     "the serial number");
+            break;
+        case 6:
+            r.Digits(r.Pick("1234567", "a retailer ID length 1 to 7 expected") + 6,
+                     "the retailer ID");
+            break;
+        case 9:
+            r.Pick("01256", "a save value code 0, 1, 2, 5 or 6 expected");
+            r.Pick("012", "a save value item 0 to 2 expected");
+            r.Pick("0123456789", "a store coupon flag expected");
+            r.Pick("01", "a don't-multiply flag 0 or 1 expected");
+            break;
+        default: break;
+        }
+    }
+    return r.TakeFault();
+}
+
+std::optional<Fault> CheckPaperlessCoupon(std::string_view data) {
+    CouponReader r(data);
+    r.Pick("01", "the coupon format 0 or 1 expected");
+    r.Digits(r.Pick("0123456", "a funder ID length 0 to 6 expected") + 6, "the funder ID");
+    r.Digits(6, "the offer code");
+    r.Digits(r.Pick("0123456789", "a serial number length 0 to 9 expected") + 6,
+             "the serial number");
+    if (!r.Done())
+        r.Refuse(Fault{r.At(), Quoted(data.substr(r.At(), 1)),
+                       ", nothing after the serial number expected"});
+    return r.TakeFault();
+}
+
 }  // namespace
 
 bool InCharset(Charset set, unsigned char c) {
@@ -263,6 +412,8 @@ std::optional<Fault> CheckRule(Rule rule, std::string_view part) {
         for (const char c : part)
             if (!IsDigit(c)) return std::nullopt;
         return At(0, "digits only", ", at least one other character expected");
+    case Rule::kCoupon: return CheckCoupon(part);
+    case Rule::kPaperlessCoupon: return CheckPaperlessCoupon(part);
     case Rule::kPositionOfCount: {
         const bool form = IsDigit(part[0]) && part[1] == '/' && IsDigit(part[2]);
         if (!form) return At(0, Quoted(part), ", N/M (position N of M) expected");

@@ -58,6 +58,9 @@ const Valid kValid[] = {
      "8018123456789012345675\xD1" "725020240229\xD1" "72581/2\xD1" "7259X"},
     {"(8017)123456789012345675(7241)80", "8017123456789012345675\xD1" "724180"},
     {"(91)x(99)y", "91x\xD1" "99y"},
+    // Coupon codes: the fields of GS1 US's coupon guideline.
+    {"(8110)106141416543213500110000310123196000", "8110106141416543213500110000310123196000"},
+    {"(8112)006141416543210123456", "8112006141416543210123456"},
     // A variable-length element string last needs no FNC1 after it; one of
     // predefined length never does.
     {"(10)ABC(01)09501101530003", "10ABC\xD1" "0109501101530003"},
@@ -146,6 +149,15 @@ const Faulty kFaults[] = {
     {"(8011)012", "(8011): '0' at position 1, no leading zero expected", 7},
     {"(8014)123456789012345", "(8014): digits only at position 1, at least one other character expected", 7},
     {"(7040)1AB!", "(7040): '!' at position 4, a digit, a letter, '-' or '_' expected", 10},
+    {"(8110)1061414165432135001160000",
+     "(8110): '6' at position 21, a purchase requirement code 0 to 5 or 9 expected", 27},
+    {"(8110)10614141654321350011000041012313101231",
+     "(8110): data field 3 at position 32 after field 4, the fields stand once each in "
+     "ascending order", 38},
+    {"(8110)1061414165432135001100005012", "(8110): the serial number at position 27 is cut short",
+     33},
+    {"(8112)0061414165432101234567",
+     "(8112): '7' at position 22, nothing after the serial number expected", 28},
     // Pairs.
     {"(01)09501101530003(02)09501101530003", "(01) and (02) may not stand together", 20},
     {"(3100)000001(3101)000001", "(3100) and (3101) may not stand together", 14},

@@ -54,9 +54,6 @@ const Difference kDifferences[] = {
      "a key shorter than the shortest GS1 Company Prefix (4 digits)"},
     {"", "may not stand together", "a pair of identifiers that may not stand together"},
     {"", "is given twice with different data", "one identifier twice with different data"},
-    // Ours checks the characters and the length of the coupon codes only.
-    {"8110", "", "coupon code structure not checked here"},
-    {"8112", "", "coupon code structure not checked here"},
 };
 
 // ---------------------------------------------------------------- generator
@@ -92,6 +89,36 @@ std::string TwoDigits(int v) {
     char b[8];
     std::snprintf(b, sizeof b, "%02d", v);
     return b;
+}
+
+std::string Digits(Rng& rng, int n) { return Random(rng, Charset::kDigits, static_cast<size_t>(n)); }
+
+// A length digit from lo to hi and that many digits plus `more`.
+std::string Counted(Rng& rng, int lo, int hi, int more) {
+    const int n = Uniform(rng, lo, hi);
+    return std::to_string(n) + Digits(rng, n + more);
+}
+
+std::string Purchase(Rng& rng, bool primary = false) {
+    return Counted(rng, 1, 5, 0) + (primary ? "0123459" : "012349")[Uniform(rng, 0, 5)] +
+           Digits(rng, 3);
+}
+
+std::string PurchasePrefix(Rng& rng) {
+    return Uniform(rng, 0, 1) == 0 ? std::string("9") : Counted(rng, 0, 6, 6);
+}
+
+// A coupon code with some of its optional fields, in order.
+std::string Coupon(Rng& rng) {
+    std::string s = Counted(rng, 0, 6, 6) + Digits(rng, 6) + Counted(rng, 1, 5, 0) + Purchase(rng, true);
+    if (Uniform(rng, 0, 2) == 0) s += "1" + std::to_string(Uniform(rng, 0, 3)) + Purchase(rng) + PurchasePrefix(rng);
+    if (Uniform(rng, 0, 3) == 0) s += "2" + Purchase(rng) + PurchasePrefix(rng);
+    if (Uniform(rng, 0, 2) == 0) s += "3" + TwoDigits(Uniform(rng, 30, 39)) + TwoDigits(Uniform(rng, 1, 12)) + TwoDigits(Uniform(rng, 1, 28));
+    if (Uniform(rng, 0, 2) == 0) s += "4" + TwoDigits(Uniform(rng, 20, 29)) + TwoDigits(Uniform(rng, 1, 12)) + TwoDigits(Uniform(rng, 1, 28));
+    if (Uniform(rng, 0, 2) == 0) s += "5" + Counted(rng, 0, 9, 6);
+    if (Uniform(rng, 0, 3) == 0) s += "6" + Counted(rng, 1, 7, 6);
+    if (Uniform(rng, 0, 2) == 0) s += std::string("9") + "01256"[Uniform(rng, 0, 4)] + "012"[Uniform(rng, 0, 2)] + Digits(rng, 1) + "01"[Uniform(rng, 0, 1)];
+    return s.substr(0, 70);
 }
 
 // A value of `part` that keeps its rules.
@@ -149,6 +176,10 @@ std::string ValidPart(Rng& rng, const Part& part) {
         case Rule::kNoZeroPrefix: s[0] = '7'; break;
         case Rule::kHasNonDigit: s[4] = 'Q'; break;
         case Rule::kPositionOfCount: s = "1/3"; break;
+        case Rule::kCoupon: s = Coupon(rng); break;
+        case Rule::kPaperlessCoupon:
+            s = std::to_string(Uniform(rng, 0, 1)) + Counted(rng, 0, 6, 6) + Digits(rng, 6) + Counted(rng, 0, 9, 6);
+            break;
         }
     }
     return s;
@@ -179,6 +210,10 @@ Case Faulty(Rng& rng, const Ai& ai, const std::string& number, std::vector<std::
             if (r == Rule::kDate || r == Rule::kDateOrDay00) faults.push_back("month " + std::to_string(k));
             if (r == Rule::kCountry || r == Rule::kCurrency) faults.push_back("code " + std::to_string(k));
             if (r == Rule::kYesNo) faults.push_back("flag " + std::to_string(k));
+            if (r == Rule::kCoupon || r == Rule::kPaperlessCoupon) {
+                faults.push_back("coupon digit " + std::to_string(k));
+                faults.push_back("coupon cut " + std::to_string(k));
+            }
         }
     const std::string fault = faults[static_cast<size_t>(Uniform(rng, 0, static_cast<int>(faults.size()) - 1))];
     const size_t k = fault.find(' ') == std::string::npos ? 0 : std::stoul(fault.substr(fault.rfind(' ') + 1));
@@ -198,6 +233,10 @@ Case Faulty(Rng& rng, const Ai& ai, const std::string& number, std::vector<std::
         p.back() = static_cast<char>('0' + (p.back() - '0' + 1) % 10);
     } else if (fault.rfind("month", 0) == 0) {
         p.replace(2, 2, "13");
+    } else if (fault.rfind("coupon digit", 0) == 0) {
+        p[static_cast<size_t>(Uniform(rng, 0, static_cast<int>(p.size()) - 1))] = static_cast<char>('0' + Uniform(rng, 0, 9));
+    } else if (fault.rfind("coupon cut", 0) == 0) {
+        p.resize(static_cast<size_t>(Uniform(rng, 1, static_cast<int>(p.size()))));
     } else if (fault.rfind("code", 0) == 0) {
         p = "000";
     } else if (fault.rfind("flag", 0) == 0) {
@@ -282,6 +321,41 @@ TEST(Gs1Zint, AgreesWithZintExceptWhereTheTablesDiffer) {
     }
     std::printf("%d of %zu agree\n", agree, cases.size());
     for (const auto& [what, n] : explained) std::printf("  %4d  %s\n", n, what.c_str());
+}
+
+// The coupon codes field by field: valid ones, one digit changed, cut
+// short, or a digit added.
+TEST(Gs1Zint, CouponCodesAgreeWithZint) {
+    Rng rng(8110);
+    int agree = 0;
+    int refused = 0;
+    constexpr int kCases = 3000;
+    for (int n = 0; n < kCases; ++n) {
+        const bool paperless = n % 3 == 0;
+        std::string data = paperless ? ValidPart(rng, FindAi("8112")->parts[0])
+                                     : Coupon(rng);
+        switch (Uniform(rng, 0, 3)) {
+        case 1: data[static_cast<size_t>(Uniform(rng, 0, static_cast<int>(data.size()) - 1))] =
+                    static_cast<char>('0' + Uniform(rng, 0, 9));
+                break;
+        case 2: data.resize(static_cast<size_t>(Uniform(rng, 1, static_cast<int>(data.size()))));
+                break;
+        case 3: data.insert(static_cast<size_t>(Uniform(rng, 0, static_cast<int>(data.size()))), 1,
+                            static_cast<char>('0' + Uniform(rng, 0, 9)));
+                break;
+        default: break;
+        }
+        const std::string text = std::string(paperless ? "(8112)" : "(8110)") + data.substr(0, 70);
+        const auto ours = ParseElementStrings(text, true);
+        refused += !ours.ok();
+        if (ours.ok() == ZintAccepts(text)) {
+            ++agree;
+            continue;
+        }
+        ADD_FAILURE() << text << ": ours " << (ours.ok() ? "accepts" : "refuses: " + ours.error().message)
+                      << ", zint the other way";
+    }
+    std::printf("coupons: %d of %d agree, %d refused\n", agree, kCases, refused);
 }
 
 }  // namespace
