@@ -272,6 +272,8 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
         (IsNetworkTarget(request.output) || IsDeviceTarget(request.output) ||
          (request.output.size() > 4 &&
           request.output.compare(request.output.size() - 4, 4, ".bin") == 0))) {
+        if (IsNetworkTarget(request.output) && !IsWellFormedNetworkTarget(request.output))
+            return UsageError{"'" + request.output + "' is not tcp://HOST:PORT (PORT 1 to 65535)"};
         // A name that tells no format: the printer's language says it.
         if (!printer)
             return UsageError{"'" + request.output + "' needs --printer zpl, epl, tspl or escpos"};

@@ -194,6 +194,10 @@ std::optional<std::string> WriteDevice(const std::string& path, const std::vecto
 
 bool IsNetworkTarget(std::string_view target) { return target.substr(0, kScheme.size()) == kScheme; }
 
+bool IsWellFormedNetworkTarget(std::string_view target) {
+    return IsNetworkTarget(target) && ParseAddress(target).has_value();
+}
+
 bool IsDeviceTarget(const std::string& path) {
     // Under /dev even when missing: an unplugged printer is an error to
     // report, not a file name without an extension.

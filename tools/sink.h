@@ -16,6 +16,8 @@ constexpr int kDefaultTimeoutMs = 10000;
 
 // "tcp://HOST:PORT" (PORT 9100 when left out, HOST in brackets for IPv6).
 bool IsNetworkTarget(std::string_view target);
+// Whether a network target names a host and a port from 1 to 65535.
+bool IsWellFormedNetworkTarget(std::string_view target);
 // A path under /dev (a USB printer's /dev/usb/lp0), or any existing character
 // device or FIFO: it is written in place, not under a temporary name.
 bool IsDeviceTarget(const std::string& path);

@@ -92,6 +92,8 @@ TEST(PrintJobs, UsageErrorsWriteNothing) {
         {{"--printer", "png", "-o", dir.Path("a.bin")}, "--printer takes zpl, epl, tspl or escpos"},
         {{"--label", "300x100", "-o", dir.Path("a.zpl")}, "does not fit on the label (300 x 100 dots)"},
         {{"--timeout", "0", "--printer", "zpl", "-o", "tcp://127.0.0.1:9"}, "--timeout takes"},
+        {{"--printer", "zpl", "-o", "tcp://127.0.0.1:65536"}, "is not tcp://HOST:PORT"},
+        {{"--printer", "zpl", "-o", "tcp://:9100"}, "is not tcp://HOST:PORT"},
     };
     for (const Case& c : cases) {
         const RunResult run = RunTool(Args(c.args));
