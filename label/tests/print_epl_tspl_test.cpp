@@ -12,12 +12,10 @@
 namespace kivbcd::label::print {
 namespace {
 
-using testing::DrawBitmap;
 using testing::ToBytes;
 
-// 10 x 3: rows FF C0, AA 80, 00 40 with 1 dark. Inverted, the padding white:
-// 00 3F, 55 7F, FF BF.
-const Bitmap kSmall = DrawBitmap({"##########", "#.#.#.#.#.", ".........#"});
+// SmallBitmap inverted, the padding white: 00 3F, 55 7F, FF BF.
+const Bitmap kSmall = testing::SmallBitmap();
 const std::string kSmallZeroDark("\x00\x3f\x55\x7f\xff\xbf", 6);
 
 PrintOptions OnA2By1InchLabel() {

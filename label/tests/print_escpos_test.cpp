@@ -9,10 +9,9 @@
 namespace kivbcd::label::print {
 namespace {
 
-using testing::DrawBitmap;
 using testing::FilledBitmap;
 
-const Bitmap kSmall = DrawBitmap({"##########", "#.#.#.#.#.", ".........#"});
+const Bitmap kSmall = testing::SmallBitmap();
 
 TEST(EscPos, OriginAndLabelSizeAreWhiteDotsInTheRaster) {
     PrintOptions print;

@@ -29,6 +29,10 @@ inline Bitmap FilledBitmap(int width, int height, bool dark) {
                                                std::string(static_cast<size_t>(width), dark ? '#' : '.')));
 }
 
+// The label of the hand-worked jobs, 10 x 3 dots: rows FF C0, AA 80, 00 40
+// with 1 dark, the last six bits of each row padding.
+inline Bitmap SmallBitmap() { return DrawBitmap({"##########", "#.#.#.#.#.", ".........#"}); }
+
 inline Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 }  // namespace kivbcd::label::testing

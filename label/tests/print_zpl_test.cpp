@@ -19,8 +19,7 @@ using testing::FilledBitmap;
 
 std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-// 10 x 3: rows FF C0, AA 80, 00 40 (the last six bits of each row padding).
-const Bitmap kSmall = DrawBitmap({"##########", "#.#.#.#.#.", ".........#"});
+const Bitmap kSmall = testing::SmallBitmap();
 
 TEST(Zpl, WholeJobOfASmallLabel) {
     // Hex digits FFC0 AA80 0040: "HF" is two F's (H = 2), the rest as they are.
