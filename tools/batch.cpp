@@ -30,6 +30,7 @@ struct Line {
     std::string error;                  // the message when refused
     std::unique_ptr<OutputFile> file;  // written under its temporary name
     label::Bytes job;                  // the line's part of one job
+    std::vector<std::string> warnings;  // of the label, when made
 };
 
 bool ReadAll(const std::string& path, std::string& content, std::string& error) {
@@ -69,7 +70,7 @@ std::vector<Line> SplitLines(const std::string& content) {
         std::string_view text(content.data() + at, end - at);
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
         ++number;
-        if (!Blank(text)) lines.push_back({number, std::string(text), {}, {}, nullptr, {}});
+        if (!Blank(text)) lines.push_back({number, std::string(text), {}, {}, nullptr, {}, {}});
         at = end + 1;
     }
     return lines;
@@ -216,6 +217,7 @@ int RunBatch(const Batch& batch) {
                 message = e.kind == label::ErrorKind::kData ? std::string(name) + ": " + e.message
                                                             : e.message;
             } else if (batch.keepGoing || !refused.load()) {
+                line.warnings = made.value().warnings;
                 label::Result<label::Bytes> bytes = label::Write(made.value(), batch.format);
                 if (!bytes) {
                     message = bytes.error().message;
@@ -240,6 +242,10 @@ int RunBatch(const Batch& batch) {
             if (!line.error.empty()) std::fprintf(stderr, "kivbcd: %s\n", line.error.c_str());
         return kDataError;  // the temporary files go with the lines
     }
+    for (const Line& line : lines)
+        for (const std::string& warning : line.warnings)
+            std::fprintf(stderr, "kivbcd: line %d: %s: warning: %s\n", line.number, name,
+                         warning.c_str());
     if (batch.oneJob) {
         label::Bytes job;
         for (const Line& line : lines) {

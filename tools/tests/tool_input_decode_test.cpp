@@ -4,6 +4,7 @@
 // after '+', Latin-1 in Code 128 and full ASCII Code 39.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,18 @@ TEST(InputWarnings, AnIdentifierWithoutItsCompanionIsWrittenWithAWarning) {
               "kivbcd: ean128: warning: (17) goes with (01), (02), (03), (255), (8006) or (8026) "
               "on the same item, and none is in this symbol\n");
     EXPECT_TRUE(FileExists(dir.Path("x.png")));
+}
+
+TEST(InputWarnings, BatchLinesNameTheirWarnings) {
+    ScratchDir dir;
+    std::ofstream(dir.Path("in.txt")) << "(01)09501101530003(17)251231\n(3103)000500\n";
+    const RunResult run =
+        RunTool({"ean128", "--batch", dir.Path("in.txt"), "-o", dir.Path("{n}.png")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "kivbcd: line 2: ean128: warning: (3103) goes with (01) or (02) on the same item, "
+              "and none is in this symbol\n");
+    EXPECT_TRUE(FileExists(dir.Path("1.png")) && FileExists(dir.Path("2.png")));
 }
 
 }  // namespace
