@@ -90,6 +90,8 @@ const ReadBack kText[] = {
     {{"code39", "--full-ascii", "Hello, World!"}, "", "Hello, World!", false,
      {.code39Extended = true}},
     {{"code39", "--full-ascii", "a+b=c;"}, "", "a+b=c;", false, {.code39Extended = true}},
+    {{"code39", "--full-ascii", "ab", "--check"}, "", "ab", false,
+     {.code39Check = true, .code39Extended = true}},
 };
 
 void ExpectReadBack(const ReadBack& r) {
