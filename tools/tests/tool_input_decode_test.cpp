@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gs1_valid_cases.h"
 #include "tool_test_util.h"
 
 #if KIVBCD_TOOL_DECODERS
@@ -41,22 +42,12 @@ struct ReadBack {
     DecodeOptions options;
 };
 
-// GS1: the element strings of the valid cases of the label library's GS1
-// tests that fit in a symbol, FNC1 read as GS (0x1D) after an element string
-// of variable length that is not the last.
+// GS1 beyond the valid cases of the label library's tests (read back below
+// as well): the square brackets, and a check digit let through by
+// --gs1-nocheck.
 const ReadBack kGs1[] = {
-    {{"ean128", "(01)09501101530003(17)251231"}, "0109501101530003" "17251231",
-     "0109501101530003" "17251231", true, {}},
-    {{"ean128", "(00)106141411234567897(4321)1"}, "00106141411234567897" "43211",
-     "00106141411234567897" "43211", true, {}},
-    {{"ean128", "(10)ABC(01)09501101530003"}, "10ABC\x1D" "0109501101530003",
-     "10ABC\x1D" "0109501101530003", true, {}},
     {{"ean128", "[01]09501101530003[10]A(B)"}, "0109501101530003" "10A(B)",
      "0109501101530003" "10A(B)", true, {}},
-    {{"ean128", "(8010)1234#-/A(8011)10"}, "80101234#-/A\x1D" "801110",
-     "80101234#-/A\x1D" "801110", true, {}},
-    {{"ean128", "(8006)095011015300030102"}, "8006095011015300030102",
-     "8006095011015300030102", true, {}},
     {{"ean128", "(7003)2512312359(3922)12"}, "70032512312359\x1D" "392212",
      "70032512312359\x1D" "392212", true, {}},
     {{"ean128", "--gs1-nocheck", "(01)09501101530004"}, "0109501101530004", "0109501101530004",
@@ -107,7 +98,20 @@ void ExpectReadBack(const ReadBack& r) {
     }
 }
 
+// Every valid case of the label library's GS1 tests that fits in the
+// record's 30 characters, FNC1 read as GS (0x1D) after an element string of
+// variable length that is not the last.
 TEST(InputReadBack, Gs1ElementStringsWithFnc1WhereTheyBelong) {
+    int drawn = 0;
+    for (const auto& v : kivbcd::label::gs1::testing::kValidGs1) {
+        if (v.bytes.size() > 30) continue;
+        std::string text = v.bytes;
+        for (char& c : text)
+            if (c == '\xD1') c = '\x1D';
+        ExpectReadBack({{"ean128", v.text}, text, text, true, {}});
+        ++drawn;
+    }
+    EXPECT_GE(drawn, 25);
     for (const ReadBack& r : kGs1) ExpectReadBack(r);
 }
 
