@@ -22,9 +22,10 @@
 #define KIVBCD_VERSION_MINOR 0
 #define KIVBCD_VERSION_PATCH 0
 
-/* Calling convention and linkage of the exported functions. On 32-bit
- * Windows they are __stdcall and exported from Kivbcd.dll; define
- * KIVBCD_STATIC to link the static library instead. (The DLL's build defines
+/* Calling convention and linkage of the exported functions. On Windows they
+ * are exported from Kivbcd.dll (32-bit or 64-bit, the same header for both),
+ * and on 32-bit Windows they are __stdcall; define KIVBCD_STATIC to link the
+ * static library instead. (The DLL's build defines
  * KIVBCD_DEF_EXPORTS: its .def file names the exports.) Elsewhere they are
  * plain C functions. */
 #if defined(_WIN32)
