@@ -1,5 +1,6 @@
 // PBM and PNG, one bit a pixel, written without a picture library: PNG
 // needs only zlib for its deflate stream and check sums.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -64,33 +65,44 @@ void AppendChunk(Bytes& out, const char type[4], const Bytes& data) {
     AppendBigEndian(out, static_cast<uint32_t>(crc));
 }
 
-// One deflate stream a thread, reset for every picture: setting one up
-// allocates and clears about 270 KB, more than compressing a label costs.
+// One deflate stream a thread, reset for every picture of the same window:
+// setting one up allocates and clears its window and hash table, more work
+// than compressing a label. The window is the smallest that holds the whole
+// picture: a single EAN-13 PNG spent 145 000 of its 926 000 instructions
+// clearing the default 32 KB window and table (and one of eight rows slides
+// too often: 944 000).
 // The fastest level: on a batch of 10 000 EAN-13 PNGs deflate takes 0.39 s
 // of processor time in place of the default level's 0.71 s, for files 9 %
-// larger (a label's rows repeat, which every level finds).
+// larger.
 class ThreadDeflater {
 public:
-    ThreadDeflater() {
-        std::memset(&z_, 0, sizeof z_);
-        ok_ = deflateInit(&z_, Z_BEST_SPEED) == Z_OK;
-    }
-    ~ThreadDeflater() {
-        if (ok_) deflateEnd(&z_);
-    }
+    ThreadDeflater() { std::memset(&z_, 0, sizeof z_); }
+    ~ThreadDeflater() { End(); }
     ThreadDeflater(const ThreadDeflater&) = delete;
     ThreadDeflater& operator=(const ThreadDeflater&) = delete;
-    z_stream& Stream() { return z_; }
+
+    // The stream for `size` bytes of rows, reset; nullptr when zlib fails.
+    z_stream* For(size_t size) {
+        int windowBits = 9;  // zlib's smallest
+        while (windowBits < 15 && (size_t{1} << windowBits) < size) ++windowBits;
+        if (windowBits == windowBits_) return deflateReset(&z_) == Z_OK ? &z_ : nullptr;
+        End();
+        const int memLevel = std::max(1, windowBits - 7);  // a hash entry a byte of window
+        if (deflateInit2(&z_, Z_BEST_SPEED, Z_DEFLATED, windowBits, memLevel,
+                         Z_DEFAULT_STRATEGY) != Z_OK)
+            return nullptr;
+        windowBits_ = windowBits;
+        return &z_;
+    }
 
 private:
+    void End() {
+        if (windowBits_ != 0) deflateEnd(&z_);
+        windowBits_ = 0;
+    }
     z_stream z_;
-    bool ok_ = false;
+    int windowBits_ = 0;
 };
-
-z_stream& Deflater() {
-    thread_local ThreadDeflater deflater;
-    return deflater.Stream();
-}
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr uint8_t kGreyscale = 0;
@@ -123,10 +135,12 @@ Result<Bytes> WritePng(const Label& label) {
 
     // Rows with filter type 0; in greyscale 1 is white, so the dark bits of
     // the bitmap are turned over.
-    z_stream& z = Deflater();
-    if (deflateReset(&z) != Z_OK)
-        return Error{ErrorKind::kOutput, "zlib: cannot start the deflate stream", 0};
     const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
+    thread_local ThreadDeflater deflater;
+    z_stream* stream = deflater.For((rowBytes + 1) * height);
+    if (stream == nullptr)
+        return Error{ErrorKind::kOutput, "zlib: cannot start the deflate stream", 0};
+    z_stream& z = *stream;
     Bytes compressed(deflateBound(&z, static_cast<uLong>((rowBytes + 1) * height)));
     z.next_out = compressed.data();
     z.avail_out = static_cast<uInt>(compressed.size());

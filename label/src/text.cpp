@@ -92,19 +92,41 @@ struct GlyphDots {
     std::vector<uint8_t> dark;  // width * height, 1 dark
 };
 
+// The outline read once: stb_truetype's own bitmap calls read a CFF glyph's
+// charstring three times (two for its box), two thirds of the work of a
+// glyph.
 GlyphDots Rasterise(const Face& face, int codepoint, float scale) {
     GlyphDots g;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetCodepointBitmapBox(&face.info, codepoint, scale, scale, &x0, &y0, &x1, &y1);
-    if (x1 <= x0 || y1 <= y0) return g;
-    g.left = x0;
-    g.top = y0;
-    g.width = x1 - x0;
-    g.height = y1 - y0;
-    g.dark.assign(static_cast<size_t>(g.width) * static_cast<size_t>(g.height), 0);
-    stbtt_MakeCodepointBitmap(&face.info, g.dark.data(), g.width, g.height, g.width, scale, scale,
-                              codepoint);
-    for (uint8_t& d : g.dark) d = d >= 128 ? 1 : 0;
+    stbtt_vertex* vertices = nullptr;
+    const int n = stbtt_GetCodepointShape(&face.info, codepoint, &vertices);
+    if (n <= 0) return g;
+    // The box of every point of the outline, control points included.
+    float low[2] = {1e9f, 1e9f};
+    float high[2] = {-1e9f, -1e9f};
+    auto take = [&](float x, float y) {
+        low[0] = std::min(low[0], x);
+        low[1] = std::min(low[1], y);
+        high[0] = std::max(high[0], x);
+        high[1] = std::max(high[1], y);
+    };
+    for (int i = 0; i < n; ++i) {
+        const stbtt_vertex& v = vertices[i];
+        take(v.x, v.y);
+        if (v.type == STBTT_vcurve || v.type == STBTT_vcubic) take(v.cx, v.cy);
+        if (v.type == STBTT_vcubic) take(v.cx1, v.cy1);
+    }
+    g.left = static_cast<int>(std::floor(low[0] * scale));
+    g.top = static_cast<int>(std::floor(-high[1] * scale));
+    g.width = static_cast<int>(std::ceil(high[0] * scale)) - g.left;
+    g.height = static_cast<int>(std::ceil(-low[1] * scale)) - g.top;
+    if (g.width > 0 && g.height > 0) {
+        g.dark.assign(static_cast<size_t>(g.width) * static_cast<size_t>(g.height), 0);
+        stbtt__bitmap target{g.width, g.height, g.width, g.dark.data()};
+        stbtt_Rasterize(&target, 0.35f, vertices, n, scale, scale, 0, 0, g.left, g.top, 1,
+                        nullptr);
+        for (uint8_t& d : g.dark) d = d >= 128 ? 1 : 0;
+    }
+    stbtt_FreeShape(&face.info, vertices);
     return g;
 }
 
@@ -130,13 +152,19 @@ void DrawTexts(Bitmap& bitmap, const std::vector<TextRun>& texts) {
     for (const TextRun& run : texts)
         for (const PlacedGlyph& p : PlaceText(run)) {
             const GlyphDots& g = CachedGlyph(face, p.codepoint, p.scale);
-            for (int y = 0; y < g.height; ++y) {
-                const int by = p.baseline + g.top + y;
-                if (by < 0 || by >= bitmap.height) continue;
+            // The part of the glyph inside the bitmap.
+            const int x0 = p.x + g.left;
+            const int y0 = p.baseline + g.top;
+            const int fromX = std::max(0, -x0);
+            const int toX = std::min(g.width, bitmap.width - x0);
+            const int fromY = std::max(0, -y0);
+            const int toY = std::min(g.height, bitmap.height - y0);
+            for (int y = fromY; y < toY; ++y) {
                 const uint8_t* dark = g.dark.data() + static_cast<size_t>(y) * g.width;
-                for (int x = 0; x < g.width; ++x) {
-                    const int bx = p.x + g.left + x;
-                    if (dark[x] != 0 && bx >= 0 && bx < bitmap.width) SetDark(bitmap, bx, by);
+                uint8_t* row = bitmap.bits.data() + static_cast<size_t>(y0 + y) * bitmap.stride;
+                for (int x = fromX; x < toX; ++x) {
+                    const int bx = x0 + x;
+                    row[bx / 8] |= static_cast<uint8_t>(dark[x] << (7 - bx % 8));
                 }
             }
         }
