@@ -99,7 +99,10 @@ GlyphDots Rasterise(const Face& face, int codepoint, float scale) {
     GlyphDots g;
     stbtt_vertex* vertices = nullptr;
     const int n = stbtt_GetCodepointShape(&face.info, codepoint, &vertices);
-    if (n <= 0) return g;
+    if (n <= 0) {
+        stbtt_FreeShape(&face.info, vertices);  // allocated even for no outline
+        return g;
+    }
     // The box of every point of the outline, control points included.
     float low[2] = {1e9f, 1e9f};
     float high[2] = {-1e9f, -1e9f};

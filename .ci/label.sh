@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The label library's checks beyond its test suites, run by .ci/run after the
+# release build:
+#   1. it builds without zlib, as for WebAssembly, and then leaves PNG to the
+#      front end (CanWrite false);
+#   2. the tool loads no cairo, fontconfig or FreeType: the text is drawn from
+#      the OCR-B face built into the library;
+#   3. a missing OCR-B font stops the configuration with a message that says
+#      what to install.
+# Environment: KIVBCD_CHECKS_BUILD (parent of the build directories, default
+# build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+builds=${KIVBCD_CHECKS_BUILD:-build}
+jobs=$(nproc)
+
+echo "== label library without zlib"
+nozlib="$builds/label-nozlib"
+cmake -S . -B "$nozlib" -DCMAKE_BUILD_TYPE=Release -DKIVBCD_WERROR=ON -DKIVBCD_BUILD_TESTS=OFF \
+    -DKIVBCD_BUILD_TOOLS=OFF -DKIVBCD_BUILD_LABEL=ON -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON >/dev/null
+cmake --build "$nozlib" -j "$jobs" --target kivbcd_label kivbcd_static
+cat >"$nozlib/can_write.cpp" <<'CPP'
+#include "kivbcd/label.h"
+using namespace kivbcd::label;
+// 0 when PNG is left to the front end and everything else still works.
+int main() {
+    const Result<Label> label = Render("ean13", "400638133393", Options{});
+    return label && !CanWrite(Format::kPng) && !Write(label.value(), Format::kPng) &&
+                   Write(label.value(), Format::kSvg) && Write(label.value(), Format::kPdf)
+               ? 0
+               : 1;
+}
+CPP
+core=$(find "$nozlib" -maxdepth 1 -name 'libkivbcd*.a' | head -1)
+c++ -std=c++20 -Ilabel/include -Iinclude "$nozlib/can_write.cpp" -o "$nozlib/can_write" \
+    "$nozlib/label/libkivbcd_label.a" "$core"
+"$nozlib/can_write" || { echo "without zlib: PNG should be left to the front end" >&2; exit 1; }
+
+echo "== the tool loads no cairo, fontconfig or FreeType"
+tool="$builds/release/tools/kivbcd"
+[ -x "$tool" ] || { echo "no $tool: run after the release build" >&2; exit 1; }
+if ldd "$tool" 2>/dev/null | grep -E 'cairo|fontconfig|freetype'; then
+    echo "the tool loads a font or drawing library" >&2
+    exit 1
+fi
+
+echo "== a missing OCR-B font is a clear configuration error"
+if cmake -S . -B "$builds/label-nofont" -DKIVBCD_BUILD_TESTS=OFF \
+    -DKIVBCD_OCRB_FONT=/nonexistent/OCRB.otf >/dev/null 2>"$builds/label-nofont.err"; then
+    echo "configured without the font" >&2
+    exit 1
+fi
+tr -s " \n" "  " <"$builds/label-nofont.err" | grep -q "install fonts-ocr-b" ||
+    { cat "$builds/label-nofont.err" >&2; exit 1; }
+rm -rf "$builds/label-nofont" "$builds/label-nofont.err"
+
+echo "== label checks passed"
