@@ -9,9 +9,11 @@ export DEBIAN_FRONTEND=noninteractive
 
 echo "== packages: tools"
 packages=(cmake dpkg-dev file lintian pkg-config)
-if ! apt-get install -y -qq --no-install-recommends "${packages[@]}" </dev/null >/tmp/kivbcd-packages-apt.log 2>&1; then
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${packages[@]}" </dev/null
+# Another apt-get may hold the lock for a while (on a shared machine).
+apt_install=(apt-get install -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends)
+if ! "${apt_install[@]}" "${packages[@]}" </dev/null >/tmp/kivbcd-packages-apt.log 2>&1; then
+    apt-get update -qq -o DPkg::Lock::Timeout=600
+    "${apt_install[@]}" "${packages[@]}" </dev/null
 fi
 
 echo "== packages: build"

@@ -19,10 +19,12 @@ packages=(cmake make googletest unzip
           gcc-mingw-w64-i686 g++-mingw-w64-i686 binutils-mingw-w64-i686
           gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
           wine wine32:i386 wine64 llvm lld clang)
-if ! apt-get install -y -qq --no-install-recommends "${packages[@]}" </dev/null >/tmp/kivbcd-windows-apt.log 2>&1; then
+# Another apt-get may hold the lock for a while (on a shared machine).
+apt_install=(apt-get install -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends)
+if ! "${apt_install[@]}" "${packages[@]}" </dev/null >/tmp/kivbcd-windows-apt.log 2>&1; then
     # Stale or missing package lists: fetch them and try once more.
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${packages[@]}" </dev/null
+    apt-get update -qq -o DPkg::Lock::Timeout=600
+    "${apt_install[@]}" "${packages[@]}" </dev/null
 fi
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -57,6 +57,8 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
   ${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian/triggers
   ${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian/symbols)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Each package's description follows the project's one-line description,
+# which CPack puts first, as the synopsis.
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
 "Kivbcd renders one-dimensional barcodes (Code 39, Interleaved 2 of 5, UPC-A,
 UPC-E, EAN-13, EAN-8, Codabar, Code 128, GS1-128, POSTNET, EAN-13 with
@@ -100,22 +102,21 @@ set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION graphics)
 set(CPACK_COMPONENT_TOOL_DESCRIPTION
 "Kivbcd renders one-dimensional barcodes as rows of printer dots. The kivbcd
 tool lays a symbol out with its guard bars, text and quiet zones and writes
-it as PNG, SVG, PDF or PBM, or shows it in the terminal.")
-
-# Each package's description follows the project's one-line description
-# (CPack puts it first, as the synopsis).
+it as PNG, SVG, PDF or PBM, or as a job for a label printer (ZPL II, EPL2,
+TSPL, ESC/POS), or shows it in the terminal.")
 
 # Each package carries the licence and a Debian changelog in its doc folder.
 # They are installed only for the packages (EXCLUDE_FROM_ALL: CPack names the
-# components), and compressed there with the manual pages (debian/PreBuild.cmake).
+# components), and compressed there with the manual pages
+# (debian/PreBuild.cmake).
 string(TIMESTAMP KIVBCD_DEB_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 foreach(component runtime development tool)
   string(TOUPPER ${component} upper)
   set(package ${CPACK_DEBIAN_${upper}_PACKAGE_NAME})
   set(KIVBCD_DEB_PACKAGE ${package})
-  configure_file(cmake/debian/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/debian/${package}/changelog.Debian
-                 @ONLY)
-  install(FILES cmake/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/debian/${package}/changelog.Debian
+  set(changelog ${CMAKE_CURRENT_BINARY_DIR}/debian/${package}/changelog.Debian)
+  configure_file(cmake/debian/changelog.in ${changelog} @ONLY)
+  install(FILES cmake/debian/copyright ${changelog}
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
     COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()

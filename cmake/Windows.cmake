@@ -40,8 +40,8 @@ else()
   file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/src/kivbcd.def kivbcd_def_lines REGEX "^[^;]")
   list(TRANSFORM kivbcd_def_lines REPLACE "@[0-9]+$" "")
   list(JOIN kivbcd_def_lines "\n" kivbcd_def_lines)
-  file(CONFIGURE OUTPUT ${KIVBCD_DEF_FILE} CONTENT
-       "; Exports of the 64-bit Kivbcd.dll: the six functions under their plain names.\n${kivbcd_def_lines}\n")
+  set(kivbcd_def_comment "; Exports of the 64-bit Kivbcd.dll: the six functions, plain names.")
+  file(CONFIGURE OUTPUT ${KIVBCD_DEF_FILE} CONTENT "${kivbcd_def_comment}\n${kivbcd_def_lines}\n")
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${CMAKE_CURRENT_SOURCE_DIR}/src/kivbcd.def)
