@@ -31,8 +31,12 @@ if SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null); then
 else
     unset SOURCE_DATE_EPOCH
 fi
+# Linked with the system's shared libraries (zlib), as Debian wants: a copy
+# linked in would miss the system's security updates (lintian:
+# embedded-library, statically-linked-binary).
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-      -DKIVBCD_BUILD_TESTS=OFF -DKIVBCD_WERROR=ON </dev/null >"$build.log" ||
+      -DKIVBCD_BUILD_TESTS=OFF -DKIVBCD_WERROR=ON -DZLIB_USE_STATIC_LIBS=OFF \
+      -DKIVBCD_TOOL_STATIC=OFF </dev/null >"$build.log" ||
     { cat "$build.log" >&2; exit 1; }
 cmake --build "$build" -j "$(nproc)" </dev/null >>"$build.log" || { tail -n 50 "$build.log" >&2; exit 1; }
 rm -f "$build"/*.deb
