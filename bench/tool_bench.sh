@@ -2,7 +2,7 @@
 # The kivbcd tool against the zint command-line tool on the same jobs, side
 # by side in one run of hyperfine: one EAN-13 and one Code 128 to PNG and to
 # SVG, and 1 000 and 10 000 EAN-13s in batch to PNG. Prints a Markdown
-# table of the mean times and the ratio zint / kivbcd (above 1: kivbcd is
+# table of the median times and the ratio zint / kivbcd (above 1: kivbcd is
 # faster).
 #
 #   bench/tool_bench.sh [kivbcd-binary]
@@ -31,7 +31,7 @@ for n in (1000, 10000):
         f.write("".join("%012d\n" % random.randrange(10**12) for _ in range(n)))
 '
 
-runs=(--warmup 3 --min-runs 20)
+runs=(--warmup 5 --min-runs 60)
 single() {  # name, kivbcd arguments, zint arguments
     hyperfine -N "${runs[@]}" --export-json "$1.json" \
         -n kivbcd "$kivbcd $2" -n zint "zint $3" >/dev/null 2>&1
@@ -66,6 +66,6 @@ print("| the same job | kivbcd | zint 2.11 CLI | zint / kivbcd |")
 print("|---|---|---|---|")
 for name, title in cases:
     results = {r["command"]: r for r in json.load(open(name + ".json"))["results"]}
-    k, z = results["kivbcd"]["mean"], results["zint"]["mean"]
+    k, z = results["kivbcd"]["median"], results["zint"]["median"]
     print("| %s | %s | %s | %.1f |" % (title, ms(k), ms(z), z / k))
 PY

@@ -23,7 +23,8 @@ std::string Reason(const std::string& path, int error) {
 // of its time in them).
 int CreateTemporary(const std::string& path, std::string& temporary) {
     static std::atomic<unsigned> counter{0};
-    const std::string stem = path + ".kivbcd-" + std::to_string(getpid()) + "-";
+    static const std::string pid = std::to_string(getpid());
+    const std::string stem = path + ".kivbcd-" + pid + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = stem + std::to_string(counter.fetch_add(1));
         const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
