@@ -6,7 +6,9 @@
 #   2. the tool loads no cairo, fontconfig or FreeType: the text is drawn from
 #      the OCR-B face built into the library;
 #   3. a missing OCR-B font stops the configuration with a message that says
-#      what to install.
+#      what to install;
+#   4. the label library's tests under ThreadSanitizer: Render and Write are
+#      called from many threads at once by the HTTP service and Python.
 # Environment: KIVBCD_CHECKS_BUILD (parent of the build directories, default
 # build).
 set -euo pipefail
@@ -53,5 +55,15 @@ fi
 tr -s " \n" "  " <"$builds/label-nofont.err" | grep -q "install fonts-ocr-b" ||
     { cat "$builds/label-nofont.err" >&2; exit 1; }
 rm -rf "$builds/label-nofont" "$builds/label-nofont.err"
+
+echo "== label library tests under ThreadSanitizer"
+tsan="$builds/label-tsan"
+cmake -S . -B "$tsan" -DCMAKE_BUILD_TYPE=Debug -DKIVBCD_DECODE_TESTS=OFF -DKIVBCD_BUILD_TOOLS=OFF \
+    -DKIVBCD_BUILD_LABEL=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
+    -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
+    -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
+cmake --build "$tsan" -j "$jobs" --target kivbcd_label_tests
+TSAN_OPTIONS="halt_on_error=1" "$tsan/label/tests/kivbcd_label_tests" --gtest_brief=1
 
 echo "== label checks passed"

@@ -11,15 +11,10 @@
 
 #include "kivbcd.h"
 #include "kivbcd/label.h"
+#include "made.h"
 
 namespace kivbcd::label {
 namespace {
-
-Label Made(std::string_view symbology, std::string_view data, const Options& options = {}) {
-    Result<Label> made = Render(symbology, data, options);
-    EXPECT_TRUE(made) << made.error().message;
-    return made ? std::move(made).value() : Label{};
-}
 
 TEST(SetOption, EveryNameAndWhatItRefuses) {
     struct Case {

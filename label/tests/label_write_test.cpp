@@ -10,15 +10,10 @@
 #include <vector>
 
 #include "kivbcd/label.h"
+#include "made.h"
 
 namespace kivbcd::label {
 namespace {
-
-Label Made(std::string_view symbology, std::string_view data, const Options& options = {}) {
-    Result<Label> made = Render(symbology, data, options);
-    EXPECT_TRUE(made) << made.error().message;
-    return made ? std::move(made).value() : Label{};
-}
 
 uint32_t BigEndian(const Bytes& b, size_t at) {
     return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
