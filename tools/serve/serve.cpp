@@ -1,0 +1,151 @@
+#include "serve.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "handler.h"
+#include "server.h"
+
+namespace kivbcd::serve {
+namespace {
+
+constexpr const char* kHelp =
+    "usage: kivbcd serve [--listen ADDR:PORT] [--threads N] [--max-connections N]\n"
+    "                    [--cors ORIGIN] [--web DIR] [--timeout SECONDS] [--quiet]\n"
+    "\n"
+    "Serves barcodes by URL: GET /SYMBOLOGY/DATA.EXT?OPTION=VALUE&...\n"
+    "  --listen ADDR:PORT     address and port (default 127.0.0.1:8080; port 0: any free one)\n"
+    "  --threads N            event loops (default: one a core)\n"
+    "  --max-connections N    open connections at most; more get 503 (default 10000)\n"
+    "  --cors ORIGIN          Access-Control-Allow-Origin of every answer\n"
+    "  --web DIR              the web page's files, served at / (read once at start)\n"
+    "  --timeout SECONDS      for a whole request to arrive and an answer to be taken (default 10)\n"
+    "  --quiet                no access log on standard error\n";
+
+int Usage(const std::string& message) {
+    std::fprintf(stderr, "kivbcd serve: %s\nTry 'kivbcd serve --help'.\n", message.c_str());
+    return 2;
+}
+
+bool ParseNumber(std::string_view text, long min, long max, long& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value >= min && value <= max;
+}
+
+// "HOST:PORT", "[V6]:PORT" or ":PORT" (all IPv4 addresses).
+bool ParseListen(std::string_view text, ServerConfig& config) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos) return false;
+    std::string_view host = text.substr(0, colon);
+    long port = 0;
+    if (!ParseNumber(text.substr(colon + 1), 0, 65535, port)) return false;
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    config.host = host.empty() ? "0.0.0.0" : std::string(host);
+    config.port = static_cast<uint16_t>(port);
+    return true;
+}
+
+// Every connection is a descriptor: raise the soft limit as far as allowed,
+// and keep the connection limit below it.
+int DescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return limit.rlim_cur > 1 << 20 ? 1 << 20 : static_cast<int>(limit.rlim_cur);
+}
+
+// The web page's files beside an installed tool: PREFIX/share/kivbcd/web.
+std::string InstalledWebDir() {
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    const auto dir = exe.parent_path().parent_path() / "share" / "kivbcd" / "web";
+    return std::filesystem::is_directory(dir, error) ? dir.string() : std::string();
+}
+
+}  // namespace
+
+int ServeCommand(int argc, char** argv) {
+    ServerConfig config;
+    config.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::string cors;
+    std::string webDir;
+    bool webGiven = false;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (arg == "--quiet") {
+            config.quiet = true;
+            continue;
+        }
+        const bool takesValue = arg == "--listen" || arg == "--threads" ||
+                                arg == "--max-connections" || arg == "--cors" ||
+                                arg == "--web" || arg == "--timeout";
+        if (!takesValue) return Usage("unknown option '" + std::string(arg) + "'");
+        if (i + 1 == argc) return Usage("option '" + std::string(arg) + "' needs a value");
+        const std::string_view value = argv[++i];
+        long number = 0;
+        if (arg == "--listen") {
+            if (!ParseListen(value, config)) {
+                return Usage("--listen takes ADDR:PORT, not '" + std::string(value) + "'");
+            }
+        } else if (arg == "--threads") {
+            if (!ParseNumber(value, 1, 1024, number)) return Usage("--threads takes 1 to 1024");
+            config.threads = static_cast<int>(number);
+        } else if (arg == "--max-connections") {
+            if (!ParseNumber(value, 1, 1 << 20, number)) {
+                return Usage("--max-connections takes 1 to 1048576");
+            }
+            config.maxConnections = static_cast<int>(number);
+        } else if (arg == "--timeout") {
+            if (!ParseNumber(value, 1, 3600, number)) return Usage("--timeout takes 1 to 3600 seconds");
+            config.timeout = std::chrono::seconds(number);
+        } else if (arg == "--cors") {
+            if (value.empty() || value.find_first_of("\r\n") != std::string_view::npos) {
+                return Usage("--cors takes an origin such as https://shop.example");
+            }
+            cors = value;
+        } else {
+            webDir = value;
+            webGiven = true;
+        }
+    }
+
+    // Room for the listener, the log and the web files beside the connections.
+    const int descriptors = DescriptorLimit() - 32;
+    if (config.maxConnections > descriptors) config.maxConnections = std::max(descriptors, 1);
+
+    if (!webGiven) webDir = InstalledWebDir();
+    WebFiles files;
+    if (!webDir.empty()) {
+        if (auto error = LoadWebFiles(webDir, files)) {
+            std::fprintf(stderr, "kivbcd serve: %s\n", error->c_str());
+            return 1;
+        }
+    }
+
+    const Handler handler(files, cors);
+    if (auto error = RunServer(config, handler)) {
+        std::fprintf(stderr, "kivbcd serve: %s\n", error->c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace kivbcd::serve

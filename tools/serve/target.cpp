@@ -1,0 +1,116 @@
+#include "target.h"
+
+#include <cctype>
+
+namespace kivbcd::serve {
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Text from the client quoted for a message: printable ASCII as it is,
+// every other byte as \xNN, and cut short, so that the answer and the
+// access log stay one readable line.
+std::string Quoted(std::string_view text) {
+    constexpr size_t kMost = 64;
+    std::string out = "'";
+    for (size_t i = 0; i < text.size() && i < kMost; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    if (text.size() > kMost) out += "...";
+    return out + "'";
+}
+
+Refusal NotFound(std::string message) { return {404, std::move(message)}; }
+Refusal BadRequest(std::string message) { return {400, std::move(message)}; }
+
+}  // namespace
+
+std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%') {
+            if (i + 2 >= text.size()) return std::nullopt;
+            const int high = HexValue(text[i + 1]);
+            const int low = HexValue(text[i + 2]);
+            if (high < 0 || low < 0) return std::nullopt;
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else if (c == '+' && plusIsSpace) {
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+TargetParts SplitTarget(std::string_view target) {
+    const size_t question = target.find('?');
+    if (question == std::string_view::npos) return {target, {}};
+    return {target.substr(0, question), target.substr(question + 1)};
+}
+
+std::variant<SymbolRequest, Refusal> ParseSymbolTarget(std::string_view path,
+                                                       std::string_view query) {
+    constexpr std::string_view kForm = "use /SYMBOLOGY/DATA.EXT";
+    if (path.empty() || path[0] != '/') return BadRequest("the path does not start with '/'");
+    path.remove_prefix(1);
+    const size_t slash = path.find('/');
+    if (slash == std::string_view::npos) return NotFound("no such page: " + std::string(kForm));
+
+    SymbolRequest request;
+    const auto name = PercentDecode(path.substr(0, slash), false);
+    if (!name) return BadRequest("malformed percent-encoding in the symbology");
+    request.symbology = label::FindSymbology(*name);
+    if (request.symbology == nullptr) return NotFound("unknown symbology " + Quoted(*name));
+
+    const std::string_view file = path.substr(slash + 1);
+    const size_t dot = file.rfind('.');
+    if (dot == std::string_view::npos) {
+        return NotFound("no format: " + std::string(kForm) + " with EXT png, svg, pdf, pbm, ...");
+    }
+    std::string extension(file.substr(dot + 1));
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto format = label::FormatFromName(extension);
+    if (!format) return NotFound("unknown format " + Quoted(file.substr(dot + 1)));
+    request.format = *format;
+
+    auto data = PercentDecode(file.substr(0, dot), false);
+    if (!data) return BadRequest("malformed percent-encoding in the data");
+    request.data = std::move(*data);
+
+    // Options in their order, so that a later one wins as on the command line.
+    while (!query.empty()) {
+        const size_t amp = query.find('&');
+        const std::string_view pair = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
+        if (pair.empty()) continue;
+        const size_t equals = pair.find('=');
+        const auto option = PercentDecode(pair.substr(0, equals), true);
+        const auto value = PercentDecode(
+            equals == std::string_view::npos ? std::string_view{} : pair.substr(equals + 1), true);
+        if (!option || !value) return BadRequest("malformed percent-encoding in the query");
+        if (option->empty()) return BadRequest("an option without a name in the query");
+        if (auto error = label::SetOption(request.options, *option, *value)) {
+            return BadRequest(std::move(error->message));
+        }
+    }
+    return request;
+}
+
+}  // namespace kivbcd::serve
