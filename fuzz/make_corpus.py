@@ -138,10 +138,25 @@ OTHER_EXPORTS = {"protocol_%d" % p: ints(p, length, *([7] * 10), 9, 9)
                                    (12, 17), (13, 12), (130, 12), (132, 12), (-1, 1)]}
 OTHER_EXPORTS["protocol_min"] = ints(-2147483648, 2147483647)
 
+# Request targets of `kivbcd serve`: every option name, encodings, refusals.
+SERVE_TARGET = {
+    "ean13_png": b"/ean13/400638133393.png",
+    "ean13_options": b"/ean13/400638133393.png?width-index=2&dpi=300&height=120&text=0"
+                     b"&rotate=90&bar-reduction=1",
+    "flags": b"/code39/CODE%2039.svg?check&full-ascii=1&escapes=true&no-text=&quiet-zone=10",
+    "print": b"/code128/Hello.zpl?label-width=400&label-height=200&origin-x=10&origin-y=5"
+             b"&copies=2&cut=1&scale=2&narrow=3&ratio=2&gs1-nocheck=0",
+    "encoded": b"/code128/A%20B+C%2FD%C3%A9.pdf?d%70i=600&text=+0",
+    "gs1": b"/gs1-128/(01)09501101530003(10)ABC123.pbm",
+    "bad_percent": b"/ean13/40%G6.png?dpi=%3",
+    "unknown": b"/qrcode/x.gif?=1&&",
+    "no_extension": b"/ean13/400638133393?dpi=203",
+}
+
 
 def main():
     for target, seeds in (("get_barcode", GET_BARCODE), ("check_data", CHECK_DATA),
-                          ("other_exports", OTHER_EXPORTS)):
+                          ("other_exports", OTHER_EXPORTS), ("serve_target", SERVE_TARGET)):
         folder = os.path.join(HERE, "corpus", target)
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)

@@ -3,9 +3,9 @@
 #
 #   fuzz/run.sh TARGET... SECONDS
 #
-# TARGET is get_barcode, check_data, other_exports, label_input or all. Each target runs
-# SECONDS seconds, as many at once as there are cores (KIVBCD_FUZZ_JOBS to
-# change that). Every target starts from its committed seeds (fuzz/corpus/)
+# TARGET is get_barcode, check_data, other_exports, label_input, serve_target
+# or all. Each target runs SECONDS seconds, as many at once as there are
+# cores (KIVBCD_FUZZ_JOBS to change that). Every target starts from its committed seeds (fuzz/corpus/)
 # and from what earlier runs found (BUILD/corpus/, never committed). A finding
 # is kept under BUILD/artifacts/TARGET/ and makes the script exit with 1;
 # replay it with BUILD/fuzz/fuzz_TARGET FILE. At the end a table gives the
@@ -17,7 +17,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-all_targets=(get_barcode check_data other_exports label_input)
+all_targets=(get_barcode check_data other_exports label_input serve_target)
 
 usage() {
     echo "usage: $0 TARGET... SECONDS   (TARGET: ${all_targets[*]} or all)" >&2
@@ -30,7 +30,7 @@ targets=()
 for arg in "${@:1:$#-1}"; do
     case $arg in
         all) targets+=("${all_targets[@]}") ;;
-        get_barcode | check_data | other_exports | label_input) targets+=("$arg") ;;
+        get_barcode | check_data | other_exports | label_input | serve_target) targets+=("$arg") ;;
         *) usage ;;
     esac
 done
@@ -39,22 +39,27 @@ build=${KIVBCD_FUZZ_BUILD:-$root/build/fuzz}
 jobs=${KIVBCD_FUZZ_JOBS:-$(nproc)}
 fork=${KIVBCD_FUZZ_FORK:-1}
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
+# serve_target needs the label library; a build folder from before it is
+# configured again.
+if ! grep -qs '^KIVBCD_BUILD_LABEL:BOOL=ON' "$build/CMakeCache.txt"; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DKIVBCD_BUILD_FUZZ=ON -DKIVBCD_BUILD_TESTS=OFF -DKIVBCD_BUILD_TOOLS=OFF >/dev/null
+        -DKIVBCD_BUILD_FUZZ=ON -DKIVBCD_BUILD_TESTS=OFF -DKIVBCD_BUILD_TOOLS=OFF \
+        -DKIVBCD_BUILD_LABEL=ON >/dev/null
 fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
 
 # Longest input worth trying: the whole record for get_barcode, a text well
 # beyond every length limit for check_data, the 56 bytes that other_exports
-# reads, a line of data well beyond the longest GS1 message for label_input.
+# reads, a line of data well beyond the longest GS1 message for label_input,
+# and a request line at the server's limit for serve_target.
 max_len() {
     case $1 in
         get_barcode) echo 666 ;;
         label_input) echo 256 ;;
         check_data) echo 512 ;;
         other_exports) echo 56 ;;
+        serve_target) echo 4096 ;;
     esac
 }
 

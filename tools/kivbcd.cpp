@@ -12,6 +12,7 @@
 #include "batch.h"
 #include "kivbcd.h"
 #include "kivbcd/label.h"
+#include "serve.h"
 #include "sink.h"
 
 namespace kivbcd::tool {
@@ -33,6 +34,7 @@ constexpr const char* kUsage =
     "              [--copies N] [--module-mm MM] [--cut] [--timeout SECONDS]\n"
     "              [-o FILE.zpl|.epl|.tspl|.escpos|.bin | -o DEVICE | -o tcp://HOST:PORT]\n"
     "       kivbcd SYMBOLOGY --batch FILE|- -o PATTERN [--keep-going] [options]\n"
+    "       kivbcd serve [--listen ADDR:PORT] [--threads N] ...   (kivbcd serve --help)\n"
     "       kivbcd --list | --help | --version\n";
 
 constexpr const char* kHelp =
@@ -326,6 +328,9 @@ void NoteModule(const label::Options& o) {
 }
 
 int Run(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "serve") == 0) {
+        return serve::ServeCommand(argc - 2, argv + 2);
+    }
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(kUsage, stdout);
         std::fputs("\n", stdout);

@@ -26,6 +26,11 @@ constexpr std::string_view kUsage =
     "escapes, gs1-nocheck, full-ascii, height, quiet-zone, text, bar-reduction,\n"
     "dpi, rotate, scale. Example: /ean13/400638133393.png?dpi=300&text=0\n";
 
+// The most dots a picture may have here (8 MiB of bits; a 4 x 6 inch label
+// at 600 dpi has 8.6 million): the label library allows 32767 a side, and
+// a few such requests at once would take gigabytes from every other client.
+constexpr long long kMostDots = 1LL << 26;
+
 Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 Response Text(int status, std::string_view text) {
@@ -77,6 +82,14 @@ const char* WebMediaType(const std::filesystem::path& path) {
     };
     const auto found = kTypes.find(path.extension().string());
     return found == kTypes.end() ? nullptr : found->second;
+}
+
+bool TooLarge(long long width, long long height) { return width * height > kMostDots; }
+
+std::string TooLargeMessage(long long width, long long height) {
+    return "the picture would be " + std::to_string(width) + " x " + std::to_string(height) +
+           " dots, more than this server's " + std::to_string(kMostDots) +
+           "; use a smaller scale or height";
 }
 
 }  // namespace
@@ -143,10 +156,26 @@ Response Handler::Handle(const Request& request) const {
     if (auto* refusal = std::get_if<Refusal>(&parsed)) return Text(refusal->status, refusal->message);
     const SymbolRequest& symbol = std::get<SymbolRequest>(parsed);
 
+    // A scale multiplies both sides: measured at scale 1 first, a picture
+    // over the limit is refused before it is drawn.
+    if (symbol.options.scale > 1) {
+        label::Options unscaled = symbol.options;
+        unscaled.scale = 1;
+        auto small = label::Render(symbol.symbology->name, symbol.data, unscaled);
+        if (!small) return Text(400, OneLine(small.error().message));
+        const long long scale = symbol.options.scale;
+        if (TooLarge(small.value().Width() * scale, small.value().Height() * scale)) {
+            return Text(400, TooLargeMessage(small.value().Width() * scale,
+                                             small.value().Height() * scale));
+        }
+    }
     auto label = label::Render(symbol.symbology->name, symbol.data, symbol.options);
-    if (!label) return Text(400, label.error().message);
+    if (!label) return Text(400, OneLine(label.error().message));
+    if (TooLarge(label.value().Width(), label.value().Height())) {
+        return Text(400, TooLargeMessage(label.value().Width(), label.value().Height()));
+    }
     auto bytes = label::Write(label.value(), symbol.format);
-    if (!bytes) return Text(400, bytes.error().message);
+    if (!bytes) return Text(400, OneLine(bytes.error().message));
     std::string etag = EntityTag(bytes.value());
     return Content(request, label::MediaType(symbol.format), std::move(bytes).value(),
                    std::move(etag), kImmutable);

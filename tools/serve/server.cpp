@@ -217,7 +217,9 @@ private:
         logMethod_ = {};
         logTarget_ = {};
         if (ec) return;
-        if (!response_->keep_alive()) return Linger();
+        // A stop during the answer closes the connection after it, whatever
+        // the answer promised.
+        if (closeAfter_ || !response_->keep_alive()) return Linger();
         response_.reset();
         Read();
     }

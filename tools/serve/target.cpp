@@ -5,6 +5,8 @@
 namespace kivbcd::serve {
 namespace {
 
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -23,10 +25,9 @@ std::string Quoted(std::string_view text) {
         if (c >= 0x20 && c < 0x7f && c != '\\') {
             out += static_cast<char>(c);
         } else {
-            static constexpr char kHex[] = "0123456789ABCDEF";
             out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            out += kHexDigits[c >> 4];
+            out += kHexDigits[c & 15];
         }
     }
     if (text.size() > kMost) out += "...";
@@ -37,6 +38,22 @@ Refusal NotFound(std::string message) { return {404, std::move(message)}; }
 Refusal BadRequest(std::string message) { return {400, std::move(message)}; }
 
 }  // namespace
+
+std::string OneLine(std::string_view message) {
+    std::string out;
+    out.reserve(message.size());
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += kHexDigits[byte >> 4];
+            out += kHexDigits[byte & 15];
+        }
+    }
+    return out;
+}
 
 std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace) {
     std::string out;
@@ -107,7 +124,7 @@ std::variant<SymbolRequest, Refusal> ParseSymbolTarget(std::string_view path,
         if (!option || !value) return BadRequest("malformed percent-encoding in the query");
         if (option->empty()) return BadRequest("an option without a name in the query");
         if (auto error = label::SetOption(request.options, *option, *value)) {
-            return BadRequest(std::move(error->message));
+            return BadRequest(OneLine(error->message));
         }
     }
     return request;

@@ -19,6 +19,11 @@ namespace kivbcd::serve {
 // send spaces so); in a path it is a plus.
 std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace);
 
+// A message for an answer's body kept to one line: the label library quotes
+// what it refuses, and a request can hold any byte; control characters
+// become \xNN.
+std::string OneLine(std::string_view message);
+
 // The target split at its first '?'.
 struct TargetParts {
     std::string_view path;

@@ -20,9 +20,10 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string kEan13 = "/ean13/400638133393.png";
-// A big uncompressed picture (about 2 MB), so that an answer is still being
-// written while the client does not read it.
-const std::string kBig = "/code128/" + std::string(24, 'W') + ".pbm?scale=20";
+// A big uncompressed picture (7.3 MB, near the server's limit of 8 MiB of
+// bits, more than the socket buffers of both ends hold), so that its answer
+// is still being written while the client does not read.
+const std::string kBig = "/code128/" + std::string(30, 'W') + ".pbm?scale=13&height=250";
 
 void ExpectServing(const TestServer& server) {
     const HttpResponse response = Get(server.Port(), kEan13);
@@ -132,7 +133,7 @@ TEST(ServeFaults, ClientGoneMidAnswer) {
     TestServer server({"--quiet"});
     const HttpResponse whole = Get(server.Port(), kBig);
     ASSERT_EQ(whole.status, 200) << whole.body;
-    ASSERT_GT(whole.body.size(), 1000000u);
+    ASSERT_GT(whole.body.size(), 7000000u);
     for (int i = 0; i < 20; ++i) {
         auto connection = std::make_unique<Connection>(server.Port(), 10s, 4096);
         ASSERT_TRUE(connection->Send(GetRequest(kBig)));
@@ -225,7 +226,7 @@ TEST(ServeFaults, SigtermDuringLoad) {
 
     const HttpResponse big = inFlight.Read();
     EXPECT_EQ(big.status, 200);
-    EXPECT_GT(big.body.size(), 1000000u);
+    EXPECT_GT(big.body.size(), 7000000u);
     EXPECT_EQ(server.WaitExit(20s), 0);
     EXPECT_EQ(truncated.load(), 0);
 }

@@ -121,6 +121,8 @@ TEST_P(EverySymbology, PngIsTheLibrarysAndBothDecodersReadIt) {
 #endif
 }
 
+void PrintTo(const Symbol& symbol, std::ostream* os) { *os << symbol.symbology << " " << symbol.data; }
+
 std::string SymbolName(const ::testing::TestParamInfo<Symbol>& info) {
     std::string name = info.param.symbology;
     for (char& c : name) {
@@ -235,6 +237,11 @@ TEST(ServeRefusals, StatusAndOneLineMessage) {
         {"GET", kEan13 + "?rotate=45", 400, LibraryMessage("ean13", "400638133393", "rotate", "45")},
         {"GET", kEan13 + "?colour=red", 400,
          LibraryMessage("ean13", "400638133393", "colour", "red")},
+        // Within the library's limits but more dots than the server draws.
+        {"GET", "/code128/" + std::string(20, 'W') + ".pbm?scale=30&height=1000", 400,
+         "~more than this server's"},
+        // Bytes the library quotes back stay on one line.
+        {"GET", kEan13 + "?dp%0Ai=1", 400, "~'dp\\x0Ai'"},
         {"GET", "/code39/ab%ZZ.png", 400, "malformed percent-encoding in the data\n"},
         {"GET", kEan13 + "?dpi=%3", 400, "malformed percent-encoding in the query\n"},
         {"GET", kEan13 + "?=1", 400, "an option without a name in the query\n"},
