@@ -8,7 +8,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends \
-    build-essential cmake pkg-config zlib1g-dev fonts-ocr-b libstb-dev
+    build-essential cmake pkg-config zlib1g-dev fonts-ocr-b libstb-dev libboost-dev
 cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=Release -DKIVBCD_BUILD_TESTS=OFF
 cmake --build build/demo -j "$(nproc)"
 ./build/demo/tools/kivbcd ean13 400638133393
