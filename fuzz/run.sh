@@ -5,9 +5,9 @@
 #
 # TARGET is get_barcode, check_data, other_exports, label_input, serve_target
 # or all. Each target runs SECONDS seconds, as many at once as there are
-# cores (KIVBCD_FUZZ_JOBS to change that). Every target starts from its committed seeds (fuzz/corpus/)
-# and from what earlier runs found (BUILD/corpus/, never committed). A finding
-# is kept under BUILD/artifacts/TARGET/ and makes the script exit with 1;
+# cores (KIVBCD_FUZZ_JOBS to change that). Every target starts from its
+# committed seeds (fuzz/corpus/) and from what earlier runs found
+# (BUILD/corpus/, never committed). A finding is kept under BUILD/artifacts/TARGET/ and makes the script exit with 1;
 # replay it with BUILD/fuzz/fuzz_TARGET FILE. At the end a table gives the
 # executions of every target.
 #
