@@ -19,6 +19,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "target.h"
+
 namespace kivbcd::serve {
 namespace {
 
@@ -52,24 +54,6 @@ struct Shared {
     std::atomic<bool> stopping{false};
 };
 
-// Bytes of the client in the log: printable ASCII as it is, every other
-// byte as \xNN, so that a request cannot forge log lines.
-void AppendPrintable(std::string& line, std::string_view text) {
-    constexpr size_t kMost = 1024;
-    for (size_t i = 0; i < text.size() && i < kMost; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c > 0x20 && c < 0x7f && c != '\\') {
-            line += static_cast<char>(c);
-        } else {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            line += "\\x";
-            line += kHex[c >> 4];
-            line += kHex[c & 15];
-        }
-    }
-    if (text.size() > kMost) line += "...";
-}
-
 // One line a request: method, target, status, body bytes, microseconds from
 // the request read to the answer written. One write, so that the lines of
 // many threads do not interleave.
@@ -79,9 +63,10 @@ void Log(std::string_view method, std::string_view target, int status, size_t by
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
     std::string line;
     line.reserve(64 + target.size());
-    AppendPrintable(line, method.empty() ? "-" : method);
+    // Escaped, so that a request cannot forge log lines.
+    AppendEscaped(line, method.empty() ? "-" : method, 1024, true);
     line += ' ';
-    AppendPrintable(line, target.empty() ? "-" : target);
+    AppendEscaped(line, target.empty() ? "-" : target, 1024, true);
     line += ' ' + std::to_string(status) + ' ' + std::to_string(bytes) + ' ' +
             std::to_string(micros) + '\n';
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());

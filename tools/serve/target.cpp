@@ -14,23 +14,11 @@ int HexValue(char c) {
     return -1;
 }
 
-// Text from the client quoted for a message: printable ASCII as it is,
-// every other byte as \xNN, and cut short, so that the answer and the
-// access log stay one readable line.
+// Text from the client quoted for a message, kept short so that the
+// answer stays one readable line.
 std::string Quoted(std::string_view text) {
-    constexpr size_t kMost = 64;
     std::string out = "'";
-    for (size_t i = 0; i < text.size() && i < kMost; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7f && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            out += "\\x";
-            out += kHexDigits[c >> 4];
-            out += kHexDigits[c & 15];
-        }
-    }
-    if (text.size() > kMost) out += "...";
+    AppendEscaped(out, text, 64, false);
     return out + "'";
 }
 
@@ -38,6 +26,21 @@ Refusal NotFound(std::string message) { return {404, std::move(message)}; }
 Refusal BadRequest(std::string message) { return {400, std::move(message)}; }
 
 }  // namespace
+
+void AppendEscaped(std::string& out, std::string_view text, size_t most, bool escapeSpace) {
+    for (size_t i = 0; i < text.size() && i < most; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool printable = (c > 0x20 || (c == 0x20 && !escapeSpace)) && c < 0x7f && c != '\\';
+        if (printable) {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += kHexDigits[c >> 4];
+            out += kHexDigits[c & 15];
+        }
+    }
+    if (text.size() > most) out += "...";
+}
 
 std::string OneLine(std::string_view message) {
     std::string out;

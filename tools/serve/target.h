@@ -24,6 +24,11 @@ std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace
 // become \xNN.
 std::string OneLine(std::string_view message);
 
+// Bytes from a client made printable for a message or the access log:
+// printable ASCII as it is, every other byte, '\\' and (with escapeSpace)
+// the space as \xNN; cut after `most` bytes with "...".
+void AppendEscaped(std::string& out, std::string_view text, size_t most, bool escapeSpace);
+
 // The target split at its first '?'.
 struct TargetParts {
     std::string_view path;

@@ -147,6 +147,8 @@ TEST(ServeCommand, AccessLogLinePerRequestUnlessQuiet) {
             << log;
         EXPECT_TRUE(std::regex_search(log, std::regex("\nGET /ean13/1\\.png 400 [0-9]+ [0-9]+\n")))
             << log;
+        // Raw bytes of the target escaped; its percent-encoding left as sent.
+        EXPECT_NE(log.find("\nGET /caf%C3%A9/\\xC3\\xA9.png 404 "), std::string::npos) << log;
     }
     TestServer quiet({"--quiet"});
     Get(quiet.Port(), "/healthz");
