@@ -91,19 +91,25 @@ bool SafeInName(char c) {
 }
 
 // The progress line on standard error, shown only on a terminal and only
-// once a batch has run for a second.
+// once a batch has run for a second. A batch of files counts every file
+// twice, made and renamed, since the renames at the end take about as long
+// as the rest.
 class Progress {
 public:
-    explicit Progress(size_t total) : total_(total), terminal_(isatty(STDERR_FILENO) == 1) {}
+    // `lines` labels of `steps` steps each.
+    Progress(size_t lines, size_t steps)
+        : lines_(lines), steps_(steps), terminal_(isatty(STDERR_FILENO) == 1) {}
 
+    // `done` steps of all.
     void Show(size_t done) {
         if (!terminal_) return;
         const double seconds = Elapsed();
         if (seconds < 1.0) return;
-        const double rate = static_cast<double>(done) / seconds;
-        const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0;
-        std::fprintf(stderr, "\rkivbcd: %zu of %zu, %.0f a second, %.0f s left  ", done, total_,
-                     rate, left);
+        const double labels = static_cast<double>(done) / static_cast<double>(steps_);
+        const double rate = labels / seconds;
+        const double left = rate > 0 ? (static_cast<double>(lines_) - labels) / rate : 0;
+        std::fprintf(stderr, "\rkivbcd: %zu of %zu, %.0f a second, %.1f s left  ",
+                     done / steps_, lines_, rate, left);
         shown_ = true;
     }
 
@@ -115,7 +121,8 @@ private:
     double Elapsed() const {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     }
-    size_t total_;
+    size_t lines_;
+    size_t steps_;
     bool terminal_;
     bool shown_ = false;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
@@ -204,7 +211,7 @@ int RunBatch(const Batch& batch) {
     // is refused without --keep-going the rest are only checked.
     const char* name = batch.symbology->name;
     std::atomic<bool> refused{false};
-    Progress progress(lines.size());
+    Progress progress(lines.size(), batch.oneJob ? 1 : 2);
     InParallel(
         lines.size(),
         [&](size_t i) {
@@ -235,9 +242,9 @@ int RunBatch(const Batch& batch) {
             }
         },
         [&](size_t done) { progress.Show(done); });
-    progress.Clear();
 
     if (refused.load() && !batch.keepGoing) {
+        progress.Clear();
         for (const Line& line : lines)
             if (!line.error.empty()) std::fprintf(stderr, "kivbcd: %s\n", line.error.c_str());
         return kDataError;  // the temporary files go with the lines
@@ -247,6 +254,7 @@ int RunBatch(const Batch& batch) {
             std::fprintf(stderr, "kivbcd: line %d: %s: warning: %s\n", line.number, name,
                          warning.c_str());
     if (batch.oneJob) {
+        progress.Clear();
         label::Bytes job;
         for (const Line& line : lines) {
             if (!line.error.empty()) std::fprintf(stderr, "kivbcd: %s\n", line.error.c_str());
@@ -267,7 +275,8 @@ int RunBatch(const Batch& batch) {
             if (line.file && !line.file->Rename(message))
                 line.error = "line " + std::to_string(line.number) + ": " + message;
         },
-        [](size_t) {});
+        [&](size_t done) { progress.Show(lines.size() + done); });
+    progress.Clear();
     bool failed = false;
     for (const Line& line : lines)
         if (!line.error.empty()) {

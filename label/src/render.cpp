@@ -51,6 +51,8 @@ Result<Label> Render(std::string_view name, std::string_view data, const Options
     const Options& options = resolved.value();
     if (auto error = CheckRanges(options)) return *std::move(error);
     if (auto error = CheckApplies(*asked, options)) return *std::move(error);
+    if (options.text && !OcrBReady())
+        return Error{ErrorKind::kOutput, "the OCR-B font built into the library cannot be read", 0};
     // The core checks data as terminated strings, so a NUL would cut it short.
     if (const size_t nul = data.find('\0'); nul != std::string_view::npos)
         return Error{ErrorKind::kData,

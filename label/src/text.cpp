@@ -60,6 +60,8 @@ std::vector<char32_t> CharactersOf(const std::string& text) {
 
 const FontMetrics& OcrBMetrics() { return OcrB().metrics; }
 
+bool OcrBReady() { return OcrB().ok; }
+
 std::vector<PlacedGlyph> PlaceText(const TextRun& run) {
     std::vector<PlacedGlyph> glyphs;
     const Face& face = OcrB();

@@ -17,6 +17,10 @@ struct FontMetrics {
 };
 const FontMetrics& OcrBMetrics();
 
+// False when the face built in cannot be read (a broken build): a label with
+// text is then refused rather than drawn without it.
+bool OcrBReady();
+
 // A glyph of a run where the raster and the vector writers put it: the pen
 // at whole dots, so that every digit of a size is drawn alike.
 struct PlacedGlyph {
