@@ -1,6 +1,6 @@
 // The inputs every figure of the benchmark is taken on: one typical symbol
-// per protocol and companion row, at widthIndex 1 (narrow element or module
-// of 3 dots), with the same content for zint.
+// per protocol and companion row, at widthIndex 1, 4 and 8 (narrow element or
+// module of 3, 6 and 10 dots), with the same content for zint.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@ struct ZintInput {
     int option2 = 0;         // zint's check character switch
     const char* data = "";   // the same content in zint's syntax
     int row = 0;             // the module row that matches the library's row
-    int dotsPerModule = 3;   // the same narrow width in dots
+    int fixedDots = 0;       // dots per module when the symbology ignores widthIndex
 };
 
 struct Case {
@@ -30,7 +30,9 @@ struct Case {
     bool companion() const { return protocol >= BCD_COMPANION; }
 };
 
-constexpr int16_t kWidthIndex = 1;
+// The widths of the benchmark: the width of the timing table, a 300 dpi and a
+// 600 dpi module. The floor and Bcd_CheckData are timed at the first alone.
+constexpr int16_t kWidthIndices[] = {1, 4, 8};
 
 // BARCODE_* values of zint.h, kept here so this header does not need zint.
 constexpr int kZintC25Inter = 3, kZintCode39 = 8, kZintEanX = 13, kZintGs1_128 = 16,
@@ -63,11 +65,16 @@ inline const Case kCases[] = {
     {"POSTNET row 2", BCD_POSTNET + BCD_COMPANION, "12345678901", 0, 2, {}},
 };
 
-inline BcdBarcode MakeRecord(const Case& c) {
+// The module width in dots at which zint's row matches the library's.
+inline int ZintDotsPerModule(const Case& c, int16_t widthIndex) {
+    return c.zint.fixedDots != 0 ? c.zint.fixedDots : widthIndex + 2;
+}
+
+inline BcdBarcode MakeRecord(const Case& c, int16_t widthIndex) {
     BcdBarcode r;
     std::memset(&r, 0, sizeof r);
     r.protocol = c.protocol;
-    r.widthIndex = kWidthIndex;
+    r.widthIndex = widthIndex;
     r.checkDigit = c.checkDigit;
     r.ratio = c.ratio;
     std::memcpy(r.data, c.data.data(), c.data.size());

@@ -1,6 +1,7 @@
 // The benchmark binary. Without arguments of its own it times everything in
 // one run and ends with one table; with --instructions it makes the calls
-// that bench/instructions.sh counts under callgrind.
+// that bench/instructions.sh counts under callgrind; with --widths it times
+// the library alone at every widthIndex from 0 to 14.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -51,8 +52,6 @@ private:
     std::map<std::string, double> ns_;
 };
 
-std::string Name(Work work, const Case& c) { return std::string(bench::WorkName(work)) + "/" + c.name; }
-
 std::string Cell(double value, const char* format) {
     if (value < 0) return "-";
     char buffer[32];
@@ -60,19 +59,37 @@ std::string Cell(double value, const char* format) {
     return buffer;
 }
 
+double Ratio(double numerator, double denominator) {
+    return numerator > 0 && denominator > 0 ? numerator / denominator : -1.0;
+}
+
+// One row per case: at each width the library, zint with its table
+// conversion, and their ratio; then the floor and Bcd_CheckData at widthIndex 1.
 void PrintTable(const TableReporter& times) {
-    std::printf("\n%-16s %5s %11s %9s %10s %10s %10s %14s\n", "protocol", "code", "library ns",
-                "zint ns", "zint/lib", "floor/lib", "same dots", "CheckData ns");
+    std::printf("\n%-16s %5s", "protocol", "code");
+    for (const int16_t w : bench::kWidthIndices) {
+        char names[3][16];
+        std::snprintf(names[0], sizeof names[0], "lib@%d", w);
+        std::snprintf(names[1], sizeof names[1], "zint@%d", w);
+        std::snprintf(names[2], sizeof names[2], "ratio@%d", w);
+        std::printf(" %9s %9s %8s", names[0], names[1], names[2]);
+    }
+    std::printf(" %10s %10s %13s\n", "floor/lib", "same dots", "CheckData ns");
     for (const Case& c : bench::kCases) {
-        const double library = times.Ns(Name(Work::kLibrary, c));
-        const double zint = times.Ns(Name(Work::kZint, c));
-        const double floor = times.Ns(Name(Work::kFloor, c));
-        const double check = times.Ns(Name(Work::kCheckData, c));
-        const char* same = !bench::HasWork(c, Work::kZint) ? "-" : bench::SameRow(c) ? "yes" : "no";
-        std::printf("%-16s %5d %11s %9s %10s %10s %10s %14s\n", c.name, c.protocol,
-                    Cell(library, "%.1f").c_str(), Cell(zint, "%.0f").c_str(),
-                    Cell(zint > 0 && library > 0 ? zint / library : -1, "%.1f").c_str(),
-                    Cell(floor > 0 && library > 0 ? floor / library : -1, "%.2f").c_str(), same,
+        std::printf("%-16s %5d", c.name, c.protocol);
+        bool same = bench::HasWork(c, Work::kZint, 1);
+        for (const int16_t w : bench::kWidthIndices) {
+            const double library = times.Ns(bench::BenchmarkName(Work::kLibrary, c, w));
+            const double zint = times.Ns(bench::BenchmarkName(Work::kZint, c, w));
+            std::printf(" %9s %9s %8s", Cell(library, "%.1f").c_str(), Cell(zint, "%.0f").c_str(),
+                        Cell(Ratio(zint, library), "%.1f").c_str());
+            same = same && bench::SameRow(c, w);
+        }
+        const double floor = times.Ns(bench::BenchmarkName(Work::kFloor, c, 1));
+        const double library = times.Ns(bench::BenchmarkName(Work::kLibrary, c, 1));
+        const double check = times.Ns(bench::BenchmarkName(Work::kCheckData, c, 1));
+        const char* sameDots = !bench::HasWork(c, Work::kZint, 1) ? "-" : same ? "yes" : "no";
+        std::printf(" %10s %10s %13s\n", Cell(Ratio(floor, library), "%.2f").c_str(), sameDots,
                     Cell(check, "%.1f").c_str());
     }
 
@@ -95,9 +112,10 @@ void PrintTable(const TableReporter& times) {
     }
 }
 
-// Each work on each case in two batches, `calls` and 2 * `calls` calls, each
-// batch collected alone and dumped under "<work>|<case>|<calls>"; the
-// difference of the two is the cost of `calls` calls.
+// Each work on each case at each width in two batches, `calls` and
+// 2 * `calls` calls, each batch collected alone and dumped under
+// "<work>|<case>|<widthIndex>|<calls>"; the difference of the two is the cost
+// of `calls` calls.
 int CountInstructions(int calls) {
 #ifdef KIVBCD_HAVE_CALLGRIND
     if (RUNNING_ON_VALGRIND == 0) {
@@ -106,18 +124,20 @@ int CountInstructions(int calls) {
     }
     constexpr Work kWorks[] = {Work::kLibrary, Work::kZint, Work::kFloor, Work::kCheckData};
     for (const Case& c : bench::kCases)
-        for (const Work work : kWorks) {
-            if (!bench::HasWork(c, work)) continue;
-            bench::RunCalls(c, work, 10);  // first calls: lazy binding, zint's set-up
-            for (int batch = calls; batch <= 2 * calls; batch += calls) {
-                CALLGRIND_TOGGLE_COLLECT;
-                bench::RunCalls(c, work, batch);
-                CALLGRIND_TOGGLE_COLLECT;
-                const std::string label =
-                    std::string(bench::WorkName(work)) + "|" + c.name + "|" + std::to_string(batch);
-                CALLGRIND_DUMP_STATS_AT(label.c_str());
+        for (const int16_t w : bench::kWidthIndices)
+            for (const Work work : kWorks) {
+                if (!bench::HasWork(c, work, w)) continue;
+                bench::RunCalls(c, work, w, 10);  // first calls: lazy binding, zint's set-up
+                for (int batch = calls; batch <= 2 * calls; batch += calls) {
+                    CALLGRIND_TOGGLE_COLLECT;
+                    bench::RunCalls(c, work, w, batch);
+                    CALLGRIND_TOGGLE_COLLECT;
+                    const std::string label = std::string(bench::WorkName(work)) + "|" + c.name +
+                                              "|" + std::to_string(w) + "|" +
+                                              std::to_string(batch);
+                    CALLGRIND_DUMP_STATS_AT(label.c_str());
+                }
             }
-        }
     return 0;
 #else
     (void)calls;
@@ -126,11 +146,34 @@ int CountInstructions(int calls) {
 #endif
 }
 
+// The library at every widthIndex from 0 to 14, and the slowest of them
+// against widthIndex 1: the row is 512 bytes whatever the width, so the time
+// should hardly move.
+int PrintWidths() {
+    std::printf("%-16s", "ns by widthIndex");
+    for (int w = 0; w <= 14; ++w) std::printf(" %6d", w);
+    std::printf(" %9s\n", "max/w1");
+    for (const Case& c : bench::kCases) {
+        std::printf("%-16s", c.name);
+        double slowest = 0;
+        double atOne = 0;
+        for (int16_t w = 0; w <= 14; ++w) {
+            const double ns = bench::LibraryNsAtWidth(c, w);
+            if (w == 1) atOne = ns;
+            if (ns > slowest) slowest = ns;
+            std::printf(" %6s", Cell(ns, "%.0f").c_str());
+        }
+        std::printf(" %9s\n", Cell(Ratio(slowest, atOne), "%.2f").c_str());
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--instructions") == 0)
         return CountInstructions(argc >= 3 ? std::atoi(argv[2]) : 1000);
+    if (argc >= 2 && std::strcmp(argv[1], "--widths") == 0) return PrintWidths();
 
     bench::RegisterRenderBenchmarks();
     benchmark::Initialize(&argc, argv);

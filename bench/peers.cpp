@@ -2,6 +2,7 @@
 
 #include <zint.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace bench {
@@ -13,9 +14,60 @@ void ClearRow(uint8_t (&image)[BCD_IMAGE_SIZE]) {
     for (int i = 0; i < BCD_IMAGE_SIZE; i += 16) std::memcpy(image + i, &zero, sizeof zero);
 }
 
+ZintRenderer::ZintRenderer(const ZintInput& input, int dotsPerModule)
+    : input_(input),
+      length_(static_cast<int>(std::strlen(input.data))),
+      dots_(dotsPerModule),
+      symbol_(ZBarcode_Create()),
+      bytes_{} {
+    symbol_->symbology = input.symbology;
+    symbol_->option_2 = input.option2;
+    if (dots_ < 1 || dots_ > kMaxDotsPerModule) std::abort();
+    for (int modules = 0; modules < 256; ++modules)
+        for (int m = 0; m < 8; ++m)
+            if (((modules >> m) & 1) != 0)
+                for (int d = m * dots_; d < (m + 1) * dots_; ++d)
+                    bytes_[modules][d / 8] = static_cast<uint8_t>(bytes_[modules][d / 8] | 1 << (d % 8));
+}
+
+ZintRenderer::~ZintRenderer() { ZBarcode_Delete(symbol_); }
+
+bool ZintRenderer::Render(BcdBarcode& row) {
+    ZBarcode_Clear(symbol_);
+    if (ZBarcode_Encode(symbol_, reinterpret_cast<const unsigned char*>(input_.data), length_) >=
+        ZINT_ERROR)
+        return false;
+    const zint_symbol& s = *symbol_;
+    const int width = s.width * dots_ <= BCD_IMAGE_SIZE * 8 ? s.width : BCD_IMAGE_SIZE * 8 / dots_;
+    // Every byte of zint's row (8 modules, first in bit 0) gives dots_ whole
+    // bytes; the last one, cut to the modules of the symbol, is followed by
+    // light bytes to the end of the row.
+    const uint8_t* modules = s.encoded_data[input_.row];
+    uint8_t* out = row.image;
+    uint8_t* const end = row.image + BCD_IMAGE_SIZE;
+    const int wholeBytes = width / 8;
+    for (int i = 0; i < wholeBytes; ++i, out += dots_) {
+        if (end - out >= kMaxDotsPerModule)
+            std::memcpy(out, bytes_[modules[i]], kMaxDotsPerModule);  // dots_ of them kept
+        else
+            std::memcpy(out, bytes_[modules[i]], static_cast<size_t>(dots_));
+    }
+    const int rest = width % 8;
+    if (rest != 0) {
+        const uint8_t* last = bytes_[modules[wholeBytes] & ((1u << rest) - 1)];
+        const int lastBytes = (rest * dots_ + 7) / 8;
+        std::memcpy(out, last, static_cast<size_t>(lastBytes));
+        out += lastBytes;
+    }
+    std::memset(out, 0, static_cast<size_t>(end - out));
+    row.symbolWidth = static_cast<int16_t>(width * dots_);
+    return true;
+}
+
 namespace {
 
-// Dots appended left to right into a 64-bit word, stored 8 bytes at a time.
+// The floor's dots, appended left to right into a 64-bit word, stored 8
+// bytes at a time.
 class DotSink {
 public:
     explicit DotSink(uint8_t* image) : out_(image) {}
@@ -30,12 +82,6 @@ public:
             word_ = (dots >> 1) >> (n - 1 - fill_);
         }
     }
-    void Run(int n, bool dark) {
-        for (; n > 0; n -= 64) {
-            const int take = n < 64 ? n : 64;
-            Append(dark ? ~uint64_t{0} >> (64 - take) : 0, take);
-        }
-    }
     void Flush() {
         if (fill_ > 0) std::memcpy(out_, &word_, static_cast<size_t>((fill_ + 7) / 8));
     }
@@ -45,46 +91,6 @@ private:
     uint64_t word_ = 0;
     int fill_ = 0;
 };
-
-bool Module(const zint_symbol& s, int row, int column) {
-    return ((s.encoded_data[row][column >> 3] >> (column & 7)) & 1) != 0;
-}
-
-}  // namespace
-
-ZintRenderer::ZintRenderer(const ZintInput& input)
-    : input_(input), length_(static_cast<int>(std::strlen(input.data))), symbol_(ZBarcode_Create()) {
-    symbol_->symbology = input.symbology;
-    symbol_->option_2 = input.option2;
-}
-
-ZintRenderer::~ZintRenderer() { ZBarcode_Delete(symbol_); }
-
-bool ZintRenderer::Render(BcdBarcode& row) {
-    ZBarcode_Clear(symbol_);
-    if (ZBarcode_Encode(symbol_, reinterpret_cast<const unsigned char*>(input_.data), length_) >=
-        ZINT_ERROR)
-        return false;
-    // The module row as runs of one colour, each run * dotsPerModule dots.
-    const zint_symbol& s = *symbol_;
-    ClearRow(row.image);
-    DotSink sink(row.image);
-    const int width = s.width * input_.dotsPerModule <= BCD_IMAGE_SIZE * 8
-                          ? s.width
-                          : BCD_IMAGE_SIZE * 8 / input_.dotsPerModule;
-    for (int column = 0; column < width;) {
-        const bool dark = Module(s, input_.row, column);
-        int end = column + 1;
-        while (end < width && Module(s, input_.row, end) == dark) ++end;
-        sink.Run((end - column) * input_.dotsPerModule, dark);
-        column = end;
-    }
-    sink.Flush();
-    row.symbolWidth = static_cast<int16_t>(width * input_.dotsPerModule);
-    return true;
-}
-
-namespace {
 
 constexpr int kModule = 3;  // dots
 

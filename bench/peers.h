@@ -12,12 +12,16 @@ struct zint_symbol;
 
 namespace bench {
 
-// zint on one reused symbol: ZBarcode_Clear, ZBarcode_Encode, then its module
-// row turned into a 1-bit dot row at the same narrow width in `row.image`,
-// dot k in bit (k % 8) of byte (k / 8), as a printer needs it.
+// zint's fastest path to the same dot row: on one reused symbol
+// ZBarcode_Clear and ZBarcode_Encode, then its module row turned into a 1-bit
+// dot row at `dotsPerModule` dots per module in `row.image`, dot k in bit
+// (k % 8) of byte (k / 8), as a printer needs it. The conversion takes the
+// row 8 modules at a time: a table built once per width gives the
+// dotsPerModule whole bytes of each byte of zint's row, so that what is
+// timed is zint's encoding and not the conversion.
 class ZintRenderer {
 public:
-    explicit ZintRenderer(const ZintInput& input);
+    ZintRenderer(const ZintInput& input, int dotsPerModule);
     ~ZintRenderer();
     ZintRenderer(const ZintRenderer&) = delete;
     ZintRenderer& operator=(const ZintRenderer&) = delete;
@@ -26,9 +30,14 @@ public:
     bool Render(BcdBarcode& row);
 
 private:
+    static constexpr int kMaxDotsPerModule = 16;
+
     const ZintInput& input_;
     int length_;
+    int dots_;  // per module
     zint_symbol* symbol_;
+    // The dots of every byte of 8 modules, dots_ bytes of each.
+    uint8_t bytes_[256][kMaxDotsPerModule];
 };
 
 // The floor: EAN-13 at a 3-dot module, from the twelve digits in r.data:

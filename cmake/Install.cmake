@@ -21,6 +21,7 @@ if(WIN32)
     ARCHIVE DESTINATION ${KIVBCD_WINDOWS_ARCH})
   install(FILES ${KIVBCD_WINDOWS_INSTALL_FILES} DESTINATION ${KIVBCD_WINDOWS_ARCH})
   install(FILES include/kivbcd.h DESTINATION include)
+  install(FILES include/kivbcd/refusal.h DESTINATION include/kivbcd)
   install(FILES LICENSE CHANGELOG.md docs/windows/README.md DESTINATION .)
   return()
 endif()
@@ -37,6 +38,8 @@ install(TARGETS kivbcd_static EXPORT KivbcdTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES include/kivbcd.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+install(FILES include/kivbcd/refusal.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kivbcd
+  COMPONENT development)
 
 install(EXPORT KivbcdTargets NAMESPACE Kivbcd:: DESTINATION ${KIVBCD_CMAKE_DIR}
   COMPONENT development)

@@ -25,7 +25,7 @@ BCD_API int BCD_CALL Bcd_CheckProtocol(int32_t protocol) {
 }
 
 BCD_API int BCD_CALL Bcd_GetBarcode(BcdBarcode* barcode) {
-    return barcode != nullptr && kivbcd::GetBarcode(*barcode) ? 1 : 0;
+    return barcode != nullptr && kivbcd::GetBarcode(*barcode) == kivbcd::Refusal::kNone ? 1 : 0;
 }
 
 BCD_API int BCD_CALL Bcd_GetProtocolLimit(int32_t protocol, int32_t* minLength,

@@ -21,7 +21,7 @@ bool CheckProtocol(int32_t protocol) {
 
 namespace {
 
-bool Dispatch(BcdBarcode& r, int16_t length) {
+Refusal Dispatch(BcdBarcode& r, int16_t length) {
     switch (r.protocol) {
         case BCD_CODE39: return EncodeCode39(r, length);
         case BCD_ITF: return EncodeItf(r, length, BCD_ITF);
@@ -43,15 +43,16 @@ bool Dispatch(BcdBarcode& r, int16_t length) {
         case BCD_EAN13_ADDON5: return EncodeEan13AddOn(r, length, 18, 0);
         case BCD_EAN13_ADDON2 + BCD_COMPANION: return EncodeEan13AddOn(r, length, 15, 1);
         case BCD_EAN13_ADDON5 + BCD_COMPANION: return EncodeEan13AddOn(r, length, 18, 1);
-        default: return false;
+        default: return Refusal::kProtocol;
     }
 }
 
 }  // namespace
 
 // An unknown protocol is refused by Dispatch, which has no case for it.
-bool GetBarcode(BcdBarcode& r) {
-    if (r.length <= 0 || r.widthIndex < 0) return false;
+Refusal GetBarcode(BcdBarcode& r) {
+    if (r.length <= 0) return Refusal::kLength;
+    if (r.widthIndex < 0) return Refusal::kWidth;
     const int16_t length = r.length > kMaxDataLength ? kMaxDataLength : r.length;
     return Dispatch(r, length);
 }

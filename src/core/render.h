@@ -2,17 +2,19 @@
 //
 // A symbol is rendered whole or not at all. An encoder first works out
 // everything it needs from the data (text, widths, symbol values) in locals
-// and returns false, before touching the record, when the symbol cannot be
-// drawn: a character it has no pattern for, a text longer than the record
-// holds, or more dots than the row has. Only then does it call StartRow and
-// write the record.
+// and returns its Refusal, before touching the record, when the symbol cannot
+// be drawn: a text longer than the record holds, a character it has no
+// pattern for, or more dots than the row has (checked in that order). Only
+// then does it call StartRow and write the record.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
-#include "core/row.h"
+#include "core/element_width.h"
+#include "core/row_writer.h"
 #include "kivbcd.h"
+#include "kivbcd/refusal.h"
 
 namespace kivbcd {
 
@@ -20,24 +22,12 @@ constexpr int16_t kMaxDataLength = BCD_DATA_SIZE;
 
 bool CheckProtocol(int32_t protocol);
 
-// Renders the record; false leaves it unchanged byte for byte.
-bool GetBarcode(BcdBarcode& barcode);
+// Renders the record (Refusal::kNone); any other result leaves it unchanged
+// byte for byte.
+Refusal GetBarcode(BcdBarcode& barcode);
 
-// True when a symbol of `dots` drawn dots fits the row (a narrow width that
-// wrapped below 1 gives a count of 0 or less, which never fits).
-constexpr bool FitsRow(int32_t dots) { return dots > 0 && dots <= BCD_IMAGE_SIZE * 8; }
-
-// FitsRow for a wide/narrow symbol: both widths must be at least one dot too,
-// since a wide width that wrapped in 16 bits can leave a count that fits.
-constexpr bool FitsWideNarrowRow(int16_t narrow, int16_t wide, int32_t dots) {
-    return narrow > 0 && wide > 0 && FitsRow(dots);
-}
-
-constexpr bool FitsText(int32_t characters) { return characters >= 0 && characters <= BCD_TEXT_SIZE; }
-
-// The point of no return for an encoder that draws through a RowWriter:
-// stores the lowered length. The writer writes every byte of the row, so the
-// row is not cleared first.
+// The point of no return for an encoder: stores the lowered length. The
+// writer writes every byte of the row, so the row is not cleared first.
 inline RowWriter StartRow(BcdBarcode& barcode, int16_t length) {
     barcode.length = length;
     return RowWriter(barcode);

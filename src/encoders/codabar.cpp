@@ -4,7 +4,6 @@
 #include "encoders/codabar.h"
 
 #include "core/render.h"
-#include "core/row.h"
 #include "encoders/byte_table.h"
 #include "encoders/encoders.h"
 
@@ -12,24 +11,58 @@ namespace kivbcd {
 
 namespace {
 
-constexpr int kElements = 7;
-constexpr int kMostWide = 3;  // the characters from ":" on; the others have two
-constexpr uint8_t kFirstThreeWide = 12;  // ":" and every value above it
+constexpr int kMostWide = 3;
 constexpr int16_t kCheckModulus = 16;
+
+using Character = ElementPattern<7, kMostWide>;
+
+constexpr Character E(const char (&elements)[8]) { return Elements<kMostWide>(elements); }
 
 // The standard Codabar character table, indexed by value; bar, space, bar,
 // ..., 1 for a wide element.
-constexpr uint16_t kPatterns[20] = {
-    WideMask("0000011"), WideMask("0000110"), WideMask("0001001"), WideMask("1100000"),  // 0 1 2 3
-    WideMask("0010010"), WideMask("1000010"), WideMask("0100001"), WideMask("0100100"),  // 4 5 6 7
-    WideMask("0110000"), WideMask("1001000"), WideMask("0001100"), WideMask("0011000"),  // 8 9 - $
-    WideMask("1000101"), WideMask("1010001"), WideMask("1010100"), WideMask("0010101"),  // : / . +
-    WideMask("0011010"), WideMask("0101001"), WideMask("0001011"), WideMask("0001110"),  // A B C D
+constexpr Character kPatterns[20] = {
+    E("0000011"), E("0000110"), E("0001001"), E("1100000"),  // 0 1 2 3
+    E("0010010"), E("1000010"), E("0100001"), E("0100100"),  // 4 5 6 7
+    E("0110000"), E("1001000"), E("0001100"), E("0011000"),  // 8 9 - $
+    E("1000101"), E("1010001"), E("1010100"), E("0010101"),  // : / . +
+    E("0011010"), E("0101001"), E("0001011"), E("0001110"),  // A B C D
 };
+
+// Each character with its gap, one more element, narrow and light.
+struct Gapped {
+    ElementPattern<8, kMostWide> of[20];
+};
+
+constexpr Gapped WithGaps() {
+    Gapped gapped{};
+    for (int v = 0; v < 20; ++v) gapped.of[v] = ThenNarrowSpace(kPatterns[v]);
+    return gapped;
+}
+
+constexpr ElementTable<8, kMostWide, 20> kDrawn(WithGaps().of);
 
 constexpr char kCharacters[] = "0123456789-$:/.+ABCD";  // values 0 to 19
 
-bool IsThreeWide(uint8_t value) { return value >= kFirstThreeWide; }
+// Every character has two or three wide elements (the symbol width counts
+// on it).
+constexpr bool TwoOrThreeWideEach() {
+    for (const Character& c : kPatterns)
+        if (CountOnes(c.wide) != 2 && CountOnes(c.wide) != 3) return false;
+    return true;
+}
+static_assert(TwoOrThreeWideEach());
+
+// The values of the characters with three wide elements, one bit each,
+// worked out from the table.
+constexpr uint32_t ThreeWideValues() {
+    uint32_t values = 0;
+    for (uint32_t v = 0; v < 20; ++v)
+        if (CountOnes(kPatterns[v].wide) == 3) values |= 1u << v;
+    return values;
+}
+constexpr uint32_t kThreeWideValues = ThreeWideValues();
+
+int IsThreeWide(uint8_t value) { return static_cast<int>((kThreeWideValues >> value) & 1); }
 
 // The modulo-16 check value over the values of every data character.
 uint8_t CheckValue(int16_t sum) {
@@ -54,10 +87,10 @@ uint8_t CodabarChar(uint8_t value) {
     return value < sizeof kCharacters - 1 ? static_cast<uint8_t>(kCharacters[value]) : uint8_t{0};
 }
 
-bool EncodeCodabar(BcdBarcode& r, int16_t length) {
+Refusal EncodeCodabar(BcdBarcode& r, int16_t length) {
     const bool withCheck = r.checkDigit != 0;
     const int textLength = length + (withCheck ? 1 : 0);
-    if (!FitsText(textLength)) return false;
+    if (!FitsText(textLength)) return Refusal::kText;
 
     // One pass: the text, the check sum and the characters with three wide
     // elements.
@@ -68,14 +101,14 @@ bool EncodeCodabar(BcdBarcode& r, int16_t length) {
         const uint8_t value = CodabarValue(r.data[i]);
         text[i] = r.data[i];
         sum = static_cast<int16_t>(sum + value);
-        threeWide += IsThreeWide(value) ? 1 : 0;
+        threeWide += IsThreeWide(value);
     }
     if (withCheck) {
         // The check character goes just before the last (stop) character.
         const uint8_t check = CheckValue(sum);
         text[length] = text[length - 1];
         text[length - 1] = CodabarChar(check);
-        threeWide += IsThreeWide(check) ? 1 : 0;
+        threeWide += IsThreeWide(check);
     }
 
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
@@ -83,16 +116,15 @@ bool EncodeCodabar(BcdBarcode& r, int16_t length) {
     // Each character with its gap: seven elements and one narrow.
     const int32_t dots = threeWide * (3 * wide + 5 * narrow) +
                          (textLength - threeWide) * (2 * wide + 6 * narrow);
-    if (!FitsWideNarrowRow(narrow, wide, dots)) return false;
+    if (!FitsWideNarrowRow(narrow, wide, dots)) return Refusal::kRow;
 
-    const WideNarrowWidths widths(narrow, wide);
+    const ElementExpansion elements(narrow, wide);
     RowWriter row = StartRow(r, length);
     SetText(r, text, static_cast<int16_t>(textLength), static_cast<int16_t>(dots));
-    // Each character with its gap, one more element, narrow and light.
-    row.WideNarrowCharacters(textLength, kElements + 1, kMostWide, widths,
-                             [&text](int i) { return kPatterns[CodabarValue(text[i])]; });
+    for (int i = 0; i < textLength; ++i)
+        row.Put(kDrawn, CodabarValue(text[i]), elements);
     row.Finish();
-    return true;
+    return Refusal::kNone;
 }
 
 }  // namespace kivbcd

@@ -4,7 +4,6 @@
 #include "encoders/code128.h"
 
 #include "core/render.h"
-#include "core/row.h"
 #include "encoders/code128_bytes.h"
 #include "encoders/byte_table.h"
 #include "encoders/encoders.h"
@@ -13,77 +12,61 @@ namespace kivbcd {
 
 namespace {
 
-// A pattern as the standard prints it, one module width per element, bar
-// first ("212222"), folded into two bits per element (width - 1), the first
-// element in the lowest bits.
-constexpr uint16_t FoldWidths(const char* widths) {
-    uint16_t folded = 0;
-    for (int i = 0; widths[i] != '\0'; ++i)
-        folded = static_cast<uint16_t>(folded | ((widths[i] - '1') << (2 * i)));
-    return folded;
-}
-
-constexpr int ElementModules(uint16_t folded, int element) {
-    return ((folded >> (2 * element)) & 3) + 1;
-}
-
 constexpr int kStop = 106;
 constexpr int kValueCount = 107;
-constexpr int kCharacterElements = 6;
-constexpr int kStopElements = 7;
+
+using Character = ModulePattern<11>;
+
+constexpr Character C(const char (&widths)[7]) { return ModulesOfWidths<11>(widths); }
 
 // ISO/IEC 15417 symbol character patterns, indexed by symbol value.
-constexpr uint16_t kPatterns[kValueCount] = {
-    FoldWidths("212222"), FoldWidths("222122"), FoldWidths("222221"), FoldWidths("121223"),  //   0
-    FoldWidths("121322"), FoldWidths("131222"), FoldWidths("122213"), FoldWidths("122312"),  //   4
-    FoldWidths("132212"), FoldWidths("221213"), FoldWidths("221312"), FoldWidths("231212"),  //   8
-    FoldWidths("112232"), FoldWidths("122132"), FoldWidths("122231"), FoldWidths("113222"),  //  12
-    FoldWidths("123122"), FoldWidths("123221"), FoldWidths("223211"), FoldWidths("221132"),  //  16
-    FoldWidths("221231"), FoldWidths("213212"), FoldWidths("223112"), FoldWidths("312131"),  //  20
-    FoldWidths("311222"), FoldWidths("321122"), FoldWidths("321221"), FoldWidths("312212"),  //  24
-    FoldWidths("322112"), FoldWidths("322211"), FoldWidths("212123"), FoldWidths("212321"),  //  28
-    FoldWidths("232121"), FoldWidths("111323"), FoldWidths("131123"), FoldWidths("131321"),  //  32
-    FoldWidths("112313"), FoldWidths("132113"), FoldWidths("132311"), FoldWidths("211313"),  //  36
-    FoldWidths("231113"), FoldWidths("231311"), FoldWidths("112133"), FoldWidths("112331"),  //  40
-    FoldWidths("132131"), FoldWidths("113123"), FoldWidths("113321"), FoldWidths("133121"),  //  44
-    FoldWidths("313121"), FoldWidths("211331"), FoldWidths("231131"), FoldWidths("213113"),  //  48
-    FoldWidths("213311"), FoldWidths("213131"), FoldWidths("311123"), FoldWidths("311321"),  //  52
-    FoldWidths("331121"), FoldWidths("312113"), FoldWidths("312311"), FoldWidths("332111"),  //  56
-    FoldWidths("314111"), FoldWidths("221411"), FoldWidths("431111"), FoldWidths("111224"),  //  60
-    FoldWidths("111422"), FoldWidths("121124"), FoldWidths("121421"), FoldWidths("141122"),  //  64
-    FoldWidths("141221"), FoldWidths("112214"), FoldWidths("112412"), FoldWidths("122114"),  //  68
-    FoldWidths("122411"), FoldWidths("142112"), FoldWidths("142211"), FoldWidths("241211"),  //  72
-    FoldWidths("221114"), FoldWidths("413111"), FoldWidths("241112"), FoldWidths("134111"),  //  76
-    FoldWidths("111242"), FoldWidths("121142"), FoldWidths("121241"), FoldWidths("114212"),  //  80
-    FoldWidths("124112"), FoldWidths("124211"), FoldWidths("411212"), FoldWidths("421112"),  //  84
-    FoldWidths("421211"), FoldWidths("212141"), FoldWidths("214121"), FoldWidths("412121"),  //  88
-    FoldWidths("111143"), FoldWidths("111341"), FoldWidths("131141"), FoldWidths("114113"),  //  92
-    FoldWidths("114311"), FoldWidths("411113"), FoldWidths("411311"), FoldWidths("113141"),  //  96
-    FoldWidths("114131"), FoldWidths("311141"), FoldWidths("411131"), FoldWidths("211412"),  // 100
-    FoldWidths("211214"), FoldWidths("211232"),                                              // 104
-    FoldWidths("2331112"),                                                                   // stop
+constexpr Character kPatterns[kValueCount - 1] = {
+    C("212222"), C("222122"), C("222221"), C("121223"),  //   0
+    C("121322"), C("131222"), C("122213"), C("122312"),  //   4
+    C("132212"), C("221213"), C("221312"), C("231212"),  //   8
+    C("112232"), C("122132"), C("122231"), C("113222"),  //  12
+    C("123122"), C("123221"), C("223211"), C("221132"),  //  16
+    C("221231"), C("213212"), C("223112"), C("312131"),  //  20
+    C("311222"), C("321122"), C("321221"), C("312212"),  //  24
+    C("322112"), C("322211"), C("212123"), C("212321"),  //  28
+    C("232121"), C("111323"), C("131123"), C("131321"),  //  32
+    C("112313"), C("132113"), C("132311"), C("211313"),  //  36
+    C("231113"), C("231311"), C("112133"), C("112331"),  //  40
+    C("132131"), C("113123"), C("113321"), C("133121"),  //  44
+    C("313121"), C("211331"), C("231131"), C("213113"),  //  48
+    C("213311"), C("213131"), C("311123"), C("311321"),  //  52
+    C("331121"), C("312113"), C("312311"), C("332111"),  //  56
+    C("314111"), C("221411"), C("431111"), C("111224"),  //  60
+    C("111422"), C("121124"), C("121421"), C("141122"),  //  64
+    C("141221"), C("112214"), C("112412"), C("122114"),  //  68
+    C("122411"), C("142112"), C("142211"), C("241211"),  //  72
+    C("221114"), C("413111"), C("241112"), C("134111"),  //  76
+    C("111242"), C("121142"), C("121241"), C("114212"),  //  80
+    C("124112"), C("124211"), C("411212"), C("421112"),  //  84
+    C("421211"), C("212141"), C("214121"), C("412121"),  //  88
+    C("111143"), C("111341"), C("131141"), C("114113"),  //  92
+    C("114311"), C("411113"), C("411311"), C("113141"),  //  96
+    C("114131"), C("311141"), C("411131"), C("211412"),  // 100
+    C("211214"), C("211232"),                                              // 104
 };
 
-constexpr int PatternElements(int value) {
-    return value == kStop ? kStopElements : kCharacterElements;
-}
+// The stop character, 13 modules.
+constexpr ModulePattern<13> kStopPattern = ModulesOfWidths<13>("2331112");
 
-// Every character is 11 modules with an even number of bar modules, the stop
-// 13; no two patterns are alike.
+// Every character has an even number of dark modules (the bars add up to
+// an even width); no two patterns are alike. The module counts are in the
+// types: ModulesOfWidths refuses widths that do not add up.
 constexpr bool PatternsAreSound() {
-    for (int v = 0; v < kValueCount; ++v) {
-        int modules = 0, barModules = 0;
-        for (int e = 0; e < PatternElements(v); ++e) {
-            modules += ElementModules(kPatterns[v], e);
-            if (e % 2 == 0) barModules += ElementModules(kPatterns[v], e);
-        }
-        if (modules != (v == kStop ? 13 : 11) || barModules % 2 != 0) return false;
+    for (int v = 0; v < kValueCount - 1; ++v) {
+        if (CountOnes(kPatterns[v].dark) % 2 != 0) return false;
         for (int w = 0; w < v; ++w)
-            if (kPatterns[w] == kPatterns[v]) return false;
+            if (kPatterns[w].dark == kPatterns[v].dark) return false;
     }
-    return true;
+    return CountOnes(kStopPattern.dark) % 2 == 0;
 }
 static_assert(PatternsAreSound());
+static_assert(kPatterns[0].dark == 0b00110011011 &&         // 212222: 11011001100
+              kStopPattern.dark == 0b1101011100011);       // 2331112: 1100011101011
 
 // Symbol values with a meaning of their own.
 constexpr uint8_t kFnc1 = 102, kFnc2 = 97, kFnc3 = 96;
@@ -276,61 +259,14 @@ bool AllBytesHaveValues(const uint8_t* data, int length) {
     return true;
 }
 
-// Every pattern as its run of modules, first module in bit 0 (1 dark),
-// derived from kPatterns.
-struct ModulePatterns {
-    uint16_t modules[kValueCount];
-};
-
-constexpr ModulePatterns ExpandPatterns() {
-    ModulePatterns expanded{};
-    for (int v = 0; v < kValueCount; ++v) {
-        int m = 0;
-        for (int e = 0; e < PatternElements(v); ++e)
-            for (int k = 0; k < ElementModules(kPatterns[v], e); ++k, ++m)
-                if (e % 2 == 0) expanded.modules[v] = static_cast<uint16_t>(expanded.modules[v] | 1u << m);
-    }
-    return expanded;
-}
-
-constexpr ModulePatterns kModulePatterns = ExpandPatterns();
-static_assert(kModulePatterns.modules[0] == 0b00110011011 &&        // 212222: 11011001100
-              kModulePatterns.modules[kStop] == 0b1101011100011);  // 2331112: 1100011101011
-
-constexpr int kCharacterModules = 11;
-constexpr int kStopModules = 13;
-
-// The characters expanded to dots for the module widths at which one fits a
-// 64-bit word (11 x 5 = 55 dots), indexed by width and value; derived from
-// kModulePatterns.
-constexpr int kMaxExpandedModule = 5;
-
-struct CharacterDots {
-    uint64_t dots[kMaxExpandedModule + 1][kValueCount];
-};
-
-constexpr CharacterDots ExpandCharacters() {
-    CharacterDots table{};
-    for (int width = 1; width <= kMaxExpandedModule; ++width)
-        for (int v = 0; v < kValueCount; ++v)
-            for (int m = 0; m < kStopModules; ++m)
-                if (((kModulePatterns.modules[v] >> m) & 1) != 0)
-                    table.dots[width][v] |= (~uint64_t{0} >> (64 - width)) << (m * width);
-    return table;
-}
-
-constexpr CharacterDots kCharacterDots = ExpandCharacters();
+constexpr ModuleTable<11, kValueCount - 1> kCharacters(kPatterns);
 
 // The values from the start character to the stop, which is always last.
-void DrawValues(RowWriter& row, const uint8_t* values, int count, int16_t module) {
-    if (module >= 1 && module <= kMaxExpandedModule) {
-        const auto& dots = kCharacterDots.dots[module];
-        for (int i = 0; i + 1 < count; ++i) row.Append(dots[values[i]], kCharacterModules * module);
-    } else {
-        for (int i = 0; i + 1 < count; ++i)
-            row.Modules(kModulePatterns.modules[values[i]], kCharacterModules, module);
-    }
-    row.Modules(kModulePatterns.modules[kStop], kStopModules, module);
+void DrawValues(RowWriter& writer, const uint8_t* values, int count, const ModuleExpansion modules) {
+    RowWriter row = writer;  // locals, which the compiler keeps in registers
+    for (int i = 0; i + 1 < count; ++i) row.Put(kCharacters, values[i], modules);
+    row.Put(kStopPattern, modules);
+    writer = row;
 }
 
 }  // namespace
@@ -341,20 +277,20 @@ int16_t Code128Values(const uint8_t* data, int16_t length, int16_t ean128,
     return static_cast<int16_t>(ValueWriter(data, length, values).Encode(ean128 != 0));
 }
 
-bool EncodeCode128(BcdBarcode& r, int16_t length, int16_t ean128) {
-    if (!FitsText(length)) return false;
+Refusal EncodeCode128(BcdBarcode& r, int16_t length, int16_t ean128) {
+    if (!FitsText(length)) return Refusal::kText;
     uint8_t values[kCode128MaxValues];
     const int16_t count = Code128Values(r.data, length, ean128, values);
-    if (count == 0) return false;
+    if (count == 0) return Refusal::kCharacter;
     const int16_t module = ElementWidth(0, r.widthIndex, r.ratio);
     const int32_t dots = Code128Modules(count) * module;
-    if (!FitsRow(dots)) return false;
+    if (!FitsRow(dots)) return Refusal::kRow;
 
     RowWriter row = StartRow(r, length);
     SetText(r, r.data, length, static_cast<int16_t>(dots));  // the text is the data
-    DrawValues(row, values, count, module);
+    DrawValues(row, values, count, ModuleExpansion(module));
     row.Finish();
-    return true;
+    return Refusal::kNone;
 }
 
 }  // namespace kivbcd

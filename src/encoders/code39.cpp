@@ -3,7 +3,6 @@
 #include "encoders/code39.h"
 
 #include "core/render.h"
-#include "core/row.h"
 #include "encoders/byte_table.h"
 #include "encoders/encoders.h"
 
@@ -12,28 +11,53 @@ namespace kivbcd {
 namespace {
 
 constexpr uint8_t kStartStop = '*';
-constexpr int kElements = 9;
 constexpr int kWideElements = 3;
+
+using Character = ElementPattern<9, kWideElements>;
+
+constexpr Character E(const char (&elements)[10]) { return Elements<kWideElements>(elements); }
 
 // ISO/IEC 16388 character table, indexed by value; bar, space, bar, ...,
 // 1 for a wide element.
-constexpr uint16_t kPatterns[44] = {
-    WideMask("000110100"), WideMask("100100001"), WideMask("001100001"),  // 0 1 2
-    WideMask("101100000"), WideMask("000110001"), WideMask("100110000"),  // 3 4 5
-    WideMask("001110000"), WideMask("000100101"), WideMask("100100100"),  // 6 7 8
-    WideMask("001100100"), WideMask("100001001"), WideMask("001001001"),  // 9 A B
-    WideMask("101001000"), WideMask("000011001"), WideMask("100011000"),  // C D E
-    WideMask("001011000"), WideMask("000001101"), WideMask("100001100"),  // F G H
-    WideMask("001001100"), WideMask("000011100"), WideMask("100000011"),  // I J K
-    WideMask("001000011"), WideMask("101000010"), WideMask("000010011"),  // L M N
-    WideMask("100010010"), WideMask("001010010"), WideMask("000000111"),  // O P Q
-    WideMask("100000110"), WideMask("001000110"), WideMask("000010110"),  // R S T
-    WideMask("110000001"), WideMask("011000001"), WideMask("111000000"),  // U V W
-    WideMask("010010001"), WideMask("110010000"), WideMask("011010000"),  // X Y Z
-    WideMask("010000101"), WideMask("110000100"), WideMask("011000100"),  // - . space
-    WideMask("010101000"), WideMask("010100010"), WideMask("010001010"),  // $ / +
-    WideMask("000101010"), WideMask("010010100"),                         // % *
+constexpr Character kPatterns[44] = {
+    E("000110100"), E("100100001"), E("001100001"),  // 0 1 2
+    E("101100000"), E("000110001"), E("100110000"),  // 3 4 5
+    E("001110000"), E("000100101"), E("100100100"),  // 6 7 8
+    E("001100100"), E("100001001"), E("001001001"),  // 9 A B
+    E("101001000"), E("000011001"), E("100011000"),  // C D E
+    E("001011000"), E("000001101"), E("100001100"),  // F G H
+    E("001001100"), E("000011100"), E("100000011"),  // I J K
+    E("001000011"), E("101000010"), E("000010011"),  // L M N
+    E("100010010"), E("001010010"), E("000000111"),  // O P Q
+    E("100000110"), E("001000110"), E("000010110"),  // R S T
+    E("110000001"), E("011000001"), E("111000000"),  // U V W
+    E("010010001"), E("110010000"), E("011010000"),  // X Y Z
+    E("010000101"), E("110000100"), E("011000100"),  // - . space
+    E("010101000"), E("010100010"), E("010001010"),  // $ / +
+    E("000101010"), E("010010100"),                         // % *
 };
+
+// Exactly three of the nine elements of every character are wide, so that
+// every character with its gap is 7 narrow and 3 wide elements wide.
+constexpr bool ThreeWideEach() {
+    for (const Character& c : kPatterns)
+        if (CountOnes(c.wide) != kWideElements) return false;
+    return true;
+}
+static_assert(ThreeWideEach());
+
+// Each character with its gap, one more element, narrow and light.
+struct Gapped {
+    ElementPattern<10, kWideElements> of[44];
+};
+
+constexpr Gapped WithGaps() {
+    Gapped gapped{};
+    for (int v = 0; v < 44; ++v) gapped.of[v] = ThenNarrowSpace(kPatterns[v]);
+    return gapped;
+}
+
+constexpr ElementTable<10, kWideElements, 44> kCharacters(WithGaps().of);
 
 constexpr char kSpecials[] = "-. $/+%*";  // values 36 to 43
 
@@ -59,14 +83,14 @@ uint8_t Code39Char(uint8_t value) {
     return 0;
 }
 
-bool EncodeCode39(BcdBarcode& r, int16_t length) {
+Refusal EncodeCode39(BcdBarcode& r, int16_t length) {
     const bool withCheck = r.checkDigit != 0;
     const int textLength = length + (withCheck ? 3 : 2);
-    if (!FitsText(textLength)) return false;
+    if (!FitsText(textLength)) return Refusal::kText;
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
     const int16_t wide = ElementWidth(1, r.widthIndex, r.ratio);
     const int32_t perCharacter = 7 * narrow + 3 * wide;  // with its gap
-    if (!FitsWideNarrowRow(narrow, wide, textLength * perCharacter)) return false;
+    if (!FitsWideNarrowRow(narrow, wide, textLength * perCharacter)) return Refusal::kRow;
 
     uint8_t text[BCD_TEXT_SIZE];
     text[0] = kStartStop;
@@ -78,15 +102,14 @@ bool EncodeCode39(BcdBarcode& r, int16_t length) {
     if (withCheck) text[length + 1] = Code39Char(static_cast<uint8_t>(sum % 43));
     text[textLength - 1] = kStartStop;
 
-    const WideNarrowWidths widths(narrow, wide);
+    const ElementExpansion elements(narrow, wide);
     RowWriter row = StartRow(r, length);
     SetText(r, text, static_cast<int16_t>(textLength),
             static_cast<int16_t>(textLength * perCharacter));
-    // Each character with its gap, one more element, narrow and light.
-    row.WideNarrowCharacters(textLength, kElements + 1, kWideElements, widths,
-                             [&text](int i) { return kPatterns[Code39Value(text[i])]; });
+    for (int i = 0; i < textLength; ++i)
+        row.Put(kCharacters, Code39Value(text[i]), elements);
     row.Finish();
-    return true;
+    return Refusal::kNone;
 }
 
 }  // namespace kivbcd

@@ -2,7 +2,6 @@
 // row: the EAN-13 symbol, a light gap, the add-on start pattern and the
 // add-on characters with a separator between each two.
 #include "core/render.h"
-#include "core/row.h"
 #include "encoders/ean_upc.h"
 #include "encoders/encoders.h"
 
@@ -12,14 +11,13 @@ namespace {
 
 using namespace ean;
 
-constexpr int16_t kGapModules = 9;
-constexpr int16_t kAddOnStartModules = 4;
-constexpr int16_t kSeparatorModules = 2;
+// The light gap between the symbol and its add-on.
+constexpr ModulePattern<9> kGap = {0};
 
 // ISO/IEC 15420 add-on start pattern and character separator.
-constexpr uint8_t kAddOnStart = Modules("1011");
-constexpr uint8_t kSeparator = Modules("01");
-static_assert(kAddOnStart == 13 && kSeparator == 2);
+constexpr ModulePattern<4> kAddOnStart = Modules("1011");
+constexpr ModulePattern<2> kSeparator = Modules("01");
+static_assert(kAddOnStart.dark == 13 && kSeparator.dark == 2);
 
 // ISO/IEC 15420 2-digit add-on: the sets by the add-on value modulo 4.
 constexpr uint8_t kAddOn2Parity[4] = {
@@ -46,45 +44,43 @@ uint8_t AddOnParity(const uint8_t* addOn, int addOnDigits) {
 }
 
 // The EAN-13 symbol with its add-on of 2 or 5 digits, the whole row or the
-// companion row. Inlined into EncodeEan13AddOn once per case, so that each
-// case draws with its counts as constants.
-KIVBCD_ALWAYS_INLINE bool DrawEan13AddOn(BcdBarcode& r, int16_t length, int addOnDigits,
-                                         bool whole) {
+// companion row.
+template <int kAddOnDigits, bool kWhole>
+Refusal DrawEan13AddOn(BcdBarcode& r, int16_t length) {
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
-    uint8_t text[18];
-    if (!CopyWithCheckCharacter(r.data, 12, text)) return false;
-    if (!AllDigits(r.data + 12, addOnDigits)) return false;
-    if (!FitsRow(DrawnModules(addOnDigits) * narrow)) return false;
-    for (int i = 0; i < addOnDigits; ++i) text[13 + i] = r.data[12 + i];
+    uint8_t text[13 + DigitRoom(5)];
+    DigitSums addOnSums;
+    if (!CopyWithCheckCharacter(r.data, 12, text) ||
+        !CopyDigits(r.data + 12, kAddOnDigits, text + 13, addOnSums))
+        return Refusal::kCharacter;
+    if (!FitsRow(DrawnModules(kAddOnDigits) * narrow)) return Refusal::kRow;
     const uint8_t* addOn = text + 13;
-    const uint8_t addOnParity = AddOnParity(addOn, addOnDigits);
-    const auto bars = [whole](uint8_t pattern) { return whole ? pattern : uint8_t{0}; };
+    const uint8_t addOnParity = AddOnParity(addOn, kAddOnDigits);
+    const auto bars = [](auto pattern) { return kWhole ? pattern : decltype(pattern){0}; };
 
+    const ModuleExpansion modules(narrow);
     RowWriter row = StartRow(r, length);
-    SetText(r, text, static_cast<int16_t>(13 + addOnDigits),
-            static_cast<int16_t>((DrawnModules(addOnDigits) + 1) * narrow));
-    PutUpcEanSymbol(row, narrow, text + 1, kFirstDigitParity[text[0] - '0'], text + 7,
-                    whole ? Bars::kAll : Bars::kGuards);
-    row.Modules(0, kGapModules, narrow);
-    row.Modules(bars(kAddOnStart), kAddOnStartModules, narrow);
-    for (int k = 0; k < addOnDigits; ++k) {
-        if (k != 0) row.Modules(bars(kSeparator), kSeparatorModules, narrow);
-        if (whole)
-            PutDigit(row, narrow, addOn[k], SetOf(addOnParity, k));
-        else
-            PutLightCharacter(row, narrow);
+    SetText(r, text, static_cast<int16_t>(13 + kAddOnDigits),
+            static_cast<int16_t>((DrawnModules(kAddOnDigits) + 1) * narrow));
+    PutUpcEanSymbol<kWhole ? Bars::kAll : Bars::kGuards>(
+        row, modules, text + 1, kFirstDigitParity[text[0] - '0'], text + 7);
+    row.Put(kGap, modules);
+    row.Put(bars(kAddOnStart), modules);
+    for (int k = 0; k < kAddOnDigits; ++k) {
+        if (k != 0) row.Put(bars(kSeparator), modules);
+        row.Put(kCharacters, kWhole ? DigitIndex(addOn[k], SetOf(addOnParity, k)) : kLightIndex,
+                modules);
     }
     row.Finish();
-    return true;
+    return Refusal::kNone;
 }
 
 }  // namespace
 
-bool EncodeEan13AddOn(BcdBarcode& r, int16_t length, int16_t digits, int16_t companion) {
-    const bool two = digits == 15;
-    if (companion != 0)
-        return two ? DrawEan13AddOn(r, length, 2, false) : DrawEan13AddOn(r, length, 5, false);
-    return two ? DrawEan13AddOn(r, length, 2, true) : DrawEan13AddOn(r, length, 5, true);
+Refusal EncodeEan13AddOn(BcdBarcode& r, int16_t length, int16_t digits, int16_t companion) {
+    if (digits == 15)
+        return companion != 0 ? DrawEan13AddOn<2, false>(r, length) : DrawEan13AddOn<2, true>(r, length);
+    return companion != 0 ? DrawEan13AddOn<5, false>(r, length) : DrawEan13AddOn<5, true>(r, length);
 }
 
 }  // namespace kivbcd

@@ -3,7 +3,6 @@
 #include "encoders/ean_upc.h"
 
 #include "core/render.h"
-#include "core/row.h"
 #include "encoders/encoders.h"
 
 namespace kivbcd {
@@ -23,22 +22,17 @@ constexpr uint8_t Reverse7(uint8_t pattern) {
 
 constexpr bool DigitSetsAgree() {
     for (const auto& row : kDigitSets) {
-        if (row[kSetR] != (~row[kSetL] & 0x7F)) return false;
-        if (row[kSetG] != Reverse7(row[kSetR])) return false;
+        if (row[kSetR].dark != (~row[kSetL].dark & 0x7F)) return false;
+        if (row[kSetG].dark != Reverse7(static_cast<uint8_t>(row[kSetR].dark))) return false;
     }
     return true;
 }
 static_assert(DigitSetsAgree());
-static_assert(kNormalGuard == 5 && kCentreGuard == 10);
-static_assert(kDigitSets[0][kSetL] == 0x58 && kDigitSets[0][kSetG] == 0x72 &&
-              kDigitSets[0][kSetR] == 0x27);
+static_assert(kNormalGuard.dark == 5 && kCentreGuard.dark == 10);
+static_assert(kDigitSets[0][kSetL].dark == 0x58 && kDigitSets[0][kSetG].dark == 0x72 &&
+              kDigitSets[0][kSetR].dark == 0x27);
 
 }  // namespace
-
-RowWriter PutDigitModules(RowWriter row, int16_t narrow, uint8_t c, DigitSet set) {
-    row.Modules(DigitPattern(c, set), kCharacterModules, narrow);
-    return row;
-}
 
 }  // namespace ean
 
@@ -51,9 +45,8 @@ constexpr int16_t kUpcEModules = 51;
 constexpr int16_t kUpcEWidthModules = 53;  // two light modules beyond the end guard
 
 // ISO/IEC 15420 UPC-E end guard.
-constexpr uint8_t kUpcEGuard = Modules("010101");
-constexpr int16_t kUpcEEndGuardModules = 6;
-static_assert(kUpcEGuard == 42);
+constexpr ModulePattern<6> kUpcEGuard = Modules("010101");
+static_assert(kUpcEGuard.dark == 42);
 
 // ISO/IEC 15420 UPC-E, number system 0: the sets of X1 to X6 by the check
 // digit of the expanded number.
@@ -92,88 +85,88 @@ void ExpandUpcE(const uint8_t* x, uint8_t* expanded) {
 }
 
 // UPC-A (11 data digits) or EAN-13 (12), the whole symbol or a companion
-// row. Inlined into EncodeUpcEan once per case, so that each case draws with
-// its counts as constants.
-KIVBCD_ALWAYS_INLINE bool DrawUpcEan(BcdBarcode& r, int16_t length, bool upcA, bool companion) {
-    const int dataDigits = upcA ? 11 : 12;
+// row.
+template <bool kUpcA, bool kCompanion>
+Refusal DrawUpcEan(BcdBarcode& r, int16_t length) {
+    constexpr int dataDigits = kUpcA ? 11 : 12;
+    constexpr Bars kBars = !kCompanion ? Bars::kAll
+                           : kUpcA     ? Bars::kGuardsAndOuterDigits
+                                       : Bars::kGuards;
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
-    uint8_t text[13];
-    if (!CopyWithCheckCharacter(r.data, dataDigits, text)) return false;
-    if (!FitsRow(int32_t{kUpcEanModules} * narrow)) return false;
-    const auto textLength = static_cast<int16_t>(dataDigits + 1);
+    uint8_t text[DigitRoom(12)];
+    if (!CopyWithCheckCharacter(r.data, dataDigits, text)) return Refusal::kCharacter;
+    if (!FitsRow(int32_t{kUpcEanModules} * narrow)) return Refusal::kRow;
 
     // UPC-A is drawn as the EAN-13 symbol of leading digit 0, all in set L.
-    const uint8_t* left = upcA ? text : text + 1;
-    const uint8_t parity = upcA ? uint8_t{0} : kFirstDigitParity[text[0] - '0'];
-    Bars bars = Bars::kAll;
-    if (companion) bars = upcA ? Bars::kGuardsAndOuterDigits : Bars::kGuards;
+    const uint8_t* left = kUpcA ? text : text + 1;
+    const uint8_t parity = kUpcA ? uint8_t{0} : kFirstDigitParity[text[0] - '0'];
 
+    const ModuleExpansion modules(narrow);
     RowWriter row = StartRow(r, length);
-    SetText(r, text, textLength, static_cast<int16_t>(kUpcEanModules * narrow));
-    PutUpcEanSymbol(row, narrow, left, parity, left + 6, bars);
+    SetText(r, text, dataDigits + 1, static_cast<int16_t>(kUpcEanModules * narrow));
+    PutUpcEanSymbol<kBars>(row, modules, left, parity, left + 6);
     row.Finish();
-    return true;
+    return Refusal::kNone;
 }
 
 }  // namespace
 
-bool EncodeUpcEan(BcdBarcode& r, int16_t length, int16_t digits, int16_t companion) {
-    const bool upcA = digits == 12;
-    if (companion != 0)
-        return upcA ? DrawUpcEan(r, length, true, true) : DrawUpcEan(r, length, false, true);
-    return upcA ? DrawUpcEan(r, length, true, false) : DrawUpcEan(r, length, false, false);
+Refusal EncodeUpcEan(BcdBarcode& r, int16_t length, int16_t digits, int16_t companion) {
+    if (digits == 12)
+        return companion != 0 ? DrawUpcEan<true, true>(r, length) : DrawUpcEan<true, false>(r, length);
+    return companion != 0 ? DrawUpcEan<false, true>(r, length) : DrawUpcEan<false, false>(r, length);
 }
 
-bool EncodeEan8(BcdBarcode& r, int16_t length, int16_t companion) {
+Refusal EncodeEan8(BcdBarcode& r, int16_t length, int16_t companion) {
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
     uint8_t text[8];
-    if (!CopyWithCheckCharacter(r.data, 7, text)) return false;
-    if (!FitsRow(int32_t{kEan8Modules} * narrow)) return false;
+    if (!CopyWithCheckCharacter(r.data, 7, text)) return Refusal::kCharacter;
+    if (!FitsRow(int32_t{kEan8Modules} * narrow)) return Refusal::kRow;
     const bool whole = companion == 0;
 
+    const ModuleExpansion modules(narrow);
     RowWriter row = StartRow(r, length);
     SetText(r, text, 8, static_cast<int16_t>(kEan8Modules * narrow));
-    const auto half = [&row, narrow, whole](const uint8_t* digits, DigitSet set) {
-        if (whole)
-            PutDigits(row, narrow, digits, 4, [set](int) { return set; });
-        else
-            for (int k = 0; k < 4; ++k) PutLightCharacter(row, narrow);
+    const auto half = [&row, &modules, whole](const uint8_t* digits, DigitSet set) {
+        for (int k = 0; k < 4; ++k)
+            row.Put(kCharacters, whole ? DigitIndex(digits[k], set) : kLightIndex, modules);
     };
-    row.Modules(kNormalGuard, kGuardModules, narrow);
+    row.Put(kNormalGuard, modules);
     half(text, kSetL);
-    row.Modules(kCentreGuard, kCentreGuardModules, narrow);
+    row.Put(kCentreGuard, modules);
     half(text + 4, kSetR);
-    row.Modules(kNormalGuard, kGuardModules, narrow);
+    row.Put(kNormalGuard, modules);
     row.Finish();
-    return true;
+    return Refusal::kNone;
 }
 
-bool EncodeUpcE(BcdBarcode& r, int16_t length, int16_t companion) {
+Refusal EncodeUpcE(BcdBarcode& r, int16_t length, int16_t companion) {
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
     // Every X is drawn, X6 included, so a non-digit anywhere is refused.
-    if (!AllDigits(r.data, 6)) return false;
-    if (!FitsRow(int32_t{kUpcEModules} * narrow)) return false;
+    uint8_t text[1 + DigitRoom(6)];
+    DigitSums sums;
+    if (!CopyDigits(r.data, 6, text + 1, sums)) return Refusal::kCharacter;
+    if (!FitsRow(int32_t{kUpcEModules} * narrow)) return Refusal::kRow;
 
-    uint8_t expanded[11];
+    uint8_t expanded[DigitRoom(11)] = {};
     ExpandUpcE(r.data, expanded);
-    const uint8_t check = CheckCharacter(expanded, 11);
-    uint8_t text[8];
+    uint8_t copy[DigitRoom(11)];
+    CopyDigits(expanded, 11, copy, sums);
     text[0] = '0';
-    for (int i = 0; i < 6; ++i) text[i + 1] = r.data[i];
-    text[7] = check;
-    const uint8_t parity = kUpcEParity[check - '0'];
+    text[7] = CheckCharacter(sums, 11);
+    const uint8_t parity = kUpcEParity[text[7] - '0'];
     const bool whole = companion == 0;
 
+    const ModuleExpansion modules(narrow);
     RowWriter row = StartRow(r, length);
     SetText(r, text, 8, static_cast<int16_t>(kUpcEWidthModules * narrow));
-    row.Modules(kNormalGuard, kGuardModules, narrow);
-    if (whole)
-        PutDigits(row, narrow, text + 1, 6, [parity](int k) { return SetOf(parity, k); });
-    else
-        for (int k = 0; k < 6; ++k) PutLightCharacter(row, narrow);
-    row.Modules(kUpcEGuard, kUpcEEndGuardModules, narrow);
+    row.Put(kNormalGuard, modules);
+    for (int k = 0; k < 6; ++k)
+        row.Put(kCharacters, whole ? DigitIndex(text[1 + k], SetOf(parity, k)) : kLightIndex,
+                modules);
+    row.Put(kUpcEGuard, modules);
     row.Finish();
-    return true;
+    return Refusal::kNone;
 }
 
 }  // namespace kivbcd

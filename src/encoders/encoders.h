@@ -1,27 +1,29 @@
 // One encoder per symbology family. Each receives the record and its data
-// length (already lowered to 92) and returns false, with the record
-// untouched, when it cannot draw the symbol whole (see core/render.h).
+// length (already lowered to 92) and returns why it cannot draw the symbol
+// whole, with the record untouched, or Refusal::kNone once it has drawn it
+// (see core/render.h).
 #pragma once
 
 #include <cstdint>
 
 #include "kivbcd.h"
+#include "kivbcd/refusal.h"
 
 namespace kivbcd {
 
-bool EncodeCode39(BcdBarcode& barcode, int16_t length);
-bool EncodeCodabar(BcdBarcode& barcode, int16_t length);
+Refusal EncodeCode39(BcdBarcode& barcode, int16_t length);
+Refusal EncodeCodabar(BcdBarcode& barcode, int16_t length);
 // protocol is BCD_ITF or BCD_ITF_SUM.
-bool EncodeItf(BcdBarcode& barcode, int16_t length, int16_t protocol);
+Refusal EncodeItf(BcdBarcode& barcode, int16_t length, int16_t protocol);
 // ean128: 0 for Code 128, nonzero for UCC/EAN-128 (FNC1 after the start).
-bool EncodeCode128(BcdBarcode& barcode, int16_t length, int16_t ean128);
+Refusal EncodeCode128(BcdBarcode& barcode, int16_t length, int16_t ean128);
 // digits: 12 for UPC-A, 13 for EAN-13, check digit included.
-bool EncodeUpcEan(BcdBarcode& barcode, int16_t length, int16_t digits, int16_t companion);
-bool EncodeEan8(BcdBarcode& barcode, int16_t length, int16_t companion);
-bool EncodeUpcE(BcdBarcode& barcode, int16_t length, int16_t companion);
+Refusal EncodeUpcEan(BcdBarcode& barcode, int16_t length, int16_t digits, int16_t companion);
+Refusal EncodeEan8(BcdBarcode& barcode, int16_t length, int16_t companion);
+Refusal EncodeUpcE(BcdBarcode& barcode, int16_t length, int16_t companion);
 // digits: 15 for the 2-digit add-on, 18 for the 5-digit add-on.
-bool EncodeEan13AddOn(BcdBarcode& barcode, int16_t length, int16_t digits, int16_t companion);
-bool EncodePostnet(BcdBarcode& barcode, int16_t length);
-bool EncodePostnetBars(BcdBarcode& barcode, int16_t length);
+Refusal EncodeEan13AddOn(BcdBarcode& barcode, int16_t length, int16_t digits, int16_t companion);
+Refusal EncodePostnet(BcdBarcode& barcode, int16_t length);
+Refusal EncodePostnetBars(BcdBarcode& barcode, int16_t length);
 
 }  // namespace kivbcd

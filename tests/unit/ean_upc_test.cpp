@@ -314,26 +314,38 @@ TEST(EanUpc, CompanionRowHoldsExactlyTheLongBars) {
 
 TEST(EanTables, DigitSetsAndParityRows) {
     using namespace ean;
-    EXPECT_EQ(kDigitSets[0][kSetL], 0x58);
-    EXPECT_EQ(kDigitSets[0][kSetG], 0x72);
-    EXPECT_EQ(kDigitSets[0][kSetR], 0x27);
+    EXPECT_EQ(kDigitSets[0][kSetL].dark, 0x58u);
+    EXPECT_EQ(kDigitSets[0][kSetG].dark, 0x72u);
+    EXPECT_EQ(kDigitSets[0][kSetR].dark, 0x27u);
     for (const auto& row : kDigitSets) {
         // L and G begin light and end dark, R the opposite; 7 modules each.
-        EXPECT_EQ(row[kSetL] & 0x41, 0x40);
-        EXPECT_EQ(row[kSetG] & 0x41, 0x40);
-        EXPECT_EQ(row[kSetR] & 0x41, 0x01);
-        for (int set = 0; set < 3; ++set) EXPECT_EQ(row[set] & 0x80, 0);
+        EXPECT_EQ(row[kSetL].dark & 0x41, 0x40u);
+        EXPECT_EQ(row[kSetG].dark & 0x41, 0x40u);
+        EXPECT_EQ(row[kSetR].dark & 0x41, 0x01u);
+        for (int set = 0; set < 3; ++set) EXPECT_EQ(row[set].dark & 0x80, 0u);
     }
     EXPECT_EQ(kFirstDigitParity[0], ParityRow("LLLLLL"));
     EXPECT_EQ(kFirstDigitParity[5], 0b100110);  // L G G L L G
     EXPECT_EQ(kFirstDigitParity[9], 0b010110);  // L G G L G L
-    EXPECT_EQ(kNormalGuard, 5);
-    EXPECT_EQ(kCentreGuard, 10);
+    EXPECT_EQ(kNormalGuard.dark, 5u);
+    EXPECT_EQ(kCentreGuard.dark, 10u);
+}
+
+// The check character by the rule as the standard gives it: weight 3 on the
+// last digit and every second one before it, 1 on the others.
+uint8_t CheckByTheRule(const uint8_t* digits, int count) {
+    int sum = 0;
+    for (int i = 0; i < count; ++i) sum += (digits[i] - '0') * ((count - i) % 2 == 1 ? 3 : 1);
+    return static_cast<uint8_t>('0' + (10 - sum % 10) % 10);
 }
 
 TEST(EanTables, CheckCharacter) {
     const auto check = [](const char* s) {
-        return ean::CheckCharacter(reinterpret_cast<const uint8_t*>(s), int(std::strlen(s)));
+        const auto count = static_cast<int>(std::strlen(s));
+        uint8_t text[48];
+        DigitSums sums;
+        EXPECT_TRUE(CopyDigits(reinterpret_cast<const uint8_t*>(s), count, text, sums)) << s;
+        return ean::CheckCharacter(sums, count);
     };
     EXPECT_EQ(check("03600029145"), '2');   // T = 58
     EXPECT_EQ(check("12345678901"), '2');   // T = 98
@@ -342,29 +354,30 @@ TEST(EanTables, CheckCharacter) {
     EXPECT_EQ(check("5512345"), '7');       // T = 53
     EXPECT_EQ(check("06510000432"), '7');   // UPC-E 654321 expanded
     EXPECT_EQ(check("000000000000"), '0');
-    // Bytes below "0" contribute negative amounts: T = -48, r = -8.
-    EXPECT_EQ(check(" 0000000000"), 'B');
-    EXPECT_EQ(check("/0"), ';');            // T = -1
-    EXPECT_EQ(check("/"), '=');             // T = -3
-    EXPECT_EQ(check("'0"), 'C');            // T = -9
 }
 
-// The word-at-a-time copy and check must agree with the character rule and
-// the digit test for every byte in every position of every count in use.
-TEST(EanUpcCheck, WordAtATimeAgreesWithTheCharacterRule) {
-    for (int count : {6, 7, 11, 12, 14, 16}) {
+// The one digit check, eight bytes a word, must agree with the digit test and
+// the character rule for every byte in every position of every count in use
+// (EAN/UPC, their add-ons, Interleaved 2 of 5 and POSTNET up to 48 digits).
+TEST(DigitCopy, WordAtATimeAgreesWithTheDigitTestAndTheRule) {
+    for (int count : {1, 2, 5, 6, 7, 8, 9, 11, 12, 16, 17, 30, 47, 48}) {
         for (int position = 0; position < count; ++position) {
             for (int b = 0; b < 256; ++b) {
-                uint8_t data[16];
+                uint8_t data[48];
                 for (int i = 0; i < count; ++i) data[i] = uint8_t('0' + (7 * i + 3) % 10);
                 data[position] = uint8_t(b);
-                uint8_t text[17] = {};
-                const bool digits = ean::AllDigits(data, count);
-                ASSERT_EQ(ean::CopyWithCheckCharacter(data, count, text), digits)
+                uint8_t text[49] = {};
+                DigitSums sums;
+                const bool digits = b >= '0' && b <= '9';
+                ASSERT_EQ(CopyDigits(data, count, text, sums), digits)
                     << "count " << count << " position " << position << " byte " << b;
-                if (!digits) continue;
                 ASSERT_EQ(0, std::memcmp(text, data, size_t(count)));
-                ASSERT_EQ(text[count], ean::CheckCharacter(data, count))
+                if (!digits) continue;
+                unsigned even = 0, odd = 0;
+                for (int i = 0; i < count; ++i) (i % 2 == 0 ? even : odd) += data[i] - '0';
+                ASSERT_EQ(sums.even, even) << "count " << count << " position " << position;
+                ASSERT_EQ(sums.odd, odd) << "count " << count << " position " << position;
+                ASSERT_EQ(ean::CheckCharacter(sums, count), CheckByTheRule(data, count))
                     << "count " << count << " position " << position << " byte " << b;
             }
         }

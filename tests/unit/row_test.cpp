@@ -2,13 +2,17 @@
 
 #include <cstring>
 
-#include "core/row.h"
+#include "core/element_width.h"
+#include "reference_row.h"
 #include "test_util.h"
 
 namespace kivbcd {
 namespace {
 
 using testing::HexBytes;
+using testing::PadRow;
+using testing::PutDots;
+using testing::PutPattern;
 
 class RowTest : public ::testing::Test {
 protected:

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
-#include "core/row.h"
+#include "core/row_writer.h"
+#include "reference_row.h"
 #include "test_util.h"
 
 namespace kivbcd {
@@ -15,51 +18,69 @@ namespace {
 
 using testing::Dots;
 using testing::MakeRecord;
+using testing::PadRow;
+using testing::PutDots;
 
 // One drawing step, replayed through both writers.
-enum class Kind { kDots, kModules, kWideNarrow };
+enum class Kind { kDots, kModules, kElements };
 
 struct Step {
     Kind kind;
-    int count;         // dots, modules or elements
+    int shape;         // modules or elements: which of the patterns below
+    int count;         // dots, or the pattern's modules or elements
     int width;         // module width, or narrow width
     int wide;          // wide width
-    uint64_t pattern;  // module bits, wide bits, or the colour of the dots (bit 0)
+    uint32_t pattern;  // module bits, wide bits, or the colour of the dots (bit 0)
 };
 
-// Appends `elements` elements alternating dark and light, the first dark,
-// each wide when its bit of `wideBits` is set (first element in bit 0).
-// Returns the new position.
-int16_t PutWideNarrow(BcdBarcode& barcode, int16_t position, uint16_t wideBits, int elements,
-                      int16_t narrow, int16_t wide) {
-    for (int i = 0; i < elements; ++i) {
-        const int16_t width = ((wideBits >> i) & 1) != 0 ? wide : narrow;
-        PutDots(barcode, width, position, static_cast<int16_t>(i & 1));
-        position = static_cast<int16_t>(position + width);
-    }
-    return position;
+// The pattern types drawn, by their counts (and, for elements, how many may
+// be wide): short, one chunk, across chunks, the lengths of the symbologies.
+constexpr int kModuleCounts[] = {1, 2, 3, 5, 7, 9, 10, 11, 13, 16, 32};
+struct ElementShape {
+    int count;
+    int mostWide;
+};
+constexpr ElementShape kElementShapes[] = {{3, 1}, {4, 0}, {4, 4}, {5, 2}, {8, 3},
+                                           {10, 3}, {10, 4}, {10, 10}, {31, 31}};
+
+template <int N>
+void PutModules(RowWriter& row, const Step& s) {
+    row.Put(ModulePattern<N>{s.pattern}, ModuleExpansion(static_cast<int16_t>(s.width)));
 }
 
-// The reference: the row writer of the core, from a cleared row.
+template <int N, int MostWide>
+void PutElements(RowWriter& row, const Step& s) {
+    row.Put(ElementPattern<N, MostWide>{s.pattern},
+            ElementExpansion(static_cast<int16_t>(s.width), static_cast<int16_t>(s.wide)));
+}
+
+using PutStep = void (*)(RowWriter&, const Step&);
+constexpr PutStep kPutModules[] = {PutModules<1>,  PutModules<2>,  PutModules<3>, PutModules<5>,
+                                   PutModules<7>,  PutModules<9>,  PutModules<10>,
+                                   PutModules<11>, PutModules<13>, PutModules<16>,
+                                   PutModules<32>};
+constexpr PutStep kPutElements[] = {PutElements<3, 1>,  PutElements<4, 0>,  PutElements<4, 4>,
+                                    PutElements<5, 2>,  PutElements<8, 3>,  PutElements<10, 3>,
+                                    PutElements<10, 4>, PutElements<10, 10>, PutElements<31, 31>};
+
+// The reference: the row built one run at a time from a cleared row.
 BcdBarcode ReferenceRow(const std::vector<Step>& steps) {
     BcdBarcode r;
     std::memset(&r, 0, sizeof r);
     int16_t position = 0;
+    const auto put = [&r, &position](int width, bool dark) {
+        PutDots(r, static_cast<int16_t>(width), position, dark ? 0 : 1);
+        position = static_cast<int16_t>(position + width);
+    };
     for (const Step& s : steps) {
-        if (s.kind == Kind::kDots) {
-            PutDots(r, static_cast<int16_t>(s.count), position, (s.pattern & 1) != 0 ? 0 : 1);
-            position = static_cast<int16_t>(position + s.count);
-            continue;
-        }
-        if (s.kind == Kind::kWideNarrow) {
-            position = PutWideNarrow(r, position, static_cast<uint16_t>(s.pattern), s.count,
-                                     static_cast<int16_t>(s.width), static_cast<int16_t>(s.wide));
-            continue;
-        }
-        for (int m = 0; m < s.count; ++m) {
-            PutDots(r, static_cast<int16_t>(s.width), position,
-                    ((s.pattern >> m) & 1) != 0 ? 0 : 1);
-            position = static_cast<int16_t>(position + s.width);
+        for (int i = 0; i < (s.kind == Kind::kDots ? 1 : s.count); ++i) {
+            const bool set = ((s.pattern >> i) & 1) != 0;
+            if (s.kind == Kind::kDots)
+                put(s.count, set);
+            else if (s.kind == Kind::kModules)
+                put(s.width, set);
+            else
+                put(set ? s.wide : s.width, i % 2 == 0);
         }
     }
     PadRow(r, position);
@@ -72,10 +93,9 @@ BcdBarcode WrittenRow(const std::vector<Step>& steps) {
     RowWriter row(r);
     for (const Step& s : steps) {
         if (s.kind == Kind::kModules)
-            row.Modules(s.pattern, s.count, s.width);
-        else if (s.kind == Kind::kWideNarrow)
-            row.WideNarrow(static_cast<uint32_t>(s.pattern), s.count,
-                           WideNarrowWidths(s.width, s.wide));
+            kPutModules[s.shape](row, s);
+        else if (s.kind == Kind::kElements)
+            kPutElements[s.shape](row, s);
         else
             row.Dots(s.count, (s.pattern & 1) != 0);
     }
@@ -83,31 +103,43 @@ BcdBarcode WrittenRow(const std::vector<Step>& steps) {
     return r;
 }
 
+// `count` random bits of which at most `most` are set.
+uint32_t RandomBits(std::mt19937_64& random, int count, int most) {
+    uint32_t bits = 0;
+    for (int i = 0; i < most; ++i) bits |= uint32_t{1} << (random() % static_cast<unsigned>(count));
+    return bits;
+}
+
 TEST(RowWriterTest, RandomRunsModulesAndElementsMatchTheDotWriter) {
     std::mt19937_64 random(12345);
-    for (int trial = 0; trial < 2000; ++trial) {
+    for (int trial = 0; trial < 3000; ++trial) {
         std::vector<Step> steps;
         int dots = 0;
         for (;;) {
             Step s{};
             s.kind = static_cast<Kind>(random() % 3);
-            s.width = 1 + static_cast<int>(random() % 20);  // table and wide paths
-            // The widths of a ratio rule (the run tables up to 16 dots), or any.
-            if (random() % 2 == 0)
+            s.width = 1 + static_cast<int>(random() % 20);  // the tables' widths and beyond
+            // The widths of a ratio rule (the element tables up to 16 dots), or any.
+            if (random() % 4 != 0)
                 s.wide = ElementWidth(1, static_cast<int16_t>(s.width - 2),
                                       static_cast<int16_t>(1 + random() % 3));
             else
                 s.wide = s.width + static_cast<int>(random() % 3) * s.width / 2;
-            s.pattern = random();
             int stepDots = 0;
             if (s.kind == Kind::kDots) {
                 s.count = static_cast<int>(random() % 150);  // runs over 64 dots too
+                s.pattern = static_cast<uint32_t>(random());
                 stepDots = s.count;
             } else if (s.kind == Kind::kModules) {
-                s.count = 1 + static_cast<int>(random() % 64);
+                s.shape = static_cast<int>(random() % std::size(kModuleCounts));
+                s.count = kModuleCounts[s.shape];
+                s.pattern = static_cast<uint32_t>(random()) & (~0u >> (32 - s.count));
                 stepDots = s.count * s.width;
             } else {
-                s.count = 1 + static_cast<int>(random() % 16);  // odd counts end on a bar
+                s.shape = static_cast<int>(random() % std::size(kElementShapes));
+                const ElementShape shape = kElementShapes[s.shape];
+                s.count = shape.count;
+                s.pattern = RandomBits(random, shape.count, shape.mostWide);
                 for (int i = 0; i < s.count; ++i)
                     stepDots += ((s.pattern >> i) & 1) != 0 ? s.wide : s.width;
             }
@@ -130,7 +162,9 @@ TEST(RowWriterTest, AFullRowAndBeyondStaysInTheRow) {
     RowWriter row(guarded[1]);
     row.Dots(kRowDots - 3, false);
     row.Dots(200, true);  // runs past dot 4095
-    row.Modules(~uint64_t{0}, 64, 20);
+    row.Put(ModulePattern<32>{~0u}, ModuleExpansion(20));
+    row.Put(ModulePattern<32>{~0u}, ModuleExpansion(5));
+    row.Put(ElementPattern<10, 10>{0x3FF}, ElementExpansion(16, 48));
     row.Finish();
     for (int i = 0; i < BCD_IMAGE_SIZE - 1; ++i) ASSERT_EQ(guarded[1].image[i], 0) << i;
     EXPECT_EQ(guarded[1].image[BCD_IMAGE_SIZE - 1], 0xe0);
@@ -145,8 +179,8 @@ TEST(RowWriterTest, AFullRowAndBeyondStaysInTheRow) {
 }
 
 // A symbol drawn in modules, rendered at every module width, is the symbol at
-// 2 dots per module with every module widened: the expanded tables (up to 9
-// dots), the four-module table (up to 16) and single modules (beyond) agree.
+// 2 dots per module with every module widened: eight modules a chunk (up to
+// 8 dots), four (up to 16) and single modules (beyond) agree.
 TEST(RowWriterTest, ModuleSymbolsScaleWithTheModuleWidth) {
     struct Symbol {
         int protocol;

@@ -1,6 +1,6 @@
-#include "core/row.h"
+#include "reference_row.h"
 
-namespace kivbcd {
+namespace kivbcd::testing {
 
 namespace {
 
@@ -47,30 +47,9 @@ int16_t PutPattern(BcdBarcode& barcode, int16_t count, int16_t position, int16_t
     return position;
 }
 
-RowWriter RowWriter::WideModules(RowWriter row, uint64_t modules, int count, int width) {
-    if (width <= 0) return row;
-    if (width > detail::kMaxTableWidth) {  // long runs: one module at a time
-        for (int i = 0; i < count; ++i) row.Dots(width, ((modules >> i) & 1) != 0);
-        return row;
-    }
-    const auto& dots = detail::kModuleDots.dots[width];
-    for (; count > 0; count -= 4, modules >>= 4) {  // four modules, at most 64 dots, per word
-        const int take = count < 4 ? count : 4;
-        row.Append(dots[modules & ((1u << take) - 1)], take * width);
-    }
-    return row;
-}
-
-RowWriter RowWriter::ElementsOneByOne(RowWriter row, uint32_t wideBits, int elements,
-                                      const WideNarrowWidths& widths) {
-    for (int i = 0; i < elements; ++i)
-        row.Dots(((wideBits >> i) & 1) != 0 ? widths.wide : widths.narrow, (i & 1) == 0);
-    return row;
-}
-
 void PadRow(BcdBarcode& barcode, int16_t position) {
     const int r = position % 8;
     if (r != 0) PutDots(barcode, static_cast<int16_t>(8 - r), position, 1);
 }
 
-}  // namespace kivbcd
+}  // namespace kivbcd::testing

@@ -1,0 +1,83 @@
+// How patterns become dots at the widths of one symbol: modules four at a
+// time from a table worked out at compile time for every module width up to
+// 16 dots (widthIndex 14), wide/narrow elements a bar and its space at a
+// time from the four pairs at the symbol's two widths. Wider modules or
+// elements are drawn one by one.
+#pragma once
+
+#include <cstdint>
+
+#include "core/element_width.h"
+
+namespace kivbcd {
+
+namespace detail {
+
+constexpr uint64_t Ones(int count) { return ~uint64_t{0} >> (64 - count); }
+
+constexpr int kModuleChunk = 4;
+constexpr int kMaxTableModule = 64 / kModuleChunk;
+
+// Four modules of every width expanded to dots, first in bit 0, by module
+// width and the four module bits.
+struct ModuleTable {
+    uint64_t dots[kMaxTableModule + 1][1 << kModuleChunk];
+};
+
+constexpr ModuleTable MakeModuleTable() {
+    ModuleTable t{};
+    for (int width = 1; width <= kMaxTableModule; ++width)
+        for (unsigned bits = 0; bits < (1u << kModuleChunk); ++bits)
+            for (int m = 0; m < kModuleChunk; ++m)
+                if (((bits >> m) & 1) != 0) t.dots[width][bits] |= Ones(width) << (m * width);
+    return t;
+}
+
+inline constexpr ModuleTable kModuleTable = MakeModuleTable();
+
+}  // namespace detail
+
+// Modules of `module` dots. `dots` is null beyond the table.
+struct ModuleExpansion {
+    static constexpr int kChunk = detail::kModuleChunk;
+
+    constexpr explicit ModuleExpansion(int16_t moduleDots)
+        : dots(moduleDots >= 1 && moduleDots <= detail::kMaxTableModule
+                   ? detail::kModuleTable.dots[moduleDots]
+                   : nullptr),
+          module(moduleDots) {}
+
+    const uint64_t* dots;  // four modules, by their bits
+    int16_t module;
+};
+
+// Wide/narrow elements of `narrow` and `wide` dots, a bar and its space at
+// a time: the dots of the bar and the width of the two, by their wide bits
+// (the bar's in bit 0). `pairs` is false when a bar would pass 64 dots.
+struct ElementExpansion {
+    static constexpr int kChunk = 2;
+
+    constexpr ElementExpansion(int16_t narrowDots, int16_t wideDots)
+        : narrow(narrowDots), wide(wideDots) {
+        for (int r = 0; r < 3; ++r)
+            if (narrow >= 2 && ElementWidth(1, static_cast<int16_t>(narrow - 2), kRatioRules[r]) == wide)
+                rule = static_cast<int8_t>(r);
+        pairs = narrow >= 1 && wide >= 1 && narrow <= 64 && wide <= 64;
+        if (!pairs) return;
+        bar[0] = detail::Ones(narrow);
+        bar[1] = detail::Ones(wide);
+        width[0] = static_cast<uint8_t>(narrow + narrow);
+        width[1] = static_cast<uint8_t>(wide + narrow);
+        width[2] = static_cast<uint8_t>(narrow + wide);
+        width[3] = static_cast<uint8_t>(wide + wide);
+    }
+
+    int16_t narrow;
+    int16_t wide;
+    int8_t rule = -1;  // which ratio rule gives the two widths (kRatioRules), if one does
+    bool pairs = false;
+    uint64_t bar[2] = {};
+    uint8_t width[4] = {};
+};
+
+}  // namespace kivbcd
