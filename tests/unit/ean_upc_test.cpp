@@ -342,9 +342,11 @@ uint8_t CheckByTheRule(const uint8_t* digits, int count) {
 TEST(EanTables, CheckCharacter) {
     const auto check = [](const char* s) {
         const auto count = static_cast<int>(std::strlen(s));
+        uint8_t data[48] = {};  // CopyDigits reads whole words
+        std::memcpy(data, s, size_t(count));
         uint8_t text[48];
         DigitSums sums;
-        EXPECT_TRUE(CopyDigits(reinterpret_cast<const uint8_t*>(s), count, text, sums)) << s;
+        EXPECT_TRUE(CopyDigits(data, count, text, sums)) << s;
         return ean::CheckCharacter(sums, count);
     };
     EXPECT_EQ(check("03600029145"), '2');   // T = 58

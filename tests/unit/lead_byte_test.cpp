@@ -30,6 +30,12 @@ TEST(CodePageOfCodeset, NamesOfTheDoubleByteCodePages) {
         {"UTF-8", 0},         {"utf8", 0},            {"ANSI_X3.4-1968", 0}, {"ISO-8859-1", 0},
         {"CP1252", 0},        {"EUC-JP", 0},          {"", 0},             {nullptr, 0},
         {"SHIFT_JIS_AND_A_NAME_FAR_TOO_LONG_TO_BE_ONE", 0},
+        // The normalised name's buffer holds 32 bytes: names of 31 and of 32
+        // letters (as long as the buffer, no room for the end), the sanitize
+        // preset watching the edge; the dropped '-' and '_' take no room.
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDE", 0},
+        {"SHIFTJISABCDEFGHIJKLMNOPQRSTUVWX", 0},
+        {"S-H-I-F-T-_-J-I-S-------------------------", 932},
     };
     for (const CodesetCase& c : cases)
         EXPECT_EQ(CodePageOfCodeset(c.codeset), c.codePage)
