@@ -96,6 +96,20 @@ constexpr ElementPattern<N + 1, MostWide> ThenNarrowSpace(ElementPattern<N, Most
     return {pattern.wide};
 }
 
+// Every pattern of a table followed by a narrow space.
+template <int N, int MostWide, size_t Count>
+struct GappedPatterns {
+    ElementPattern<N + 1, MostWide> of[Count];
+};
+
+template <int N, int MostWide, size_t Count>
+constexpr GappedPatterns<N, MostWide, Count> WithGaps(
+    const ElementPattern<N, MostWide> (&patterns)[Count]) {
+    GappedPatterns<N, MostWide, Count> gapped{};
+    for (size_t i = 0; i < Count; ++i) gapped.of[i] = ThenNarrowSpace(patterns[i]);
+    return gapped;
+}
+
 // Two patterns one after the other.
 template <int N, int M>
 constexpr ModulePattern<N + M> Join(ModulePattern<N> first, ModulePattern<M> second) {

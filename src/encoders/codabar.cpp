@@ -29,17 +29,7 @@ constexpr Character kPatterns[20] = {
 };
 
 // Each character with its gap, one more element, narrow and light.
-struct Gapped {
-    ElementPattern<8, kMostWide> of[20];
-};
-
-constexpr Gapped WithGaps() {
-    Gapped gapped{};
-    for (int v = 0; v < 20; ++v) gapped.of[v] = ThenNarrowSpace(kPatterns[v]);
-    return gapped;
-}
-
-constexpr ElementTable<8, kMostWide, 20> kDrawn(WithGaps().of);
+constexpr ElementTable<8, kMostWide, 20> kDrawn(WithGaps(kPatterns).of);
 
 constexpr char kCharacters[] = "0123456789-$:/.+ABCD";  // values 0 to 19
 

@@ -47,17 +47,7 @@ constexpr bool ThreeWideEach() {
 static_assert(ThreeWideEach());
 
 // Each character with its gap, one more element, narrow and light.
-struct Gapped {
-    ElementPattern<10, kWideElements> of[44];
-};
-
-constexpr Gapped WithGaps() {
-    Gapped gapped{};
-    for (int v = 0; v < 44; ++v) gapped.of[v] = ThenNarrowSpace(kPatterns[v]);
-    return gapped;
-}
-
-constexpr ElementTable<10, kWideElements, 44> kCharacters(WithGaps().of);
+constexpr ElementTable<10, kWideElements, 44> kCharacters(WithGaps(kPatterns).of);
 
 constexpr char kSpecials[] = "-. $/+%*";  // values 36 to 43
 
