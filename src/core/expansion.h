@@ -35,6 +35,41 @@ constexpr ModuleTable MakeModuleTable() {
 
 inline constexpr ModuleTable kModuleTable = MakeModuleTable();
 
+// Wide/narrow elements four at a time (bar, space, bar, space) for every
+// ratio rule and narrow width up to 16 dots whose three widest elements fit
+// one word: the dots and width of the four by their wide bits.
+constexpr int kMaxQuadNarrow = 16;
+
+struct ElementQuads {
+    uint64_t dots[16];
+    uint8_t widths[16];
+};
+
+struct QuadTables {
+    ElementQuads of[3][kMaxQuadNarrow + 1];  // by ratio rule, then narrow width
+};
+
+constexpr QuadTables MakeQuadTables() {
+    QuadTables t{};
+    for (int rule = 0; rule < 3; ++rule)
+        for (int narrow = 2; narrow <= kMaxQuadNarrow; ++narrow) {
+            const int wide = ElementWidth(1, static_cast<int16_t>(narrow - 2), kRatioRules[rule]);
+            if (3 * wide > 64) continue;
+            for (unsigned bits = 0; bits < 16; ++bits) {
+                int position = 0;
+                for (int e = 0; e < 4; ++e) {
+                    const int width = ((bits >> e) & 1) != 0 ? wide : narrow;
+                    if (e % 2 == 0) t.of[rule][narrow].dots[bits] |= Ones(width) << position;
+                    position += width;
+                }
+                t.of[rule][narrow].widths[bits] = static_cast<uint8_t>(position);
+            }
+        }
+    return t;
+}
+
+inline constexpr QuadTables kQuadTables = MakeQuadTables();
+
 }  // namespace detail
 
 // Modules of `module` dots. `dots` is null beyond the table.
@@ -51,8 +86,9 @@ struct ModuleExpansion {
     int16_t module;
 };
 
-// Wide/narrow elements of `narrow` and `wide` dots, a bar and its space at
-// a time: the dots of the bar and the width of the two, by their wide bits
+// Wide/narrow elements of `narrow` and `wide` dots, four at a time from the
+// tables where three wide ones fit a word (`quads`), else a bar and its space
+// at a time: the dots of the bar and the width of the two, by their wide bits
 // (the bar's in bit 0). `pairs` is false when a bar would pass 64 dots.
 struct ElementExpansion {
     static constexpr int kChunk = 2;
@@ -64,6 +100,8 @@ struct ElementExpansion {
                 rule = static_cast<int8_t>(r);
         pairs = narrow >= 1 && wide >= 1 && narrow <= 64 && wide <= 64;
         if (!pairs) return;
+        if (rule >= 0 && narrow <= detail::kMaxQuadNarrow && 3 * wide <= 64)
+            quads = &detail::kQuadTables.of[rule][narrow];
         bar[0] = detail::Ones(narrow);
         bar[1] = detail::Ones(wide);
         width[0] = static_cast<uint8_t>(narrow + narrow);
@@ -76,6 +114,7 @@ struct ElementExpansion {
     int16_t wide;
     int8_t rule = -1;  // which ratio rule gives the two widths (kRatioRules), if one does
     bool pairs = false;
+    const detail::ElementQuads* quads = nullptr;
     uint64_t bar[2] = {};
     uint8_t width[4] = {};
 };

@@ -81,6 +81,19 @@ public:
             Append(word, width);
             return;
         }
+        if (e.quads != nullptr) {
+            for (int i = 0; i < N; i += 4) {
+                const uint32_t quad = (bits >> i) & 15;
+                uint64_t dots = e.quads->dots[quad];
+                int width = e.quads->widths[quad];
+                if (i + 4 > N) {  // the elements beyond the pattern: narrow, the first a bar
+                    width -= (i + 4 - N) * e.narrow;
+                    dots &= detail::Ones(width);
+                }
+                Append(dots, width);
+            }
+            return;
+        }
         for (int i = 0; i + 1 < N; i += 2) {
             const uint32_t pair = (bits >> i) & 3;
             Append(e.bar[pair & 1], e.width[pair]);
