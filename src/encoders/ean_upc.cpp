@@ -148,10 +148,10 @@ Refusal EncodeUpcE(BcdBarcode& r, int16_t length, int16_t companion) {
     if (!CopyDigits(r.data, 6, text + 1, sums)) return Refusal::kCharacter;
     if (!FitsRow(int32_t{kUpcEModules} * narrow)) return Refusal::kRow;
 
-    uint8_t expanded[DigitRoom(11)] = {};
+    uint8_t expanded[11];
     ExpandUpcE(r.data, expanded);
-    uint8_t copy[DigitRoom(11)];
-    CopyDigits(expanded, 11, copy, sums);
+    sums = {};
+    for (int i = 0; i < 11; ++i) (i % 2 == 0 ? sums.even : sums.odd) += expanded[i] - unsigned{'0'};
     text[0] = '0';
     text[7] = CheckCharacter(sums, 11);
     const uint8_t parity = kUpcEParity[text[7] - '0'];
