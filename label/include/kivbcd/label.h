@@ -5,8 +5,9 @@
 // header, so that they all check, lay out and write alike.
 //
 // It reaches the core only through the six functions of kivbcd.h. Nothing
-// here keeps state between calls: every function may be called from many
-// threads at once.
+// here keeps state between calls that could change a result (each thread
+// keeps the glyphs it has drawn and one deflate stream, as caches): every
+// function may be called from many threads at once.
 #pragma once
 
 #include <cstdint>
