@@ -1,0 +1,56 @@
+# The public interface of kivbcd, with render's options spelled out.
+from typing import Literal, Optional, Tuple, Union
+
+from ._kivbcd import (Label as Label, check_data as check_data,
+                      check_data_length as check_data_length, check_protocol as check_protocol,
+                      control_params as control_params, get_barcode as get_barcode,
+                      list_symbologies as list_symbologies, protocol_limit as protocol_limit,
+                      symbologies as symbologies)
+from ._types import (Barcode as Barcode, CheckedData as CheckedData, DataError as DataError,
+                     Error as Error, OptionError as OptionError, OutputError as OutputError,
+                     Symbology as Symbology)
+import enum
+
+__version__: str
+COMPANION: int
+
+class Protocol(enum.IntEnum):
+    CODE39: int
+    ITF: int
+    UPCA: int
+    UPCE: int
+    EAN13: int
+    EAN8: int
+    CODABAR: int
+    CODE128: int
+    EAN128: int
+    POSTNET: int
+    ITF_SUM: int
+    EAN13_ADDON2: int
+    EAN13_ADDON5: int
+
+def render(
+    symbology: str,
+    data: Union[str, bytes],
+    *,
+    width_index: Optional[int] = None,
+    narrow: Optional[int] = None,
+    ratio: Union[Literal["5:2", "2:1", "3:1", 1, 2, 3], None] = None,
+    check: Optional[bool] = None,
+    escapes: Optional[bool] = None,
+    gs1_nocheck: Optional[bool] = None,
+    full_ascii: Optional[bool] = None,
+    height: Optional[int] = None,
+    quiet_zone: Optional[int] = None,
+    text: Optional[bool] = None,
+    bar_reduction: Optional[int] = None,
+    dpi: Optional[int] = None,
+    rotate: Optional[Literal[0, 90, 180, 270]] = None,
+    scale: Optional[int] = None,
+    module_mm: Optional[float] = None,
+    printer: Optional[Literal["zpl", "epl", "tspl", "escpos"]] = None,
+    label: Union[str, Tuple[int, int], None] = None,
+    origin: Union[str, Tuple[int, int], None] = None,
+    copies: Optional[int] = None,
+    cut: Optional[bool] = None,
+) -> Label: ...

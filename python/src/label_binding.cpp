@@ -1,0 +1,180 @@
+// kivbcd.render and kivbcd.Label: a label made by the label library, its
+// 1-bit picture shared with Python through the buffer protocol, and its
+// writers. Rendering and writing run with the GIL released: they touch no
+// Python object, and the label they read is kept alive by the call.
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bindings.h"
+#include "output_file.h"
+
+namespace kivbcd::python {
+
+namespace {
+
+// The keyword `name` (a keyword argument of render, its underscores made
+// dashes) and its value as text.
+using OptionList = std::vector<std::pair<std::string, std::string>>;
+
+label::Label Render(const std::string& symbology, const std::string& data,
+                    const OptionList& options) {
+    label::Options o;
+    for (const auto& [name, value] : options) {
+        if (const auto error = label::SetOption(o, name, value)) {
+            if (error->message.rfind("unknown option", 0) == 0) {
+                std::string keyword = name;
+                for (char& c : keyword)
+                    if (c == '-') c = '_';
+                Raise(PyExc_TypeError, "render() got an unexpected keyword argument '" +
+                                           keyword + "'");
+            }
+            Raise(*error);
+        }
+    }
+    std::optional<label::Result<label::Label>> made;
+    {
+        py::gil_scoped_release release;
+        made.emplace(label::Render(symbology, data, o));
+    }
+    if (!*made) Raise(made->error());
+    return std::move(*made).value();
+}
+
+py::bytes WriteBytes(const label::Label& self, label::Format format) {
+    std::optional<label::Result<label::Bytes>> written;
+    {
+        py::gil_scoped_release release;
+        written.emplace(label::Write(self, format));
+    }
+    if (!*written) Raise(written->error());
+    const label::Bytes& bytes = written->value();
+    return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+label::Format FormatByName(const std::string& name) {
+    const std::optional<label::Format> format = label::FormatFromName(name);
+    if (!format)
+        Raise(GetTypes().optionError, "unknown format '" + name +
+                                          "': png, svg, pdf, pbm, zpl, epl, tspl or escpos");
+    return *format;
+}
+
+// Writes the file under a temporary name and renames it when whole, so
+// that a failure leaves nothing behind.
+void Save(const label::Label& self, const py::object& path, const py::object& formatName) {
+    const std::string name = py::module_::import("os").attr("fsdecode")(path).cast<std::string>();
+    label::Format format{};
+    if (!formatName.is_none()) {
+        format = FormatByName(formatName.cast<std::string>());
+    } else if (const auto byName = label::FormatFromPath(name)) {
+        format = *byName;
+    } else {
+        Raise(GetTypes().optionError,
+              "cannot tell the format of '" + name +
+                  "': use .png, .svg, .pdf, .pbm, .zpl, .epl, .tspl or .escpos, or give format=");
+    }
+    std::optional<label::Result<label::Bytes>> written;
+    std::string error;
+    bool saved = false;
+    {
+        py::gil_scoped_release release;
+        written.emplace(label::Write(self, format));
+        if (*written) {
+            const label::Bytes& bytes = written->value();
+            tool::OutputFile file(name);
+            if (file.Open(error)) {
+                std::fwrite(bytes.data(), 1, bytes.size(), file.Stream());
+                saved = file.Commit(error);
+            }
+        }
+    }
+    if (!*written) Raise(written->error());
+    if (!saved) Raise(PyExc_OSError, error);
+}
+
+py::buffer_info Rows(label::Label& self) {
+    const label::Bitmap& b = self.bitmap;
+    return py::buffer_info(const_cast<uint8_t*>(b.bits.data()), 1,
+                           py::format_descriptor<uint8_t>::format(), 2,
+                           {static_cast<py::ssize_t>(b.height), static_cast<py::ssize_t>(b.stride)},
+                           {static_cast<py::ssize_t>(b.stride), py::ssize_t{1}},
+                           /*readonly=*/true);
+}
+
+std::string Repr(const label::Label& self) {
+    return "<kivbcd.Label " + std::string(self.symbology->name) + " " +
+           py::repr(py::str(self.text)).cast<std::string>() + ", " +
+           std::to_string(self.Width()) + "x" + std::to_string(self.Height()) + " dots>";
+}
+
+template <label::Format F>
+py::bytes WriteAs(const label::Label& self) {
+    return WriteBytes(self, F);
+}
+
+}  // namespace
+
+void BindLabel(py::module_& m) {
+    py::class_<label::Label> c(m, "Label", py::buffer_protocol(), R"(A barcode laid out as a label: bars, quiet zones and the human-readable line,
+as a 1-bit picture of one pixel a printer dot. Made by kivbcd.render().
+
+The label supports the buffer protocol: numpy.asarray(label) is its picture
+without a copy, a read-only uint8 array of shape (height, stride), every byte
+eight dots with the leftmost in the top bit, 1 dark. A view keeps the label
+alive.)");
+    c.def_buffer(&Rows);
+    c.def_property_readonly("width", &label::Label::Width, "Dots across, after rotation.");
+    c.def_property_readonly("height", &label::Label::Height, "Dots down, after rotation.");
+    c.def_property_readonly("stride", [](const label::Label& l) { return l.bitmap.stride; },
+                            "Bytes a row of the picture.");
+    c.def_property_readonly("text", [](const label::Label& l) { return l.text; },
+                            "The human-readable line as plain text.");
+    c.def_property_readonly("symbology", [](const label::Label& l) { return l.symbology->name; },
+                            "The symbology's name, such as 'ean13'.");
+    c.def_property_readonly("module", [](const label::Label& l) { return l.layout.module; },
+                            "The narrow element (module) in dots.");
+    c.def_property_readonly("dpi", [](const label::Label& l) { return l.options.dpi; },
+                            "The printer resolution the label was made for.");
+    c.def_property_readonly(
+        "rows", [](py::object self) { return py::memoryview(self); },
+        "The picture as a read-only memoryview of shape (height, stride), shared with the label.");
+    c.def("write", [](const label::Label& l, const std::string& f) { return WriteBytes(l, FormatByName(f)); },
+          py::arg("format"),
+          "The file or printer job as bytes: format is png, svg, pdf, pbm, zpl, epl, tspl or escpos.");
+    c.def("to_png", &WriteAs<label::Format::kPng>,
+          "A 1-bit PNG, one pixel a dot (times the scale), its resolution stated at the dpi.");
+    c.def("to_svg", &WriteAs<label::Format::kSvg>, "An SVG sized at the dpi; the text as OCR-B outlines.");
+    c.def("to_pdf", &WriteAs<label::Format::kPdf>, "A one-page PDF sized at the dpi.");
+    c.def("to_pbm", &WriteAs<label::Format::kPbm>, "A binary PBM (P4), one pixel a dot.");
+    c.def("to_zpl", &WriteAs<label::Format::kZpl>, "A ZPL II job printing the label as a graphic.");
+    c.def("to_epl", &WriteAs<label::Format::kEpl>, "An EPL2 job printing the label as a graphic.");
+    c.def("to_tspl", &WriteAs<label::Format::kTspl>, "A TSPL job printing the label as a bitmap.");
+    c.def("to_escpos", &WriteAs<label::Format::kEscPos>, "An ESC/POS raster job.");
+    c.def("save", &Save, py::arg("path"), py::arg("format") = py::none(),
+          "Writes the label to path, in the format its extension names (or format=). The file\n"
+          "is written under a temporary name and renamed when whole: nothing is left on failure.");
+    c.def("preview", [](const label::Label& l) { return label::Preview(l); },
+          "The bars in block characters for a terminal, and the text under them.");
+    c.def("to_image", [](const label::Label& l) {
+            const py::module_ image = py::module_::import("PIL.Image");
+            const py::bytes bits(reinterpret_cast<const char*>(l.bitmap.bits.data()),
+                                 l.bitmap.bits.size());
+            // Raw "1;I": one bit a pixel with 1 dark, as the picture stores it.
+            return image.attr("frombytes")("1", py::make_tuple(l.Width(), l.Height()), bits,
+                                           "raw", "1;I", l.bitmap.stride, 1);
+        },
+        "The picture as a 1-bit PIL.Image (mode '1', white 255); needs Pillow.");
+    c.def("_repr_png_", &WriteAs<label::Format::kPng>);
+    c.def("_repr_svg_", [](const label::Label& l) {
+        const py::bytes svg = WriteBytes(l, label::Format::kSvg);
+        return py::str(svg);
+    });
+    c.def("__repr__", &Repr);
+
+    m.def("render", &Render, py::arg("symbology"), py::arg("data"), py::arg("options"),
+          "The label for data in the symbology; options are (name, value) pairs of text.");
+}
+
+}  // namespace kivbcd::python
