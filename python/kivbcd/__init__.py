@@ -13,7 +13,9 @@ check_data_length(), check_protocol() and control_params() are the core's six
 functions, for programs that keep to its record.
 """
 import enum
-from typing import Any, Union
+import os
+import secrets
+from typing import Any, Optional, Union
 
 from ._types import (Barcode, CheckedData, DataError, Error, OptionError, OutputError,
                      Symbology)
@@ -90,3 +92,33 @@ def render(symbology: str, data: Union[str, bytes], **options: Any) -> Label:
     pairs = [(name.replace("_", "-"), value) for name, value in options.items()
              if value is not None]
     return _kivbcd.render(symbology, data, [(name, _text(name, value)) for name, value in pairs])
+
+
+def _save(self: Label, path: "Union[str, bytes, os.PathLike]", format: Optional[str] = None) -> None:
+    """Writes the label to path in the format its extension names (.png, .svg,
+    .pdf, .pbm, .zpl, .epl, .tspl, .escpos) or format= says. The file is
+    written under a temporary name beside it and renamed when whole, so that
+    a failure leaves nothing behind."""
+    name = os.fsdecode(path)
+    if format is None:
+        format = _kivbcd.format_of(name)
+        if format is None:
+            raise OptionError(f"cannot tell the format of '{name}': use .png, .svg, .pdf, .pbm, "
+                              ".zpl, .epl, .tspl or .escpos, or give format=")
+    data = self.write(format)
+    temporary = f"{name}.kivbcd-{secrets.token_hex(6)}"
+    try:
+        # O_EXCL: a name nobody else holds; 0o666 less the umask, as open() gives.
+        fd = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666)
+        try:
+            with os.fdopen(fd, "wb") as file:
+                file.write(data)
+            os.replace(temporary, name)
+        except BaseException:
+            os.unlink(temporary)
+            raise
+    except OSError as error:
+        raise OSError(error.errno, f"cannot write '{name}': {error.strerror}") from error
+
+
+Label.save = _save

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "bindings.h"
-#include "output_file.h"
 
 namespace kivbcd::python {
 
@@ -59,39 +58,6 @@ label::Format FormatByName(const std::string& name) {
         Raise(GetTypes().optionError, "unknown format '" + name +
                                           "': png, svg, pdf, pbm, zpl, epl, tspl or escpos");
     return *format;
-}
-
-// Writes the file under a temporary name and renames it when whole, so
-// that a failure leaves nothing behind.
-void Save(const label::Label& self, const py::object& path, const py::object& formatName) {
-    const std::string name = py::module_::import("os").attr("fsdecode")(path).cast<std::string>();
-    label::Format format{};
-    if (!formatName.is_none()) {
-        format = FormatByName(formatName.cast<std::string>());
-    } else if (const auto byName = label::FormatFromPath(name)) {
-        format = *byName;
-    } else {
-        Raise(GetTypes().optionError,
-              "cannot tell the format of '" + name +
-                  "': use .png, .svg, .pdf, .pbm, .zpl, .epl, .tspl or .escpos, or give format=");
-    }
-    std::optional<label::Result<label::Bytes>> written;
-    std::string error;
-    bool saved = false;
-    {
-        py::gil_scoped_release release;
-        written.emplace(label::Write(self, format));
-        if (*written) {
-            const label::Bytes& bytes = written->value();
-            tool::OutputFile file(name);
-            if (file.Open(error)) {
-                std::fwrite(bytes.data(), 1, bytes.size(), file.Stream());
-                saved = file.Commit(error);
-            }
-        }
-    }
-    if (!*written) Raise(written->error());
-    if (!saved) Raise(PyExc_OSError, error);
 }
 
 py::buffer_info Rows(label::Label& self) {
@@ -152,9 +118,6 @@ alive.)");
     c.def("to_epl", &WriteAs<label::Format::kEpl>, "An EPL2 job printing the label as a graphic.");
     c.def("to_tspl", &WriteAs<label::Format::kTspl>, "A TSPL job printing the label as a bitmap.");
     c.def("to_escpos", &WriteAs<label::Format::kEscPos>, "An ESC/POS raster job.");
-    c.def("save", &Save, py::arg("path"), py::arg("format") = py::none(),
-          "Writes the label to path, in the format its extension names (or format=). The file\n"
-          "is written under a temporary name and renamed when whole: nothing is left on failure.");
     c.def("preview", [](const label::Label& l) { return label::Preview(l); },
           "The bars in block characters for a terminal, and the text under them.");
     c.def("to_image", [](const label::Label& l) {
@@ -173,6 +136,10 @@ alive.)");
     });
     c.def("__repr__", &Repr);
 
+    m.def("format_of", [](const std::string& path) -> std::optional<std::string> {
+            if (const auto format = label::FormatFromPath(path)) return label::FormatName(*format);
+            return std::nullopt;
+        }, py::arg("path"), "The format that the file name's extension names, or None.");
     m.def("render", &Render, py::arg("symbology"), py::arg("data"), py::arg("options"),
           "The label for data in the symbology; options are (name, value) pairs of text.");
 }

@@ -41,7 +41,7 @@ std::string ProtocolName(int32_t protocol) {
     const int32_t base = protocol >= BCD_COMPANION ? protocol - BCD_COMPANION : protocol;
     std::string name;
     for (const label::SymbologyInfo& s : label::Symbologies())
-        if (s.protocol == base) name = s.name;
+        if (s.protocol == base && name.empty()) name = s.name;
     if (name.empty()) return "protocol " + std::to_string(protocol);
     if (protocol >= BCD_COMPANION) name += ", second row";
     return name + " (protocol " + std::to_string(protocol) + ")";

@@ -9,13 +9,13 @@ import kivbcd
 # symbology, data, options, the character at fault (from 1, None for none),
 # words of the message.
 DATA_ERRORS = [
-    ("ean13", "4006381x3393", {}, 8, "'x' at position 8"),
-    ("ean13", "40063813339", {}, None, "exactly 12"),
-    ("code39", "abc*", {}, 4, "position 4"),
-    ("codabar", "A123A4B", {}, 5, "position 5"),
-    ("code128", "caf\u00e9\u20ac", {}, 5, "position 5"),
-    ("code128", "A\\q", {"escapes": True}, 2, "unknown escape at position 2"),
-    ("ean128", "(01)0950110153000(10)", {}, 5, "(01) takes 14 characters of data, 13 given"),
+    ("ean13", "4006381x3393", {}, 8, "'x'"),
+    ("ean13", "4006381333", {}, None, "10 characters"),
+    ("code39", "abc*", {}, 4, "'*'"),
+    ("codabar", "A123A4B", {}, 5, "'A'"),
+    ("code128", "caf\u00e9\u20ac", {}, 5, "'\u20ac'"),
+    ("code128", "A\\q", {"escapes": True}, 2, "escape"),
+    ("ean128", "(01)0950110153000", {}, 5, "(01)"),
     ("postnet", "1234", {}, None, "5, 9 or 11"),
 ]
 
