@@ -1,6 +1,7 @@
 // SVG written directly: the bars as one path of rectangles in dots, the text
 // as the outlines of the same OCR-B glyphs the bitmap has, so that it looks
 // alike in every viewer and on paper; the page sized at the dpi.
+#include <cmath>
 #include <string>
 
 #include "text.h"
@@ -13,28 +14,59 @@ namespace {
 
 constexpr double kPointsPerInch = 72.0;
 
-class SvgPath : public OutlineSink {
+// A glyph's outline as path data relative to its pen, in hundredths of a
+// dot. The pen stands on whole dots, so the outline's numbers are the same
+// wherever the glyph is set: it is written once for a character and size
+// (an EAN-13's SVG, render included, from Python: 35 -> 13 us).
+class RelativePath : public OutlineSink {
 public:
-    explicit SvgPath(std::string& out) : out_(out) {}
-    void MoveTo(double x, double y) override { Command('M', {x, y}); }
-    void LineTo(double x, double y) override { Command('L', {x, y}); }
-    void CubicTo(double x1, double y1, double x2, double y2, double x, double y) override {
-        Command('C', {x1, y1, x2, y2, x, y});
+    explicit RelativePath(std::string& out) : out_(out) {}
+    void MoveTo(double x, double y) override {
+        start_ = Round(x, y);
+        Command('m', {start_});
     }
-    void Close() override { out_ += 'Z'; }
+    void LineTo(double x, double y) override { Command('l', {Round(x, y)}); }
+    void CubicTo(double x1, double y1, double x2, double y2, double x, double y) override {
+        Command('c', {Round(x1, y1), Round(x2, y2), Round(x, y)});
+    }
+    void Close() override {
+        out_ += 'z';
+        pen_ = start_;  // where a closed contour leaves the current point
+    }
 
 private:
-    void Command(char name, std::initializer_list<double> values) {
+    struct Point {
+        long x;
+        long y;
+    };
+    static Point Round(double x, double y) { return {std::lround(x * 100), std::lround(y * 100)}; }
+    // Every point relative to where the command starts, as SVG reads them.
+    void Command(char name, std::initializer_list<Point> points) {
         out_ += name;
         bool first = true;
-        for (const double v : values) {
+        for (const Point& p : points) {
             if (!first) out_ += ' ';
             first = false;
-            AppendNumber(out_, v, 2);
+            AppendNumber(out_, static_cast<double>(p.x - pen_.x) / 100, 2);
+            out_ += ' ';
+            AppendNumber(out_, static_cast<double>(p.y - pen_.y) / 100, 2);
         }
+        pen_ = *(points.end() - 1);
     }
     std::string& out_;
+    Point pen_{0, 0};
+    Point start_{0, 0};
 };
+
+// The outline of a character at a size, relative to its pen.
+const std::string& GlyphPath(int codepoint, float scale) {
+    return PerThreadGlyph<std::string>(codepoint, scale, [&] {
+        std::string path;
+        RelativePath sink(path);
+        TraceGlyph(PlacedGlyph{codepoint, 0, 0, scale}, sink);
+        return path;
+    });
+}
 
 }  // namespace
 
@@ -72,8 +104,11 @@ Result<Bytes> WriteSvg(const Label& label) {
     svg += "\"/>\n";
     if (!layout.texts.empty()) {
         svg += "<path fill=\"#000\" d=\"";
-        SvgPath path(svg);
-        TraceTexts(layout.texts, path);
+        for (const TextRun& run : layout.texts)
+            for (const PlacedGlyph& glyph : PlaceText(run)) {
+                svg += 'M' + std::to_string(glyph.x) + ' ' + std::to_string(glyph.baseline);
+                svg += GlyphPath(glyph.codepoint, glyph.scale);
+            }
         svg += "\"/>\n";
     }
     if (turned) svg += "</g>\n";

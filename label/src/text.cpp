@@ -135,19 +135,11 @@ GlyphDots Rasterise(const Face& face, int codepoint, float scale) {
     return g;
 }
 
-// The glyphs each thread has drawn, by character and size: a label draws the
-// same few digits again and again, and stb_truetype's rasteriser is the
-// larger part of drawing the text (a batch of EAN-13 PNGs: 27 % uncached).
-// One cache a thread keeps drawing free of locks.
+// The dots of a glyph, kept by each thread: stb_truetype's rasteriser is
+// the larger part of drawing the text (a batch of EAN-13 PNGs: 27 % uncached).
 const GlyphDots& CachedGlyph(const Face& face, int codepoint, float scale) {
-    thread_local std::unordered_map<uint64_t, GlyphDots> cache;
-    constexpr size_t kMostGlyphs = 512;
-    const uint64_t key = uint64_t{__builtin_bit_cast(uint32_t, scale)} << 32 |
-                         static_cast<uint32_t>(codepoint);
-    const auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-    if (cache.size() >= kMostGlyphs) cache.clear();
-    return cache.emplace(key, Rasterise(face, codepoint, scale)).first->second;
+    return PerThreadGlyph<GlyphDots>(codepoint, scale,
+                                     [&] { return Rasterise(face, codepoint, scale); });
 }
 
 }  // namespace
@@ -175,46 +167,48 @@ void DrawTexts(Bitmap& bitmap, const std::vector<TextRun>& texts) {
         }
 }
 
-void TraceTexts(const std::vector<TextRun>& texts, OutlineSink& sink) {
+void TraceGlyph(const PlacedGlyph& g, OutlineSink& sink) {
     const Face& face = OcrB();
-    for (const TextRun& run : texts)
-        for (const PlacedGlyph& g : PlaceText(run)) {
-            stbtt_vertex* vertices = nullptr;
-            const int n = stbtt_GetCodepointShape(&face.info, g.codepoint, &vertices);
-            auto X = [&](double vx) { return g.x + vx * g.scale; };
-            auto Y = [&](double vy) { return g.baseline - vy * g.scale; };
-            bool open = false;
-            double px = 0;  // the pen, font units
-            double py = 0;
-            for (int i = 0; i < n; ++i) {
-                const stbtt_vertex& v = vertices[i];
-                switch (v.type) {
-                    case STBTT_vmove:
-                        if (open) sink.Close();
-                        sink.MoveTo(X(v.x), Y(v.y));
-                        open = true;
-                        break;
-                    case STBTT_vline: sink.LineTo(X(v.x), Y(v.y)); break;
-                    case STBTT_vcurve: {
-                        // A quadratic curve as the cubic of the same shape.
-                        const double c1x = px + 2.0 / 3 * (v.cx - px);
-                        const double c1y = py + 2.0 / 3 * (v.cy - py);
-                        const double c2x = v.x + 2.0 / 3 * (v.cx - v.x);
-                        const double c2y = v.y + 2.0 / 3 * (v.cy - v.y);
-                        sink.CubicTo(X(c1x), Y(c1y), X(c2x), Y(c2y), X(v.x), Y(v.y));
-                        break;
-                    }
-                    case STBTT_vcubic:
-                        sink.CubicTo(X(v.cx), Y(v.cy), X(v.cx1), Y(v.cy1), X(v.x), Y(v.y));
-                        break;
-                    default: break;
-                }
-                px = v.x;
-                py = v.y;
+    stbtt_vertex* vertices = nullptr;
+    const int n = stbtt_GetCodepointShape(&face.info, g.codepoint, &vertices);
+    auto X = [&](double vx) { return g.x + vx * g.scale; };
+    auto Y = [&](double vy) { return g.baseline - vy * g.scale; };
+    bool open = false;
+    double px = 0;  // the pen, font units
+    double py = 0;
+    for (int i = 0; i < n; ++i) {
+        const stbtt_vertex& v = vertices[i];
+        switch (v.type) {
+            case STBTT_vmove:
+                if (open) sink.Close();
+                sink.MoveTo(X(v.x), Y(v.y));
+                open = true;
+                break;
+            case STBTT_vline: sink.LineTo(X(v.x), Y(v.y)); break;
+            case STBTT_vcurve: {
+                // A quadratic curve as the cubic of the same shape.
+                const double c1x = px + 2.0 / 3 * (v.cx - px);
+                const double c1y = py + 2.0 / 3 * (v.cy - py);
+                const double c2x = v.x + 2.0 / 3 * (v.cx - v.x);
+                const double c2y = v.y + 2.0 / 3 * (v.cy - v.y);
+                sink.CubicTo(X(c1x), Y(c1y), X(c2x), Y(c2y), X(v.x), Y(v.y));
+                break;
             }
-            if (open) sink.Close();
-            stbtt_FreeShape(&face.info, vertices);
+            case STBTT_vcubic:
+                sink.CubicTo(X(v.cx), Y(v.cy), X(v.cx1), Y(v.cy1), X(v.x), Y(v.y));
+                break;
+            default: break;
         }
+        px = v.x;
+        py = v.y;
+    }
+    if (open) sink.Close();
+    stbtt_FreeShape(&face.info, vertices);
+}
+
+void TraceTexts(const std::vector<TextRun>& texts, OutlineSink& sink) {
+    for (const TextRun& run : texts)
+        for (const PlacedGlyph& g : PlaceText(run)) TraceGlyph(g, sink);
 }
 
 }  // namespace kivbcd::label

@@ -3,6 +3,8 @@
 // bitmap without grey, and their outlines for the vector writers.
 #pragma once
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "kivbcd/label.h"
@@ -31,6 +33,21 @@ struct PlacedGlyph {
 };
 std::vector<PlacedGlyph> PlaceText(const TextRun& run);
 
+// What a thread has made of a glyph at a size (its dots, its SVG outline),
+// made by `make` the first time: a label sets the same few digits again and
+// again. One cache a thread, of at most 512 glyphs, keeps it free of locks.
+template <class T, class Make>
+const T& PerThreadGlyph(int codepoint, float scale, Make make) {
+    thread_local std::unordered_map<uint64_t, T> cache;
+    constexpr size_t kMostGlyphs = 512;
+    const uint64_t key = uint64_t{__builtin_bit_cast(uint32_t, scale)} << 32 |
+                         static_cast<uint32_t>(codepoint);
+    const auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    if (cache.size() >= kMostGlyphs) cache.clear();
+    return cache.emplace(key, make()).first->second;
+}
+
 // Sets every run into the unrotated bitmap, one pixel a dot: a dot is dark
 // when the outline covers at least half of it.
 void DrawTexts(Bitmap& bitmap, const std::vector<TextRun>& texts);
@@ -45,7 +62,9 @@ public:
     virtual void Close() = 0;
 };
 
-// The outlines of every glyph of the runs, each contour closed.
+// The outline of one glyph, each contour closed.
+void TraceGlyph(const PlacedGlyph& glyph, OutlineSink& sink);
+// The outlines of every glyph of the runs.
 void TraceTexts(const std::vector<TextRun>& texts, OutlineSink& sink);
 
 }  // namespace kivbcd::label
