@@ -33,27 +33,11 @@ __all__ = [
     "control_params", "Barcode", "CheckedData", "Symbology", "symbologies", "list_symbologies",
 ]
 
-_codes = _kivbcd.PROTOCOLS
-
-
-class Protocol(enum.IntEnum):
-    """The core's protocol codes. A symbol with two bar heights has its second
-    row at the code plus COMPANION."""
-
-    CODE39 = _codes["CODE39"]
-    ITF = _codes["ITF"]
-    UPCA = _codes["UPCA"]
-    UPCE = _codes["UPCE"]
-    EAN13 = _codes["EAN13"]
-    EAN8 = _codes["EAN8"]
-    CODABAR = _codes["CODABAR"]
-    CODE128 = _codes["CODE128"]
-    EAN128 = _codes["EAN128"]
-    POSTNET = _codes["POSTNET"]
-    ITF_SUM = _codes["ITF_SUM"]
-    EAN13_ADDON2 = _codes["EAN13_ADDON2"]
-    EAN13_ADDON5 = _codes["EAN13_ADDON5"]
-
+# The core's protocol codes, CODE39 = 0 to EAN13_ADDON5 = 12, as kivbcd.h
+# defines them. A symbol with two bar heights has its second row at the code
+# plus COMPANION.
+Protocol = enum.IntEnum("Protocol", _kivbcd.PROTOCOLS, module=__name__)
+Protocol.__doc__ = "The core's protocol codes; a second row is at the code plus COMPANION."
 
 COMPANION: int = _kivbcd.COMPANION
 

@@ -2,6 +2,8 @@
 // command line for Python. The package kivbcd (kivbcd/__init__.py) is its
 // public face; this module holds what runs in C++.
 #include <cstdio>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,16 @@ namespace kivbcd::python {
 namespace {
 
 Types types;
+
+// The names of kivbcd.Protocol, in the order of their codes.
+constexpr std::pair<const char*, int> kProtocols[] = {
+    {"CODE39", BCD_CODE39},   {"ITF", BCD_ITF},         {"UPCA", BCD_UPCA},
+    {"UPCE", BCD_UPCE},       {"EAN13", BCD_EAN13},     {"EAN8", BCD_EAN8},
+    {"CODABAR", BCD_CODABAR}, {"CODE128", BCD_CODE128}, {"EAN128", BCD_EAN128},
+    {"POSTNET", BCD_POSTNET}, {"ITF_SUM", BCD_ITF_SUM}, {"EAN13_ADDON2", BCD_EAN13_ADDON2},
+    {"EAN13_ADDON5", BCD_EAN13_ADDON5},
+};
+static_assert(std::size(kProtocols) == BCD_EAN13_ADDON5 + 1, "every base protocol named");
 
 // Handles that live as long as the process: the module cannot be unloaded,
 // and releasing them at exit would run after the interpreter is gone.
@@ -95,19 +107,7 @@ PYBIND11_MODULE(_kivbcd, m) {
     m.attr("VERSION") = kivbcd::label::Version();
     m.attr("COMPANION") = BCD_COMPANION;
     py::dict codes;
-    codes["CODE39"] = BCD_CODE39;
-    codes["ITF"] = BCD_ITF;
-    codes["UPCA"] = BCD_UPCA;
-    codes["UPCE"] = BCD_UPCE;
-    codes["EAN13"] = BCD_EAN13;
-    codes["EAN8"] = BCD_EAN8;
-    codes["CODABAR"] = BCD_CODABAR;
-    codes["CODE128"] = BCD_CODE128;
-    codes["EAN128"] = BCD_EAN128;
-    codes["POSTNET"] = BCD_POSTNET;
-    codes["ITF_SUM"] = BCD_ITF_SUM;
-    codes["EAN13_ADDON2"] = BCD_EAN13_ADDON2;
-    codes["EAN13_ADDON5"] = BCD_EAN13_ADDON5;
+    for (const auto& [name, code] : kProtocols) codes[name] = code;
     m.attr("PROTOCOLS") = codes;
     m.attr("DATA_SIZE") = BCD_DATA_SIZE;
     m.attr("IMAGE_SIZE") = BCD_IMAGE_SIZE;
