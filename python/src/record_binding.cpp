@@ -24,7 +24,7 @@ namespace {
 // The data as the record's bytes: str as Latin-1 (the record's code page,
 // one byte a character, which the Codabar markers 0xD5 and 0xD6 need), bytes
 // as they are.
-std::string RecordBytes(const py::handle& data) {
+std::string RecordBytes(const py::object& data) {
     if (PyBytes_Check(data.ptr())) return data.cast<std::string>();
     if (!PyUnicode_Check(data.ptr())) Raise(PyExc_TypeError, "data must be str or bytes");
     const py::ssize_t n = PyUnicode_GetLength(data.ptr());
@@ -112,7 +112,7 @@ BcdBarcode MakeRecord(int32_t protocol, const std::string& data, int widthIndex,
               0);
 }
 
-py::object GetBarcode(int32_t protocol, const py::handle& data, int widthIndex, bool check,
+py::object GetBarcode(int32_t protocol, const py::object& data, int widthIndex, bool check,
                       int ratio) {
     if (Bcd_CheckProtocol(protocol) != 1)
         Raise(GetTypes().error, "unknown protocol code " + std::to_string(protocol));
@@ -137,7 +137,7 @@ void RequireBase(int32_t protocol, const char* function) {
                                     std::to_string(protocol));
 }
 
-py::object CheckData(int32_t protocol, const py::handle& data, bool checkLength, int markerStyle) {
+py::object CheckData(int32_t protocol, const py::object& data, bool checkLength, int markerStyle) {
     RequireBase(protocol, "check_data");
     const std::string bytes = RecordBytes(data);
     if (const size_t nul = bytes.find('\0'); nul != std::string::npos)
@@ -174,16 +174,34 @@ py::tuple ControlParams(int32_t protocol) {
 
 void BindRecord(py::module_& m) {
     m.def("get_barcode", &GetBarcode, py::arg("protocol"), py::arg("data"), py::kw_only(),
-          py::arg("width_index") = 1, py::arg("check_digit") = false, py::arg("ratio") = 3);
+          py::arg("width_index") = 1, py::arg("check_digit") = false, py::arg("ratio") = 3,
+          R"(The core's record rendered: Barcode(row, width, text).
+
+protocol is a code of kivbcd.Protocol, or one plus COMPANION for the second
+row of a symbol with two bar heights; data is str (Latin-1) or bytes, at most
+92. width_index: the narrow element of width_index + 2 dots; ratio 1 gives
+5:2, 2 gives 2:1, any other 3:1; check_digit adds the optional check
+character. A record the core refuses raises DataError saying why (with the
+position of a character it does not take), or Error for an unknown protocol.)");
     m.def("check_data", &CheckData, py::arg("protocol"), py::arg("data"), py::kw_only(),
-          py::arg("check_length") = false, py::arg("marker_style") = 0);
-    m.def("protocol_limit", &ProtocolLimit, py::arg("protocol"));
+          py::arg("check_length") = false, py::arg("marker_style") = 0,
+          R"(The characters of data that the protocol (0 to 12) accepts: CheckedData(ok, accepted).
+
+ok is True when all were accepted and, with check_length, the length and the
+Codabar start/stop placement pass. marker_style 0 lets the markers 0xD5 and
+0xD6 through, any other value '>' and '<'.)");
+    m.def("protocol_limit", &ProtocolLimit, py::arg("protocol"),
+          "The shortest and longest data of a base protocol (0 to 12), as (shortest, longest).");
     m.def("check_data_length",
           [](int32_t protocol, int32_t length) { return Bcd_CheckDataLength(protocol, length) == 1; },
-          py::arg("protocol"), py::arg("length"));
+          py::arg("protocol"), py::arg("length"),
+          "Whether the protocol takes data of this length.");
     m.def("check_protocol", [](int32_t protocol) { return Bcd_CheckProtocol(protocol) == 1; },
-          py::arg("protocol"));
-    m.def("control_params", &ControlParams, py::arg("protocol"));
+          py::arg("protocol"),
+          "Whether protocol is one of the core's 20 codes (13 base codes and 7 second rows).");
+    m.def("control_params", &ControlParams, py::arg("protocol"),
+          "The ten slots of the protocol's (0 to 12) settings: 5 where one applies, 0 where not;\n"
+          "slots 1 and 2 go with ratio and check_digit, 3 and 5 with width_index.");
 }
 
 }  // namespace kivbcd::python
