@@ -12,11 +12,16 @@ echo "== Python package: the wheel built offline, installed in a fresh virtual e
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-# Another apt-get may hold the lock for a while (on a shared machine).
-$SUDO apt-get install -o DPkg::Lock::Timeout=600 -y -q --no-install-recommends \
-    python3 python3-dev python3-venv python3-pip python3-setuptools python3-wheel \
-    python3-pybind11 pybind11-dev python3-pytest python3-numpy python3-pil \
-    python3-pyzbar python3-zxing-cpp python3-reportlab python3-renderpm
+packages=(python3 python3-dev python3-venv python3-pip python3-setuptools python3-wheel
+          python3-pybind11 pybind11-dev python3-pytest python3-numpy python3-pil
+          python3-pyzbar python3-zxing-cpp python3-reportlab python3-renderpm)
+# Another apt-get may hold the lock for a while (on a shared machine); run
+# alone, the package lists may want an update first.
+apt_install=($SUDO apt-get install -o DPkg::Lock::Timeout=600 -y -q --no-install-recommends)
+if ! "${apt_install[@]}" "${packages[@]}"; then
+    $SUDO apt-get update -q -o DPkg::Lock::Timeout=600
+    "${apt_install[@]}" "${packages[@]}"
+fi
 
 python=$(PATH=$(getconf PATH) command -v python3)
 work=$(mktemp -d)
