@@ -1,7 +1,6 @@
 // kivbcd: barcodes as rows of printer dots, from the label library compiled
 // to WebAssembly. `await ready` once; every other function is synchronous.
 import createKivbcdModule from './dist/kivbcd_wasm.mjs';
-import { pngFromPbm } from './png.mjs';
 
 let wasm = null;
 let symbologyList = null;
@@ -47,14 +46,14 @@ export class KivbcdError extends Error {
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
-// The answer record of the module (binding.cpp): twelve 32-bit words.
+// The answer record of the module (binding.cpp): eleven 32-bit words.
 const A_STATUS = 0, A_POSITION = 1, A_BYTES = 2, A_SIZE = 3, A_WIDTH = 4, A_HEIGHT = 5,
-  A_STRIDE = 6, A_BITS = 7, A_TEXT = 8, A_TEXT_SIZE = 9, A_DPI = 10, A_SCALE = 11;
+  A_STRIDE = 6, A_BITS = 7, A_TEXT = 8, A_TEXT_SIZE = 9, A_DPI = 10;
 
 function answer() {
   const m = module();
   const at = m._kv_answer() >> 2;
-  return m.HEAP32.subarray(at, at + 12);
+  return m.HEAP32.subarray(at, at + 11);
 }
 
 function decodeBytes(a) {
@@ -141,9 +140,7 @@ export function toSVG(symbology, data, options) {
 
 /** The label as a 1-bit PNG, one pixel a dot (times `scale`), with its resolution. */
 export function toPNG(symbology, data, options) {
-  const a = make(FORMATS.pbm, symbology, data, options);
-  const heap = module().HEAPU8;
-  return pngFromPbm(heap.subarray(a[A_BYTES], a[A_BYTES] + a[A_SIZE]), a[A_DPI] * a[A_SCALE]);
+  return copyBytes(make(FORMATS.png, symbology, data, options));
 }
 
 /** The label as PBM (P4), one pixel a dot (times `scale`). */
@@ -156,7 +153,6 @@ export function toPBM(symbology, data, options) {
  * printer languages where the label library has them), as bytes.
  */
 export function write(format, symbology, data, options) {
-  if (format === 'png') return toPNG(symbology, data, options);
   const code = FORMATS[format];
   if (code === undefined) {
     throw new KivbcdError(`unknown format "${format}"; the formats are ${Object.keys(FORMATS).join(', ')}`,
@@ -168,7 +164,7 @@ export function write(format, symbology, data, options) {
 /** The formats this build writes. */
 export function formats() {
   const m = module();
-  return Object.keys(FORMATS).filter((f) => f === 'png' || m._kv_can_write(FORMATS[f]) === 1);
+  return Object.keys(FORMATS).filter((f) => m._kv_can_write(FORMATS[f]) === 1);
 }
 
 /**

@@ -21,7 +21,6 @@ const copies = [
   [built, 'kivbcd_wasm.mjs', join(js, 'dist')],
   [built, 'kivbcd_wasm.wasm', join(js, 'dist')],
   [js, 'index.mjs', join(root, 'web', 'kivbcd')],
-  [js, 'png.mjs', join(root, 'web', 'kivbcd')],
   [built, 'kivbcd_wasm.mjs', join(root, 'web', 'kivbcd', 'dist')],
   [built, 'kivbcd_wasm.wasm', join(root, 'web', 'kivbcd', 'dist')],
 ];

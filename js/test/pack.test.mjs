@@ -31,7 +31,7 @@ after(() => dir.remove());
 test('the tarball holds the module, its WebAssembly and its declarations', () => {
   const files = execFileSync('tar', ['tzf', tarball]).toString().trim().split('\n').sort();
   assert.deepEqual(files, ['package/dist/kivbcd_wasm.mjs', 'package/dist/kivbcd_wasm.wasm', 'package/index.d.ts',
-    'package/index.mjs', 'package/package.json', 'package/png.mjs']);
+    'package/index.mjs', 'package/package.json']);
 });
 
 test('installed offline, it runs', () => {

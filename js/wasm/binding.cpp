@@ -22,12 +22,13 @@
 #include <vector>
 
 #include "kivbcd/label.h"
+#include "png.h"
 
 namespace {
 
 namespace label = kivbcd::label;
 
-// The answer to the last call, read by JavaScript at kv_answer(): twelve
+// The answer to the last call, read by JavaScript at kv_answer(): eleven
 // 32-bit words in this order, no padding (static_asserts below).
 struct Answer {
     int32_t status;     // 0 done; 1 + ErrorKind on an error
@@ -41,10 +42,9 @@ struct Answer {
     int32_t text;       // address of the human-readable line (UTF-8)
     int32_t textSize;
     int32_t dpi;        // the resolution the label was made for
-    int32_t scale;      // pixels a dot of PNG and PBM
 };
-static_assert(sizeof(Answer) == 12 * 4, "JavaScript reads the answer as 12 words");
-static_assert(offsetof(Answer, scale) == 44, "the words in the order of the struct");
+static_assert(sizeof(Answer) == 11 * 4, "JavaScript reads the answer as 11 words");
+static_assert(offsetof(Answer, dpi) == 40, "the words in the order of the struct");
 static_assert(sizeof(void*) == 4, "addresses are 32-bit words in wasm32");
 
 Answer answer;
@@ -73,7 +73,6 @@ void SetLabel(const label::Label& l) {
     answer.text = Address(l.text.data());
     answer.textSize = static_cast<int32_t>(l.text.size());
     answer.dpi = l.options.dpi;
-    answer.scale = l.options.scale;
 }
 
 // The options as NUL-terminated name and value pairs, `size` bytes in all.
@@ -130,12 +129,18 @@ EMSCRIPTEN_KEEPALIVE int32_t kv_make(int32_t format, int32_t symbologySize, int3
     answer = Answer{};
     SetLabel(lastLabel);
     if (format < 0) return 0;
-    label::Result<label::Bytes> written = label::Write(lastLabel, static_cast<label::Format>(format));
+    const auto wanted = static_cast<label::Format>(format);
+    // Without zlib the label library leaves PNG to us; its PBM has the rows
+    // at their scale, checked for size.
+    const bool ownPng = wanted == label::Format::kPng && !label::CanWrite(wanted);
+    label::Result<label::Bytes> written = label::Write(lastLabel, ownPng ? label::Format::kPbm : wanted);
     if (!written) {
         SetError(written.error());
         return answer.status;
     }
-    lastBytes = std::move(written).value();
+    lastBytes = ownPng ? kivbcd::wasm::PngFromPbm(written.value(),
+                                                  lastLabel.options.dpi * lastLabel.options.scale)
+                       : std::move(written).value();
     answer.bytes = Address(lastBytes.data());
     answer.size = static_cast<int32_t>(lastBytes.size());
     return 0;
@@ -150,7 +155,8 @@ EMSCRIPTEN_KEEPALIVE int32_t kv_protocol(int32_t size) {
 }
 
 EMSCRIPTEN_KEEPALIVE int32_t kv_can_write(int32_t format) {
-    return label::CanWrite(static_cast<label::Format>(format)) ? 1 : 0;
+    const auto f = static_cast<label::Format>(format);
+    return f == label::Format::kPng || label::CanWrite(f) ? 1 : 0;
 }
 
 // The symbologies as a JSON array in the answer's bytes: name, protocol,
