@@ -36,8 +36,8 @@ BcdBarcode MakeRecord(const Options& options, int protocol, const std::string& d
 
 // Between two rows where a bar begins or ends every row of bars is the
 // same: each such band is drawn in its first row and copied down. (Bar by
-// bar and row by row, the filling was 45 % of an EAN-13's Render; it is
-// 4.0 -> 2.3 us natively, 22 -> 13 us in WebAssembly.)
+// bar and row by row, the filling was 45 % of an EAN-13's Render: Render
+// without text 5.0 -> 1.9 us natively, 11 -> 7 us in WebAssembly.)
 Bitmap Draw(const Layout& layout) {
     Bitmap bitmap = MakeBitmap(layout.width, layout.height);
     std::vector<int> edges;
@@ -54,10 +54,15 @@ Bitmap Draw(const Layout& layout) {
         for (const Bar& bar : layout.bars)
             if (bar.top <= top && bar.bottom >= bottom)
                 FillRect(bitmap, bar.x, top, bar.x + bar.width, top + 1);
-        const uint8_t* first = bitmap.bits.data() + static_cast<size_t>(top) * bitmap.stride;
-        for (int y = top + 1; y < bottom; ++y)
-            std::memcpy(bitmap.bits.data() + static_cast<size_t>(y) * bitmap.stride, first,
-                        bitmap.stride);
+        // The rows copied so far copied again below them: a few memcpy calls
+        // a band, not one a row.
+        uint8_t* first = bitmap.bits.data() + static_cast<size_t>(top) * bitmap.stride;
+        const size_t band = static_cast<size_t>(bottom - top) * bitmap.stride;
+        for (size_t done = bitmap.stride; done < band;) {
+            const size_t n = std::min(done, band - done);
+            std::memcpy(first + done, first, n);
+            done += n;
+        }
     }
     DrawTexts(bitmap, layout.texts);
     return bitmap;
