@@ -1,6 +1,7 @@
 // The npm package against the two most used JavaScript barcode generators,
 // side by side in one run: an SVG string and PNG bytes of EAN-13
-// 400638133393 and Code 128 AB-1234-cdEF-5678-gh, each at its defaults.
+// 400638133393 and Code 128 AB-1234-cdEF-5678-gh, each at its defaults
+// (and the SVG once more without the human-readable text).
 //
 //   npm --prefix js run build && (cd bench/js && npm ci && node bench.mjs)
 //
@@ -24,9 +25,9 @@ const BATCH_MS = 40;
 const serializer = new XMLSerializer();
 const xml = new DOMImplementation().createDocument('http://www.w3.org/1999/xhtml', 'html', null);
 
-function jsBarcodeSvg(format, data) {
+function jsBarcodeSvg(format, data, displayValue = true) {
   const svg = xml.createElementNS('http://www.w3.org/2000/svg', 'svg');
-  JsBarcode(svg, data, { format, xmlDocument: xml });
+  JsBarcode(svg, data, { format, xmlDocument: xml, displayValue });
   return serializer.serializeToString(svg);
 }
 
@@ -41,6 +42,12 @@ const CASES = SYMBOLS.flatMap((s) => [
     kivbcd: () => kivbcd.toSVG(s.kivbcd, s.data),
     jsbarcode: () => jsBarcodeSvg(s.jsbarcode, s.data),
     bwip: () => bwipjs.toSVG({ bcid: s.bwip, text: s.data, includetext: true }),
+  },
+  {
+    job: `${s.name} SVG string, no text`,
+    kivbcd: () => kivbcd.toSVG(s.kivbcd, s.data, { text: false }),
+    jsbarcode: () => jsBarcodeSvg(s.jsbarcode, s.data, false),
+    bwip: () => bwipjs.toSVG({ bcid: s.bwip, text: s.data }),
   },
   {
     job: `${s.name} PNG bytes`,
