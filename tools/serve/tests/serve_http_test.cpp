@@ -197,6 +197,11 @@ TEST(ServeFormats, EachExtensionGivesItsTypeAndTheLibrarysBytes) {
         {"pdf", label::Format::kPdf, "%PDF-"},
         {"pbm", label::Format::kPbm, "P4"},
         {"PNG", label::Format::kPng, "\x89PNG"},
+        // The printer jobs, as a label server hands them to a print queue.
+        {"zpl", label::Format::kZpl, "^XA"},
+        {"epl", label::Format::kEpl, "\nN"},
+        {"tspl", label::Format::kTspl, "SIZE "},
+        {"escpos", label::Format::kEscPos, "\x1b@"},
     };
     for (const auto& c : kCases) {
         const HttpResponse response =
@@ -285,6 +290,18 @@ TEST(ServeRefusals, StatusAndOneLineMessage) {
     for (int i = 0; i < 400; ++i) many += "X-Field-" + std::to_string(i) + ": " + std::string(40, 'v') + "\r\n";
     EXPECT_EQ(Get(server.Port(), kEan13, many).status, 431);
     EXPECT_EQ(Get(server.Port(), kEan13, "X-Fine: " + std::string(15000, 'b') + "\r\n").status, 200);
+
+    // A body is read past (a small one) or refused (over 16 KiB).
+    Connection small(server.Port());
+    ASSERT_TRUE(small.Send(GetRequest("/healthz", "Content-Length: 5\r\n") + "hello" +
+                           GetRequest("/healthz")));
+    EXPECT_EQ(small.Read().body, "ok\n");
+    EXPECT_EQ(small.Read().body, "ok\n");
+    Connection large(server.Port());
+    ASSERT_TRUE(large.Send(GetRequest("/healthz", "Content-Length: 20000\r\n", "POST")));
+    const HttpResponse refused = large.Read();
+    EXPECT_EQ(refused.status, 413);
+    EXPECT_EQ(refused.body, "request body too large\n");
 }
 
 // ---------------------------------------------------------------- caching
