@@ -1,6 +1,5 @@
 #include "serve.h"
 
-#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -77,19 +76,6 @@ std::string InstalledWebDir() {
     return std::filesystem::is_directory(dir, error) ? dir.string() : std::string();
 }
 
-// Every answer allocates and frees zlib's deflate state (about 300 KB) and
-// the picture. By default glibc maps blocks that large afresh and unmaps
-// them on free, and trims the heaps as they shrink; with many threads each
-// unmapping stops every core to flush its TLB. Kept in the heap instead,
-// the EAN-13 PNG is served at twice the rate (37 500 -> 78 500 requests/s
-// at 64 connections, 99th percentile at 256 connections 23 -> 6.7 ms).
-// Pictures over 4 MiB are still mapped, and a heap keeps at most 32 MiB
-// unused.
-void KeepAllocationsInTheHeap() {
-    mallopt(M_MMAP_THRESHOLD, 4 << 20);
-    mallopt(M_TRIM_THRESHOLD, 32 << 20);
-}
-
 }  // namespace
 
 int ServeCommand(int argc, char** argv) {
@@ -154,7 +140,6 @@ int ServeCommand(int argc, char** argv) {
         }
     }
 
-    KeepAllocationsInTheHeap();
     const Handler handler(files, cors);
     if (auto error = RunServer(config, handler)) {
         std::fprintf(stderr, "kivbcd serve: %s\n", error->c_str());
