@@ -8,10 +8,12 @@
 #include "bitmap.h"
 #include "input.h"
 #include "kivbcd.h"
+#include "kivbcd/refusal.h"
 #include "kivbcd/label.h"
 #include "layout.h"
 #include "options.h"
 #include "print/print_options.h"
+#include "refused.h"
 #include "text.h"
 
 namespace kivbcd::label {
@@ -70,6 +72,21 @@ Bitmap Draw(const Layout& layout) {
 
 }  // namespace
 
+Error RefusedRecord(const BcdBarcode& record) {
+    // The data has been checked against the symbology's characters and
+    // lengths by then, so the row is the usual reason; the others are told
+    // as the core names them.
+    const Refusal why = WhyRefused(record);
+    if (why == Refusal::kRow)
+        return Error{ErrorKind::kData,
+                     "the symbol does not fit in a row of 4096 dots with a narrow width of " +
+                         std::to_string(record.widthIndex + 2) +
+                         " dots; choose a smaller --width-index",
+                     0};
+    return Error{ErrorKind::kData,
+                 std::string("the core refused the record: ") + RefusalMessage(why), 0};
+}
+
 Result<Label> Render(std::string_view name, std::string_view data, const Options& given) {
     const SymbologyInfo* asked = FindSymbology(name);
     if (asked == nullptr)
@@ -93,12 +110,9 @@ Result<Label> Render(std::string_view name, std::string_view data, const Options
     const std::string& bytes = prepared.value().bytes;
     BcdBarcode base = MakeRecord(options, s.protocol, bytes);
     BcdBarcode companion = MakeRecord(options, s.protocol + BCD_COMPANION, bytes);
-    if (Bcd_GetBarcode(&base) != 1 || (s.twoHeights && Bcd_GetBarcode(&companion) != 1))
-        return Error{ErrorKind::kData,
-                     "the symbol does not fit in a row of 4096 dots with a narrow width of " +
-                         std::to_string(base.widthIndex + 2) +
-                         " dots; choose a smaller --width-index",
-                     0};
+    // Bcd_GetBarcode leaves a refused record as it was, for WhyRefused.
+    if (Bcd_GetBarcode(&base) != 1) return RefusedRecord(base);
+    if (s.twoHeights && Bcd_GetBarcode(&companion) != 1) return RefusedRecord(companion);
 
     LaidOut laidOut = LayOut(s, base, s.twoHeights ? &companion : nullptr, options,
                              prepared.value().humanText);

@@ -12,6 +12,7 @@
 #include "kivbcd.h"
 #include "kivbcd/label.h"
 #include "made.h"
+#include "refused.h"
 
 namespace kivbcd::label {
 namespace {
@@ -85,6 +86,51 @@ TEST(Render, RefusesWithTheKindOfFault) {
         EXPECT_EQ(made.error().kind, c.kind) << made.error().message;
         EXPECT_NE(made.error().message.find(c.message), std::string::npos) << made.error().message;
         EXPECT_EQ(made.error().position, c.position) << made.error().message;
+    }
+}
+
+// What the core refused is reported, not guessed. Render's own checks of
+// characters and lengths come first, so a record the core refuses for its
+// text or a character is made here directly and given to the error the
+// render path uses.
+TEST(Render, ACoreRefusalNamesTheCoresReason) {
+    Options wide;
+    wide.widthIndex = 200;
+    const Result<Label> tooWide = Render("code39", "ABCDEFGHIJ", wide);
+    ASSERT_FALSE(tooWide);
+    EXPECT_EQ(tooWide.error().kind, ErrorKind::kData);
+    EXPECT_EQ(tooWide.error().message,
+              "the symbol does not fit in a row of 4096 dots with a narrow width of 202 dots; "
+              "choose a smaller --width-index");
+
+    const struct {
+        int protocol;
+        std::string data;
+        int widthIndex;
+        const char* message;
+    } kCases[] = {
+        // 46 characters, the start and stop characters and the check: 49.
+        {BCD_CODE39, std::string(46, 'A'), 0,
+         "the core refused the record: the text would be longer than the 48 characters a "
+         "record holds"},
+        {BCD_CODE128, "AB\x01C", 0,
+         "the core refused the record: the data holds a character this symbology cannot "
+         "encode"},
+        {BCD_EAN13, "40063813339A", 1,
+         "the core refused the record: the data holds a character this symbology cannot "
+         "encode"},
+    };
+    for (const auto& c : kCases) {
+        BcdBarcode record;
+        std::memset(&record, 0, sizeof record);
+        record.protocol = static_cast<int16_t>(c.protocol);
+        record.widthIndex = static_cast<int16_t>(c.widthIndex);
+        record.checkDigit = 1;
+        record.length = static_cast<int16_t>(c.data.size());
+        std::memcpy(record.data, c.data.data(), c.data.size());
+        const Error error = RefusedRecord(record);
+        EXPECT_EQ(error.kind, ErrorKind::kData) << c.data;
+        EXPECT_EQ(error.message, c.message) << c.data;
     }
 }
 
