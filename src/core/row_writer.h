@@ -19,6 +19,16 @@
 #include "core/pattern_table.h"
 #include "kivbcd.h"
 
+// The drawing operations are inlined into the encoders, so that a writer
+// lives in registers through a symbol: left to the compiler, the table Put
+// became a call and the writer went to memory at every character (EAN-8 469
+// -> 630 instructions per call).
+#if defined(__GNUC__) || defined(__clang__)
+#define KIVBCD_INLINE [[gnu::always_inline]] inline
+#else
+#define KIVBCD_INLINE inline
+#endif
+
 namespace kivbcd {
 
 class RowWriter {
@@ -31,7 +41,7 @@ public:
     // word). The symbols of the last chunk beyond the pattern are light
     // modules or narrow elements, which are taken off it.
     template <int N>
-    void Put(ModulePattern<N> pattern, const ModuleExpansion& e) {
+    KIVBCD_INLINE void Put(ModulePattern<N> pattern, const ModuleExpansion& e) {
         constexpr int kChunk = ModuleExpansion::kChunk;
         constexpr uint32_t kMask = (1u << kChunk) - 1;
         if (e.dots == nullptr) {
@@ -53,7 +63,7 @@ public:
     }
 
     template <int N, int MostWide>
-    void Put(ElementPattern<N, MostWide> pattern, const ElementExpansion& e) {
+    KIVBCD_INLINE void Put(ElementPattern<N, MostWide> pattern, const ElementExpansion& e) {
         if (!e.pairs) {
             *this = OneByOne(*this, pattern.wide, N, e.narrow, e.wide, true);
             return;
@@ -108,14 +118,19 @@ public:
     // Entry `index` of a table: in one word, expanded ahead of time, when it
     // fits one, else as its pattern.
     template <int N, int Count>
-    void Put(const ModuleTable<N, Count>& table, int index, const ModuleExpansion& e) {
-        if (e.module >= 1 && e.module <= table.kMaxWidth)
+    KIVBCD_INLINE void Put(const ModuleTable<N, Count>& table, int index, const ModuleExpansion& e) {
+        if (e.module >= 1 && e.module <= table.kMaxWidth) {
             Append(table.dots[e.module][index], N * e.module);
-        else
+        } else if (e.module > table.kMaxWidth && e.module <= table.kMaxTwoWordWidth) {
+            const uint64_t* words = table.twoWords[e.module - table.kMaxWidth - 1][index];
+            Append(words[0], 64);
+            Append(words[1], N * e.module - 64);
+        } else {
             Put(table.patterns[index], e);
+        }
     }
     template <int N, int MostWide, int Count>
-    void Put(const ElementTable<N, MostWide, Count>& table, int index, const ElementExpansion& e) {
+    KIVBCD_INLINE void Put(const ElementTable<N, MostWide, Count>& table, int index, const ElementExpansion& e) {
         if (e.rule >= 0 && e.narrow >= table.kMinNarrow && e.narrow <= table.kMaxNarrow &&
             table.Fits(e.narrow, e.wide))
             Append(table.dots[e.rule][e.narrow][index], table.widths[e.rule][e.narrow][index]);
@@ -143,7 +158,7 @@ public:
 
     // `n` dots (1 to 128): the first 64 given one per bit, first in bit 0,
     // the others light; no bit may be set above the n-th.
-    void Append(uint64_t dots, int n) {
+    KIVBCD_INLINE void Append(uint64_t dots, int n) {
         word_ |= dots << fill_;
         fill_ += n;
         if (fill_ >= 64) {

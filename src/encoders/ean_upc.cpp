@@ -127,14 +127,12 @@ Refusal EncodeEan8(BcdBarcode& r, int16_t length, int16_t companion) {
     const ModuleExpansion modules(narrow);
     RowWriter row = StartRow(r, length);
     SetText(r, text, 8, static_cast<int16_t>(kEan8Modules * narrow));
-    const auto half = [&row, &modules, whole](const uint8_t* digits, DigitSet set) {
-        for (int k = 0; k < 4; ++k)
-            row.Put(kCharacters, whole ? DigitIndex(digits[k], set) : kLightIndex, modules);
-    };
     row.Put(kNormalGuard, modules);
-    half(text, kSetL);
+    for (int k = 0; k < 4; ++k)
+        row.Put(kCharacters, whole ? DigitIndex(text[k], kSetL) : kLightIndex, modules);
     row.Put(kCentreGuard, modules);
-    half(text + 4, kSetR);
+    for (int k = 4; k < 8; ++k)
+        row.Put(kCharacters, whole ? DigitIndex(text[k], kSetR) : kLightIndex, modules);
     row.Put(kNormalGuard, modules);
     row.Finish();
     return Refusal::kNone;
