@@ -27,7 +27,8 @@ ZintRenderer::ZintRenderer(const ZintInput& input, int dotsPerModule)
         for (int m = 0; m < 8; ++m)
             if (((modules >> m) & 1) != 0)
                 for (int d = m * dots_; d < (m + 1) * dots_; ++d)
-                    bytes_[modules][d / 8] = static_cast<uint8_t>(bytes_[modules][d / 8] | 1 << (d % 8));
+                    bytes_[modules][d / 8] =
+                        static_cast<uint8_t>(bytes_[modules][d / 8] | 1 << (d % 8));
 }
 
 ZintRenderer::~ZintRenderer() { ZBarcode_Delete(symbol_); }

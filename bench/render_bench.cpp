@@ -150,7 +150,8 @@ double LibraryNsAtWidth(const Case& c, int16_t widthIndex) {
             benchmark::DoNotOptimize(Bcd_GetBarcode(&record));
             benchmark::ClobberMemory();
         }
-        const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double, std::nano> took =
+            std::chrono::steady_clock::now() - start;
         if (took.count() / kCalls < best) best = took.count() / kCalls;
     }
     return best;

@@ -55,9 +55,12 @@ inline const char* RefusalMessage(Refusal refusal) {
         case Refusal::kLength: return "no data: the length is 0 or less";
         case Refusal::kWidth: return "negative widthIndex";
         case Refusal::kProtocol: return "unknown protocol code";
-        case Refusal::kText: return "the text would be longer than the 48 characters a record holds";
-        case Refusal::kCharacter: return "the data holds a character this symbology cannot encode";
-        case Refusal::kRow: return "the symbol would be wider than the 4096-dot row at this widthIndex";
+        case Refusal::kText:
+            return "the text would be longer than the 48 characters a record holds";
+        case Refusal::kCharacter:
+            return "the data holds a character this symbology cannot encode";
+        case Refusal::kRow:
+            return "the symbol would be wider than the 4096-dot row at this widthIndex";
     }
     return "refused";
 }

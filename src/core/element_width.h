@@ -32,6 +32,8 @@ constexpr bool FitsWideNarrowRow(int16_t narrow, int16_t wide, int32_t dots) {
     return narrow > 0 && wide > 0 && FitsRow(dots);
 }
 
-constexpr bool FitsText(int32_t characters) { return characters >= 0 && characters <= BCD_TEXT_SIZE; }
+constexpr bool FitsText(int32_t characters) {
+    return characters >= 0 && characters <= BCD_TEXT_SIZE;
+}
 
 }  // namespace kivbcd

@@ -1,7 +1,9 @@
-// How patterns become dots at the widths of one symbol: modules four at a
-// time from a table worked out at compile time for every module width up to
-// 16 dots (widthIndex 14), wide/narrow elements a bar and its space at a
-// time from the four pairs at the symbol's two widths. Wider modules or
+// How patterns become dots at the widths of one symbol, where a table
+// (core/pattern_table.h) does not hold them whole: modules four at a time from
+// a table worked out at compile time for every module width up to 16 dots
+// (widthIndex 14); wide/narrow elements four at a time from tables worked out
+// at compile time while three wide ones fit a word, else a bar and its space
+// at a time from the four pairs at the symbol's two widths. Wider modules or
 // elements are drawn one by one.
 #pragma once
 
@@ -20,12 +22,12 @@ constexpr int kMaxTableModule = 64 / kModuleChunk;
 
 // Four modules of every width expanded to dots, first in bit 0, by module
 // width and the four module bits.
-struct ModuleTable {
+struct ModuleChunks {
     uint64_t dots[kMaxTableModule + 1][1 << kModuleChunk];
 };
 
-constexpr ModuleTable MakeModuleTable() {
-    ModuleTable t{};
+constexpr ModuleChunks MakeModuleChunks() {
+    ModuleChunks t{};
     for (int width = 1; width <= kMaxTableModule; ++width)
         for (unsigned bits = 0; bits < (1u << kModuleChunk); ++bits)
             for (int m = 0; m < kModuleChunk; ++m)
@@ -33,7 +35,7 @@ constexpr ModuleTable MakeModuleTable() {
     return t;
 }
 
-inline constexpr ModuleTable kModuleTable = MakeModuleTable();
+inline constexpr ModuleChunks kModuleChunks = MakeModuleChunks();
 
 // Wide/narrow elements four at a time (bar, space, bar, space) for every
 // ratio rule and narrow width up to 16 dots whose three widest elements fit
@@ -78,7 +80,7 @@ struct ModuleExpansion {
 
     constexpr explicit ModuleExpansion(int16_t moduleDots)
         : dots(moduleDots >= 1 && moduleDots <= detail::kMaxTableModule
-                   ? detail::kModuleTable.dots[moduleDots]
+                   ? detail::kModuleChunks.dots[moduleDots]
                    : nullptr),
           module(moduleDots) {}
 
@@ -96,7 +98,8 @@ struct ElementExpansion {
     constexpr ElementExpansion(int16_t narrowDots, int16_t wideDots)
         : narrow(narrowDots), wide(wideDots) {
         for (int r = 0; r < 3; ++r)
-            if (narrow >= 2 && ElementWidth(1, static_cast<int16_t>(narrow - 2), kRatioRules[r]) == wide)
+            if (narrow >= 2 &&
+                ElementWidth(1, static_cast<int16_t>(narrow - 2), kRatioRules[r]) == wide)
                 rule = static_cast<int8_t>(r);
         pairs = narrow >= 1 && wide >= 1 && narrow <= 64 && wide <= 64;
         if (!pairs) return;

@@ -83,12 +83,6 @@ constexpr ModulePattern<N> ModulesOfWidths(const char (&widths)[Size]) {
     return {dark};
 }
 
-// A pattern followed by `Light` light modules.
-template <int Light, int N>
-constexpr ModulePattern<N + Light> ThenLight(ModulePattern<N> pattern) {
-    return {pattern.dark};
-}
-
 // A pattern followed by a narrow space: the gap after a character.
 template <int N, int MostWide>
 constexpr ElementPattern<N + 1, MostWide> ThenNarrowSpace(ElementPattern<N, MostWide> pattern) {
@@ -108,12 +102,6 @@ constexpr GappedPatterns<N, MostWide, Count> WithGaps(
     GappedPatterns<N, MostWide, Count> gapped{};
     for (size_t i = 0; i < Count; ++i) gapped.of[i] = ThenNarrowSpace(patterns[i]);
     return gapped;
-}
-
-// Two patterns one after the other.
-template <int N, int M>
-constexpr ModulePattern<N + M> Join(ModulePattern<N> first, ModulePattern<M> second) {
-    return {first.dark | second.dark << N};
 }
 
 }  // namespace kivbcd

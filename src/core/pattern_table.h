@@ -65,7 +65,8 @@ struct ElementTable {
         for (int p = 0; p < Count; ++p) patterns[p] = from[p];
         for (int rule = 0; rule < 3; ++rule)
             for (int narrow = kMinNarrow; narrow <= kMaxNarrow; ++narrow) {
-                const int wide = ElementWidth(1, static_cast<int16_t>(narrow - 2), kRatioRules[rule]);
+                const int wide =
+                    ElementWidth(1, static_cast<int16_t>(narrow - 2), kRatioRules[rule]);
                 if (!Fits(narrow, wide)) continue;
                 for (int p = 0; p < Count; ++p) {
                     int position = 0;

@@ -36,10 +36,10 @@ public:
     explicit RowWriter(BcdBarcode& barcode) : row_(barcode.image) {}
 
     // A pattern at the widths of `expansion`: the whole pattern in one word
-    // when its widest form fits one, else a chunk at a time (four modules, or
-    // a bar and its space, at most 128 dots of which the dark ones fit one
-    // word). The symbols of the last chunk beyond the pattern are light
-    // modules or narrow elements, which are taken off it.
+    // when its widest form fits one, else a chunk at a time (four modules,
+    // four elements, or a bar and its space: at most 128 dots, the dark ones
+    // within one word). The symbols of the last chunk beyond the pattern are
+    // light modules or narrow elements, which are taken off it.
     template <int N>
     KIVBCD_INLINE void Put(ModulePattern<N> pattern, const ModuleExpansion& e) {
         constexpr int kChunk = ModuleExpansion::kChunk;
@@ -115,10 +115,11 @@ public:
         }
     }
 
-    // Entry `index` of a table: in one word, expanded ahead of time, when it
-    // fits one, else as its pattern.
+    // Entry `index` of a table: expanded ahead of time, in one word or two,
+    // when it fits them, else as its pattern.
     template <int N, int Count>
-    KIVBCD_INLINE void Put(const ModuleTable<N, Count>& table, int index, const ModuleExpansion& e) {
+    KIVBCD_INLINE void Put(const ModuleTable<N, Count>& table, int index,
+                           const ModuleExpansion& e) {
         if (e.module >= 1 && e.module <= table.kMaxWidth) {
             Append(table.dots[e.module][index], N * e.module);
         } else if (e.module > table.kMaxWidth && e.module <= table.kMaxTwoWordWidth) {
@@ -130,7 +131,8 @@ public:
         }
     }
     template <int N, int MostWide, int Count>
-    KIVBCD_INLINE void Put(const ElementTable<N, MostWide, Count>& table, int index, const ElementExpansion& e) {
+    KIVBCD_INLINE void Put(const ElementTable<N, MostWide, Count>& table, int index,
+                           const ElementExpansion& e) {
         if (e.rule >= 0 && e.narrow >= table.kMinNarrow && e.narrow <= table.kMaxNarrow &&
             table.Fits(e.narrow, e.wide))
             Append(table.dots[e.rule][e.narrow][index], table.widths[e.rule][e.narrow][index]);

@@ -262,7 +262,8 @@ bool AllBytesHaveValues(const uint8_t* data, int length) {
 constexpr ModuleTable<11, kValueCount - 1> kCharacters(kPatterns);
 
 // The values from the start character to the stop, which is always last.
-void DrawValues(RowWriter& writer, const uint8_t* values, int count, const ModuleExpansion modules) {
+void DrawValues(RowWriter& writer, const uint8_t* values, int count,
+                const ModuleExpansion modules) {
     RowWriter row = writer;  // locals, which the compiler keeps in registers
     for (int i = 0; i + 1 < count; ++i) row.Put(kCharacters, values[i], modules);
     row.Put(kStopPattern, modules);

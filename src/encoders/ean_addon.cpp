@@ -79,8 +79,10 @@ Refusal DrawEan13AddOn(BcdBarcode& r, int16_t length) {
 
 Refusal EncodeEan13AddOn(BcdBarcode& r, int16_t length, int16_t digits, int16_t companion) {
     if (digits == 15)
-        return companion != 0 ? DrawEan13AddOn<2, false>(r, length) : DrawEan13AddOn<2, true>(r, length);
-    return companion != 0 ? DrawEan13AddOn<5, false>(r, length) : DrawEan13AddOn<5, true>(r, length);
+        return companion != 0 ? DrawEan13AddOn<2, false>(r, length)
+                              : DrawEan13AddOn<2, true>(r, length);
+    return companion != 0 ? DrawEan13AddOn<5, false>(r, length)
+                          : DrawEan13AddOn<5, true>(r, length);
 }
 
 }  // namespace kivbcd

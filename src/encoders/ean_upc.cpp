@@ -113,8 +113,10 @@ Refusal DrawUpcEan(BcdBarcode& r, int16_t length) {
 
 Refusal EncodeUpcEan(BcdBarcode& r, int16_t length, int16_t digits, int16_t companion) {
     if (digits == 12)
-        return companion != 0 ? DrawUpcEan<true, true>(r, length) : DrawUpcEan<true, false>(r, length);
-    return companion != 0 ? DrawUpcEan<false, true>(r, length) : DrawUpcEan<false, false>(r, length);
+        return companion != 0 ? DrawUpcEan<true, true>(r, length)
+                              : DrawUpcEan<true, false>(r, length);
+    return companion != 0 ? DrawUpcEan<false, true>(r, length)
+                          : DrawUpcEan<false, false>(r, length);
 }
 
 Refusal EncodeEan8(BcdBarcode& r, int16_t length, int16_t companion) {

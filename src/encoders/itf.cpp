@@ -75,7 +75,8 @@ struct Pairs {
 constexpr Pairs InterleaveAllPairs() {
     Pairs pairs{};
     for (int bar = 0; bar < 10; ++bar)
-        for (int space = 0; space < 10; ++space) pairs.of[10 * bar + space] = InterleavePair(bar, space);
+        for (int space = 0; space < 10; ++space)
+            pairs.of[10 * bar + space] = InterleavePair(bar, space);
     return pairs;
 }
 

@@ -81,7 +81,8 @@ Refusal EncodePostnetRow(BcdBarcode& r, int16_t length) {
     RowWriter row = StartRow(r, length);
     SetText(r, text, static_cast<int16_t>(textLength), SymbolWidth(textLength));
     row.Put(kFrameBar, kModules);
-    for (int i = 0; i < textLength; ++i) row.Put(kBars, kEveryBar ? kAllBars : text[i] - '0', kModules);
+    for (int i = 0; i < textLength; ++i)
+        row.Put(kBars, kEveryBar ? kAllBars : text[i] - '0', kModules);
     row.Put(kFrameBar, kModules);
     row.Finish();
     return Refusal::kNone;
@@ -91,6 +92,8 @@ Refusal EncodePostnetRow(BcdBarcode& r, int16_t length) {
 
 Refusal EncodePostnet(BcdBarcode& r, int16_t length) { return EncodePostnetRow<false>(r, length); }
 
-Refusal EncodePostnetBars(BcdBarcode& r, int16_t length) { return EncodePostnetRow<true>(r, length); }
+Refusal EncodePostnetBars(BcdBarcode& r, int16_t length) {
+    return EncodePostnetRow<true>(r, length);
+}
 
 }  // namespace kivbcd

@@ -94,8 +94,9 @@ TEST(Refusal, WhyRefusedAgreesWithTheEncodersOnRandomRecords) {
         if (random() % 40 == 0) r.length = static_cast<int16_t>(-int(random() % 2));
         const char* alphabet = alphabets[random() % std::size(alphabets)];
         for (uint8_t& byte : r.data)
-            byte = random() % 50 == 0 ? static_cast<uint8_t>(random())
-                                      : static_cast<uint8_t>(alphabet[random() % std::strlen(alphabet)]);
+            byte = random() % 50 == 0
+                       ? static_cast<uint8_t>(random())
+                       : static_cast<uint8_t>(alphabet[random() % std::strlen(alphabet)]);
         BcdBarcode copy;
         std::memcpy(&copy, &r, sizeof r);
         const Refusal expected = GetBarcode(copy);
