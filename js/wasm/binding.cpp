@@ -120,7 +120,12 @@ EMSCRIPTEN_KEEPALIVE int32_t kv_make(int32_t format, int32_t symbologySize, int3
         SetError(*error);
         return answer.status;
     }
-    label::Result<label::Label> made = label::Render(symbology, data, options);
+    // SVG and PDF are drawn from the layout: no bitmap for them (drawing it
+    // was about a third of an EAN-13's SVG).
+    const bool vector = format == static_cast<int32_t>(label::Format::kSvg) ||
+                        format == static_cast<int32_t>(label::Format::kPdf);
+    label::Result<label::Label> made = vector ? label::RenderLayout(symbology, data, options)
+                                              : label::Render(symbology, data, options);
     if (!made) {
         SetError(made.error());
         return answer.status;

@@ -87,7 +87,10 @@ Error RefusedRecord(const BcdBarcode& record) {
                  std::string("the core refused the record: ") + RefusalMessage(why), 0};
 }
 
-Result<Label> Render(std::string_view name, std::string_view data, const Options& given) {
+namespace {
+
+// Render and RenderLayout: the bitmap drawn or not.
+Result<Label> Make(std::string_view name, std::string_view data, const Options& given, bool draw) {
     const SymbologyInfo* asked = FindSymbology(name);
     if (asked == nullptr)
         return Error{ErrorKind::kOption, "unknown symbology '" + std::string(name) + "'", 0};
@@ -128,10 +131,20 @@ Result<Label> Render(std::string_view name, std::string_view data, const Options
     label.symbology = &s;
     label.text = std::move(laidOut.caption);
     label.options = options;
-    label.bitmap = Rotate(Draw(layout), options.rotate);
+    if (draw) label.bitmap = Rotate(Draw(layout), options.rotate);
     label.layout = std::move(laidOut.layout);
     label.warnings = std::move(prepared.value().warnings);
     return label;
+}
+
+}  // namespace
+
+Result<Label> Render(std::string_view name, std::string_view data, const Options& options) {
+    return Make(name, data, options, true);
+}
+
+Result<Label> RenderLayout(std::string_view name, std::string_view data, const Options& options) {
+    return Make(name, data, options, false);
 }
 
 }  // namespace kivbcd::label

@@ -97,10 +97,21 @@ Result<Bytes> WriteSvg(const Label& label) {
         svg += "\">\n";
     }
     svg += "<path fill=\"#000\" d=\"";
-    for (const Bar& bar : layout.bars)
-        svg += 'M' + std::to_string(bar.x) + ' ' + std::to_string(bar.top) + 'h' +
-               std::to_string(bar.width) + 'v' + std::to_string(bar.bottom - bar.top) + 'h' +
-               std::to_string(-bar.width) + 'z';
+    // Number by number into the string: a Code 128's seventy bars made five
+    // strings each before.
+    for (const Bar& bar : layout.bars) {
+        svg += 'M';
+        AppendInt(svg, bar.x);
+        svg += ' ';
+        AppendInt(svg, bar.top);
+        svg += 'h';
+        AppendInt(svg, bar.width);
+        svg += 'v';
+        AppendInt(svg, bar.bottom - bar.top);
+        svg += 'h';
+        AppendInt(svg, -bar.width);
+        svg += 'z';
+    }
     svg += "\"/>\n";
     if (!layout.texts.empty()) {
         svg += "<path fill=\"#000\" d=\"";

@@ -31,6 +31,20 @@ void AppendNumber(std::string& out, double value, int decimals) {
     out.append(p, end);
 }
 
+void AppendInt(std::string& out, long value) {
+    char buffer[24];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value)
+                                        : static_cast<unsigned long>(value);
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *--p = '-';
+    out.append(p, end);
+}
+
 Turn TurnOnto(double w, double h, int degrees) {
     switch (degrees) {
         case 90: return {0, 1, -1, 0, h, 0};

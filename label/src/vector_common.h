@@ -11,6 +11,8 @@ namespace kivbcd::label {
 // `value` with at most `decimals` decimals (up to 6), trailing zeros left
 // out; a point whatever the locale, so not printf.
 void AppendNumber(std::string& out, double value, int decimals);
+// A whole number, as std::to_string writes it but with no string made.
+void AppendInt(std::string& out, long value);
 
 // The affine map (a b c d e f) of x' = a x + c y + e, y' = b x + d y + f that
 // turns a label of width w and height h clockwise by `degrees` onto a page

@@ -36,6 +36,12 @@ Result<Bytes> Write(const Label& label, Format format) {
     if (!CanWrite(format))
         return Error{ErrorKind::kOutput,
                      std::string("this build cannot write ") + FormatName(format), 0};
+    const bool vector = format == Format::kSvg || format == Format::kPdf;
+    if (!vector && label.bitmap.bits.empty())
+        return Error{ErrorKind::kOutput,
+                     std::string("the label was laid out without its bitmap (RenderLayout); ") +
+                         FormatName(format) + " needs Render",
+                     0};
     switch (format) {
         case Format::kPbm: return WritePbm(label);
         case Format::kPng: return WritePng(label);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "kivbcd.h"
@@ -252,6 +253,32 @@ TEST(Render, RotationTurnsTheWholeBitmapClockwise) {
                 ASSERT_EQ(dark, upright.bitmap.Dark(x, y)) << degrees << " " << x << " " << y;
             }
     }
+}
+
+// The layout alone writes the same SVG and PDF as the drawn label, and
+// refuses what needs the bitmap, whatever the options.
+TEST(RenderLayout, TheVectorFormatsWithoutTheBitmap) {
+    Options options;
+    options.rotate = 270;
+    options.quietZone = 2;
+    for (const auto& [symbology, data] :
+         {std::pair{"ean13+2", "59012341234512"}, std::pair{"code128", "AB-1234-cdEF-5678-gh"},
+          std::pair{"postnet", "555551237"}}) {
+        const Label drawn = Made(symbology, data, options);
+        const Result<Label> laid = RenderLayout(symbology, data, options);
+        ASSERT_TRUE(laid) << laid.error().message;
+        EXPECT_TRUE(laid.value().bitmap.bits.empty());
+        EXPECT_EQ(laid.value().text, drawn.text);
+        for (const Format format : {Format::kSvg, Format::kPdf})
+            EXPECT_EQ(Write(laid.value(), format).value(), Write(drawn, format).value())
+                << symbology << " " << FormatName(format);
+        for (const Format format : {Format::kPng, Format::kPbm, Format::kZpl}) {
+            const Result<Bytes> refused = Write(laid.value(), format);
+            ASSERT_FALSE(refused) << FormatName(format);
+            EXPECT_EQ(refused.error().kind, ErrorKind::kOutput);
+        }
+    }
+    EXPECT_EQ(RenderLayout("ean13", "40063813339A", options).error().position, 12);
 }
 
 TEST(Render, ManyThreadsAtOnceGetWhatOneGets) {

@@ -196,6 +196,12 @@ struct Label {
 // forms people type (GS1 element strings, check digits given or not, ...).
 Result<Label> Render(std::string_view symbology, std::string_view data, const Options& options);
 
+// The same checks and layout, without drawing the bitmap (label.bitmap is
+// left empty, Width() and Height() 0): enough for SVG and PDF, which are
+// drawn from the layout; Write refuses the other formats for such a label.
+Result<Label> RenderLayout(std::string_view symbology, std::string_view data,
+                           const Options& options);
+
 using Bytes = std::vector<uint8_t>;
 
 // The whole file or job in memory; nothing is partial on an error.
