@@ -19,7 +19,13 @@ command -v npm >/dev/null || missing+=(nodejs npm)
 command -v zbarimg >/dev/null || missing+=(zbar-tools)
 PATH=$(getconf PATH) python3 -c 'import zxingcpp, PIL' 2>/dev/null || missing+=(python3-zxing-cpp python3-pil)
 if [ ${#missing[@]} -gt 0 ]; then
-    $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+    # Another apt-get may hold the lock for a while; stale package lists are
+    # refreshed and the install tried again.
+    apt_install=($SUDO apt-get install -o DPkg::Lock::Timeout=600 -y -q --no-install-recommends)
+    if ! "${apt_install[@]}" "${missing[@]}"; then
+        $SUDO apt-get update -q -o DPkg::Lock::Timeout=600
+        "${apt_install[@]}" "${missing[@]}"
+    fi
 fi
 
 (cd js && npm ci --no-audit --no-fund --prefer-offline)

@@ -87,6 +87,8 @@ export function toSVG(symbology: Symbology, data: string, options?: Options): st
 export function toPNG(symbology: Symbology, data: string, options?: Options): Uint8Array;
 /** PBM (P4), one pixel a dot (times `scale`). */
 export function toPBM(symbology: Symbology, data: string, options?: Options): Uint8Array;
+/** A ZPL II job, as text; EPL2, TSPL and ESC/POS jobs come from write() as bytes. */
+export function toZPL(symbology: Symbology, data: string, options?: Options): string;
 /** Any format of formats(), as bytes. */
 export function write(format: Format, symbology: Symbology, data: string, options?: Options): Uint8Array;
 /** The formats this build writes. */

@@ -148,6 +148,11 @@ export function toPBM(symbology, data, options) {
   return copyBytes(make(FORMATS.pbm, symbology, data, options));
 }
 
+/** The label as a ZPL II job (text), at the print options given (label, origin, copies, ...). */
+export function toZPL(symbology, data, options) {
+  return decodeBytes(make(FORMATS.zpl, symbology, data, options));
+}
+
 /**
  * The label in any format this build writes ("png", "svg", "pbm", and the
  * printer languages where the label library has them), as bytes.

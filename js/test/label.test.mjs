@@ -184,8 +184,9 @@ describe('the same as the native label library', () => {
       for (const format of formats) {
         const native = runTool(format, c.symbology, c.data, c.options);
         assert.equal(native.status, 0, native.err);
-        const ours = format === 'svg'
-          ? new TextEncoder().encode(kivbcd.toSVG(c.symbology, c.data, c.options))
+        const text = { svg: kivbcd.toSVG, zpl: kivbcd.toZPL }[format];
+        const ours = text
+          ? new TextEncoder().encode(text(c.symbology, c.data, c.options))
           : kivbcd.write(format, c.symbology, c.data, c.options);
         assert.ok(Buffer.from(ours).equals(Buffer.from(native.out)), `${format} of ${name(c)}`);
       }

@@ -55,7 +55,8 @@ async function main(context: CanvasRenderingContext2D): Promise<void> {
   const bits: Uint8Array = label.bits;
   const svg: string = k.toSVG('code128', 'AB', { rotate: 90, ratio: '2:1' });
   const png: Uint8Array = k.toPNG('ean8', '1234567', { scale: 2 });
-  const zpl: Uint8Array = k.write('zpl', 'ean13', '400638133393');
+  const zpl: string = k.toZPL('ean13', '400638133393', { copies: 2 });
+  const epl: Uint8Array = k.write('epl', 'ean13', '400638133393');
   const formats: k.Format[] = k.formats();
   k.drawTo(context, 'upca', '03600029145', {}, { x: 1, scale: 2, resize: true });
   const names: string[] = k.symbologies().map((s) => s.name);
@@ -64,7 +65,7 @@ async function main(context: CanvasRenderingContext2D): Promise<void> {
   const slots: number[] | null = k.controlParams('code39');
   const fits: boolean = k.checkDataLength(4, 12) && k.checkProtocol(4);
   try { k.render('ean13', 'x'); } catch (e) { if (e instanceof k.KivbcdError) console.log(e.kind, e.position); }
-  console.log(bits, svg, png, zpl, formats, names, checked, limit?.min, slots, fits);
+  console.log(bits, svg, png, zpl, epl, formats, names, checked, limit?.min, slots, fits);
 }
 void main;
 `);
