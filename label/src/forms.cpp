@@ -1,5 +1,7 @@
 #include "forms.h"
 
+#include <vector>
+
 #include "gs1/rules.h"
 #include "kivbcd.h"
 
@@ -42,14 +44,18 @@ Result<std::string> StripCheckDigit(std::string_view number, size_t bare) {
 // check digit.
 Result<std::string> ReadIsbn(std::string_view text) {
     std::string isbn;
-    for (const char c : text)
-        if (c != '-') isbn += c;
+    std::vector<size_t> at;  // where each character of `isbn` stands in `text`, from 1
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] != '-') {
+            isbn += text[i];
+            at.push_back(i + 1);
+        }
     if (isbn.size() == 13 && AllDigits(isbn)) {
         if (isbn.compare(0, 3, "978") != 0 && isbn.compare(0, 3, "979") != 0)
             return DataError("an ISBN-13 begins with 978 or 979, " + isbn.substr(0, 3) +
                                  " given",
-                             1);
-        if (auto error = VerifyCheckDigit(isbn, 13)) return *error;
+                             at[0]);
+        if (auto error = VerifyCheckDigit(isbn, at[12])) return *error;
         return isbn.substr(0, 12);
     }
     const bool tenForm = isbn.size() == 10 && AllDigits(isbn.substr(0, 9)) &&
@@ -66,7 +72,7 @@ Result<std::string> ReadIsbn(std::string_view text) {
         return DataError(std::string("ISBN-10 check digit ") + isbn[9] + " given, " +
                              (expected == 10 ? std::string("X") : std::to_string(expected)) +
                              " expected",
-                         10);
+                         at[9]);
     return "978" + isbn.substr(0, 9);
 }
 
@@ -162,6 +168,10 @@ Result<NumberForm> ReadNumber(int protocol, bool isbn, std::string_view data) {
                              split + 1);
         number = data.substr(0, split);
         addOn = data.substr(split + 1);
+        // "+12" alone, or a space before the number, is no add-on.
+        if (number.empty())
+            return DataError("the number is missing before '" + std::string(1, data[split]) + "'",
+                             1);
         if (!AllDigits(addOn) || (addOn.size() != 2 && addOn.size() != 5))
             return DataError("the add-on after '" + std::string(1, data[split]) +
                                  "' takes 2 or 5 digits",

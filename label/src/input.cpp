@@ -163,6 +163,15 @@ Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
         decoded = std::move(parsed.value().bytes);
         prepared.humanText = std::move(parsed.value().humanText);
         prepared.warnings = std::move(parsed.value().warnings);
+        // The count the record takes is of the symbol's characters, not of
+        // what was typed: the brackets go and FNC1s come in.
+        const auto length = static_cast<int32_t>(decoded.size());
+        if (Bcd_CheckDataLength(protocol, length) != 1)
+            return DataError("the element strings come to " + std::to_string(length) +
+                             " characters in the symbol" +
+                             (decoded.find(gs1::kFnc1) != std::string::npos ? ", FNC1 included"
+                                                                             : "") +
+                             "; " + symbology.name + " takes " + symbology.lengths + " characters");
     } else {
         const std::string takes = Takes(symbology);
         const TextOptions textOptions{protocol, options.escapes, options.fullAscii, takes};

@@ -80,6 +80,11 @@ TEST(Render, RefusesWithTheKindOfFault) {
         {"ean13", "40063813339", {}, ErrorKind::kData, "11 characters given", 0},
         {"code128", std::string_view("AB\0C", 4), {}, ErrorKind::kData,
          "0x00 at position 3 cannot be passed on", 3},
+        // 34 characters typed, 31 in the symbol: (7011) is of variable
+        // length, so FNC1 follows it.
+        {"ean128", "(7011)2501011200(01)09501101530003", {}, ErrorKind::kData,
+         "the element strings come to 31 characters in the symbol, FNC1 included; ean128 takes "
+         "1 to 30 characters", 0},
     };
     for (const Case& c : kCases) {
         const Result<Label> made = Render(c.symbology, c.data, c.options);

@@ -66,6 +66,12 @@ TEST(PrintOptions, ModuleInMillimetresIsWholeDotsAtTheDpi) {
     ASSERT_FALSE(tooThin);
     EXPECT_EQ(tooThin.error().message,
               "module-mm 0.1 is 1 dot at 203 dpi; a module takes at least 2 dots");
+    // Too wide is refused by the option given, not as a width index.
+    const Result<Label> tooWide = Render("ean13", "400638133393", With({{"module-mm", "100"}}));
+    ASSERT_FALSE(tooWide);
+    EXPECT_EQ(tooWide.error().kind, ErrorKind::kOption);
+    EXPECT_EQ(tooWide.error().message,
+              "module-mm 100 is 799 dots at 203 dpi; a module takes at most 202 dots");
 }
 
 TEST(PrintOptions, LabelInMillimetresIsWholeDotsInTheJob) {

@@ -122,13 +122,18 @@ std::optional<std::optional<Error>> SetPrintOption(Options& options, std::string
 
 Result<Options> ResolveModule(const Options& options) {
     if (options.moduleMm <= 0) return options;
+    // The widest module is width-index 200's; a wider one must be refused
+    // here, by the option given, not later as a width index never typed.
+    constexpr int kWidestModule = 202;
     const int dots = Dots(options.moduleMm, options.dpi);
-    if (dots < 2) {
+    if (dots < 2 || dots > kWidestModule) {
         char mm[32];
         std::snprintf(mm, sizeof mm, "%g", options.moduleMm);
         return OptionError(std::string("module-mm ") + mm + " is " + std::to_string(dots) +
                            " dot" + (dots == 1 ? "" : "s") + " at " + std::to_string(options.dpi) +
-                           " dpi; a module takes at least 2 dots");
+                           " dpi; a module takes " +
+                           (dots < 2 ? std::string("at least 2 dots")
+                                     : "at most " + std::to_string(kWidestModule) + " dots"));
     }
     Options resolved = options;
     resolved.widthIndex = dots - 2;

@@ -57,6 +57,8 @@ const Form kForms[] = {
      false},
     {BCD_EAN13, false, "4006381333931+123", 0, "the add-on after '+' takes 2 or 5 digits", false},
     {BCD_EAN13, false, "4006381333932+12", 0, "check digit 2 given, 1 expected", false},
+    {BCD_EAN13, false, "+12", 0, "the number is missing before '+'", false},
+    {BCD_EAN13, false, " 4006381333931", 0, "the number is missing before ' '", false},
     {BCD_UPCA, false, "036000291452+12", 0,
      "an add-on after '+' goes with ean13 only (ean13+2, ean13+5)", false},
     // ISBN-13 and ISBN-10 (with X) become their EAN-13.
@@ -84,6 +86,22 @@ TEST(NumberForms, EachFormGivesTheRecordOrNamesTheFault) {
             EXPECT_EQ(r.error().message, f.record) << f.data;
             EXPECT_EQ(r.error().kind, ErrorKind::kData);
         }
+    }
+}
+
+TEST(NumberForms, PositionsCountTheHyphensTyped) {
+    // The character at fault as it stands in the data given, hyphens and all.
+    const std::pair<const char*, int> kCases[] = {
+        {"978-3-16-148410-1", 17},
+        {"3-16-148410-3", 13},
+        {"977-3-16-148410-0", 1},
+        {"-977-3-16-148410-0", 2},
+        {"4006381333932", 13},
+    };
+    for (const auto& [data, position] : kCases) {
+        const Result<NumberForm> r = ReadNumber(BCD_EAN13, data[0] != '4', data);
+        ASSERT_FALSE(r.ok()) << data;
+        EXPECT_EQ(r.error().position, position) << data << ": " << r.error().message;
     }
 }
 
