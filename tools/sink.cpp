@@ -1,8 +1,10 @@
 #include "sink.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,9 +164,17 @@ std::optional<std::string> SendTcp(const std::string& target, const std::vector<
         if (errno != EAGAIN && errno != EWOULDBLOCK) return target + ": " + std::strerror(errno);
         const int rc = Wait(socket.fd(), POLLIN, timeoutMs);
         if (rc < 0) return target + ": " + std::strerror(errno);
-        if (rc == 0)
-            return target + ": the printer did not close the connection within " +
-                   Seconds(timeoutMs) + " of the end of the job";
+        if (rc > 0) continue;
+        // Many printers keep the connection open after a job. One that has
+        // acknowledged every byte holds the whole job, which is all a raw
+        // port can tell; bytes still unacknowledged never reached it.
+        int unacknowledged = 0;
+        if (ioctl(socket.fd(), SIOCOUTQ, &unacknowledged) < 0)
+            return target + ": " + std::strerror(errno);
+        if (unacknowledged == 0) return std::nullopt;
+        return target + ": the printer took " +
+               std::to_string(job.size() - static_cast<size_t>(unacknowledged)) + " of " +
+               std::to_string(job.size()) + " bytes and then nothing for " + Seconds(timeoutMs);
     }
 }
 

@@ -33,7 +33,9 @@ std::optional<std::string> Deliver(const std::string& target, const std::vector<
 //
 // A network job: connect within the timeout, write it all (the timeout
 // counts from the last byte the printer took), half-close, and wait for the
-// printer to close its side, as it does once it has read the job.
+// printer to close its side, as it does once it has read the job. A printer
+// that keeps the connection open for the timeout has the job if it has
+// acknowledged every byte.
 std::optional<std::string> SendJob(const std::string& target, const std::vector<uint8_t>& job,
                                    int timeoutMs);
 

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,6 +173,18 @@ public:
         return got;
     }
 
+    // Reads the job to its end but keeps the connection open until `done`,
+    // as many printers do.
+    std::string ReceiveHoldingOpen(std::future<void> done) {
+        const int c = accept(fd_, nullptr, nullptr);
+        std::string got;
+        char buffer[65536];
+        for (ssize_t n; c >= 0 && (n = read(c, buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+        done.wait();
+        if (c >= 0) close(c);
+        return got;
+    }
+
 private:
     int fd_ = -1;
     int port_ = 0;
@@ -190,6 +203,21 @@ TEST(PrintJobs, ANetworkPrinterGetsTheJobByteForByte) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(received, job) << language;
     }
+}
+
+TEST(PrintJobs, APrinterThatKeepsTheConnectionOpenHasTheJob) {
+    ScratchDir dir;
+    const std::string job = JobFile(dir, "a.zpl", {});
+    Listener printer;
+    std::promise<void> ran;
+    std::string received;
+    std::thread accepting([&] { received = printer.ReceiveHoldingOpen(ran.get_future()); });
+    const RunResult run =
+        RunTool(Args({"--printer", "zpl", "--timeout", "0.2", "-o", printer.Target()}));
+    ran.set_value();
+    accepting.join();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(received, job);
 }
 
 TEST(PrintJobs, ARefusedConnectionIsAnError) {
