@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -28,8 +27,7 @@ struct Line {
     std::string data;
     std::string name;
     std::string error;                  // the message when refused
-    std::unique_ptr<OutputFile> file;  // written under its temporary name
-    label::Bytes job;                  // the line's part of one job
+    label::Bytes bytes;                 // the file, or the line's part of one job
     std::vector<std::string> warnings;  // of the label, when made
 };
 
@@ -70,7 +68,7 @@ std::vector<Line> SplitLines(const std::string& content) {
         std::string_view text(content.data() + at, end - at);
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
         ++number;
-        if (!Blank(text)) lines.push_back({number, std::string(text), {}, {}, nullptr, {}, {}});
+        if (!Blank(text)) lines.push_back({number, std::string(text), {}, {}, {}, {}});
         at = end + 1;
     }
     return lines;
@@ -92,8 +90,8 @@ bool SafeInName(char c) {
 
 // The progress line on standard error, shown only on a terminal and only
 // once a batch has run for a second. A batch of files counts every file
-// twice, made and renamed, since the renames at the end take about as long
-// as the rest.
+// twice, made and written, since writing them at the end takes longer than
+// making them.
 class Progress {
 public:
     // `lines` labels of `steps` steps each.
@@ -207,8 +205,12 @@ int RunBatch(const Batch& batch) {
     }
     if (clash) return kDataError;
 
-    // Every line rendered and written under a temporary name; once a line
-    // is refused without --keep-going the rest are only checked.
+    // Every line rendered and kept in memory, no file touched; once a line
+    // is refused without --keep-going the rest are only checked. (Written
+    // as they were made, to unnamed files named at the end, the batch would
+    // not need the memory, 4.4 MB for 10 000 EAN-13 PNGs, but held as many
+    // files open, and took 199 ms for those where writing all at the end,
+    // the writes beside the names the kernel gives one at a time, takes 162.)
     const char* name = batch.symbology->name;
     std::atomic<bool> refused{false};
     Progress progress(lines.size(), batch.oneJob ? 1 : 2);
@@ -226,15 +228,10 @@ int RunBatch(const Batch& batch) {
             } else if (batch.keepGoing || !refused.load()) {
                 line.warnings = made.value().warnings;
                 label::Result<label::Bytes> bytes = label::Write(made.value(), batch.format);
-                if (!bytes) {
+                if (bytes)
+                    line.bytes = std::move(bytes).value();
+                else
                     message = bytes.error().message;
-                } else if (batch.oneJob) {
-                    line.job = std::move(bytes).value();
-                } else {
-                    auto file = std::make_unique<OutputFile>(line.name);
-                    if (file->Write(bytes.value().data(), bytes.value().size(), message))
-                        line.file = std::move(file);
-                }
             }
             if (!message.empty()) {
                 line.error = "line " + std::to_string(line.number) + ": " + message;
@@ -247,7 +244,7 @@ int RunBatch(const Batch& batch) {
         progress.Clear();
         for (const Line& line : lines)
             if (!line.error.empty()) std::fprintf(stderr, "kivbcd: %s\n", line.error.c_str());
-        return kDataError;  // the temporary files go with the lines
+        return kDataError;
     }
     for (const Line& line : lines)
         for (const std::string& warning : line.warnings)
@@ -258,7 +255,7 @@ int RunBatch(const Batch& batch) {
         label::Bytes job;
         for (const Line& line : lines) {
             if (!line.error.empty()) std::fprintf(stderr, "kivbcd: %s\n", line.error.c_str());
-            job.insert(job.end(), line.job.begin(), line.job.end());
+            job.insert(job.end(), line.bytes.begin(), line.bytes.end());
         }
         if (job.empty()) return kDataError;  // every line refused, with --keep-going
         if (const std::optional<std::string> failed = Deliver(batch.pattern, job, batch.timeoutMs)) {
@@ -271,9 +268,11 @@ int RunBatch(const Batch& batch) {
         lines.size(),
         [&](size_t i) {
             Line& line = lines[i];
-            std::string message;
-            if (line.file && !line.file->Rename(message))
-                line.error = "line " + std::to_string(line.number) + ": " + message;
+            if (!line.error.empty()) return;
+            if (const std::optional<std::string> failed =
+                    WriteWhole(line.name, line.bytes.data(), line.bytes.size()))
+                line.error = "line " + std::to_string(line.number) + ": " + *failed;
+            label::Bytes().swap(line.bytes);
         },
         [&](size_t done) { progress.Show(lines.size() + done); });
     progress.Clear();

@@ -1,27 +1,15 @@
-// A file written under a temporary name and renamed into place when done.
+// Files written whole before they take their names: a final name never
+// holds a partial file, and a write that fails leaves nothing behind.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace kivbcd::tool {
 
-class OutputFile {
-public:
-    explicit OutputFile(std::string path);
-    ~OutputFile();  // removes the temporary file unless it was renamed
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-
-    // Creates the temporary file beside the final one, writes the bytes and
-    // closes it, keeping its temporary name.
-    bool Write(const void* data, size_t size, std::string& error);
-    // Gives the written temporary file its final name.
-    bool Rename(std::string& error);
-
-private:
-    std::string path_;
-    std::string temporary_;
-};
+// Writes the bytes to `path`, replacing a file of that name in one step;
+// the message when it cannot.
+std::optional<std::string> WriteWhole(const std::string& path, const void* data, size_t size);
 
 }  // namespace kivbcd::tool

@@ -230,10 +230,7 @@ std::optional<std::string> Deliver(const std::string& target, const std::vector<
         return "cannot write to standard output";
     }
     if (IsNetworkTarget(target) || IsDeviceTarget(target)) return SendJob(target, bytes, timeoutMs);
-    OutputFile file(target);
-    std::string error;
-    if (file.Write(bytes.data(), bytes.size(), error) && file.Rename(error)) return std::nullopt;
-    return error;
+    return WriteWhole(target, bytes.data(), bytes.size());
 }
 
 }  // namespace kivbcd::tool

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -100,6 +101,40 @@ TEST(Batch, TwoLinesForOneFileAreRefusedBeforeAnythingIsWritten) {
                                "kivbcd: line 4: would write '" + dir.Path("A_B.png") +
                                "' as line 1 does\n");
         EXPECT_EQ(dir.Files(), std::vector<std::string>({"in.txt"}));
+    }
+}
+
+// Files are written to no name and linked to theirs, or, where a file
+// system has no unnamed files, under a temporary name and renamed; the
+// second way is forced here through the switch the tool has for tests.
+TEST(Batch, FilesOfTheSameNamesAreReplacedWholeBothWays) {
+    struct Switch {
+        explicit Switch(bool on) {
+            if (on) setenv("KIVBCD_TEST_NAMED_TEMPORARIES", "1", 1);
+        }
+        ~Switch() { unsetenv("KIVBCD_TEST_NAMED_TEMPORARIES"); }
+    };
+    for (const bool temporaries : {false, true}) {
+        SCOPED_TRACE(temporaries ? "named temporaries" : "unnamed files");
+        const Switch forced(temporaries);
+        ScratchDir dir;
+        const std::vector<std::string> expected = {"1.png", "2.png", "a.txt", "b.txt", "c.txt"};
+        WriteText(dir.Path("a.txt"), "400638133393\n590123412345\n");
+        WriteText(dir.Path("b.txt"), "123456789012\n400638133393\n");
+        WriteText(dir.Path("c.txt"), "590123412345\n12345678901x\n");
+        const auto batch = [&](const char* input) {
+            return RunTool({"ean13", "--batch", dir.Path(input), "-o", dir.Path("{n}.png")});
+        };
+        ASSERT_EQ(batch("a.txt").status, 0);
+        const RunResult replaced = batch("b.txt");
+        ASSERT_EQ(replaced.status, 0) << replaced.err;
+        EXPECT_EQ(Sorted(dir.Files()), expected);
+        EXPECT_EQ(ReadFile(dir.Path("1.png")), Single("ean13", "123456789012", "png"));
+        EXPECT_EQ(ReadFile(dir.Path("2.png")), Single("ean13", "400638133393", "png"));
+        // A refused line: the files of the run before stay as they were.
+        EXPECT_EQ(batch("c.txt").status, 1);
+        EXPECT_EQ(Sorted(dir.Files()), expected);
+        EXPECT_EQ(ReadFile(dir.Path("1.png")), Single("ean13", "123456789012", "png"));
     }
 }
 
