@@ -156,6 +156,14 @@ Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
     Prepared prepared{&symbology, std::string(), std::string(), {}};
     const int protocol = symbology.protocol;
     std::string decoded;
+    // Escaped data goes into the symbol as it is, brackets and all, and a
+    // GS1-128 symbol whose data begins with a bracket holds no element string.
+    if (protocol == BCD_EAN128 && options.escapes && gs1::LooksLikeElementStrings(data))
+        return Error{ErrorKind::kOption,
+                     "escapes does not read the GS1 form (01)... or [01]...: leave it out, or "
+                     "give the element strings without brackets, \\F1 after each one of "
+                     "variable length",
+                     0};
     if (protocol == BCD_EAN128 && !options.escapes && gs1::LooksLikeElementStrings(data)) {
         Result<gs1::ElementStrings> parsed =
             gs1::ParseElementStrings(data, !options.gs1NoCheck);

@@ -71,6 +71,8 @@ TEST(Render, RefusesWithTheKindOfFault) {
     scale.scale = 0;
     Options rotate;
     rotate.rotate = 45;
+    Options escapes;
+    escapes.escapes = true;
     const Case kCases[] = {
         {"qr", "A", {}, ErrorKind::kOption, "unknown symbology 'qr'", 0},
         {"ean13", "400638133393", ratio, ErrorKind::kOption, "ratio does not apply to ean13", 0},
@@ -85,6 +87,9 @@ TEST(Render, RefusesWithTheKindOfFault) {
         {"ean128", "(7011)2501011200(01)09501101530003", {}, ErrorKind::kData,
          "the element strings come to 31 characters in the symbol, FNC1 included; ean128 takes "
          "1 to 30 characters", 0},
+        // The brackets would be data: a symbol of no element string at all.
+        {"ean128", "(01)09501101530003", escapes, ErrorKind::kOption,
+         "escapes does not read the GS1 form", 0},
     };
     for (const Case& c : kCases) {
         const Result<Label> made = Render(c.symbology, c.data, c.options);
