@@ -88,3 +88,15 @@ echo "== windows: release archive"
 rm -f build/windows/Kivbcd-*-windows.zip
 cmake --build --preset windows --target package </dev/null
 bash tests/windows/check_archive.sh build/windows/Kivbcd-*-windows.zip build/windows build/windows-x64
+
+echo "== windows: the archive without the DLL of the other bitness"
+# Refused before anything is installed, with the reason (not CPack's bare
+# "No such file or directory").
+if refused=$(cd build/windows && cpack --config CPackConfig.cmake \
+        -D CPACK_KIVBCD_OTHER_BUILD="$PWD/no-such-build" </dev/null 2>&1); then
+    echo "error: the package target made an archive without the other DLL" >&2
+    exit 1
+fi
+grep -q "the release archive needs both DLLs" <<<"$refused" ||
+    { echo "$refused" >&2; echo "error: no clear reason for the refused archive" >&2; exit 1; }
+echo "refused as it should be"

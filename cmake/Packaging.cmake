@@ -26,6 +26,8 @@ if(WIN32)
   set(CPACK_INSTALL_CMAKE_PROJECTS
       "${CMAKE_BINARY_DIR};Kivbcd;ALL;/" "${KIVBCD_WINDOWS_OTHER_BUILD};Kivbcd;ALL;/")
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows/CheckArchive.cmake)
+  set(CPACK_KIVBCD_OTHER_BUILD ${KIVBCD_WINDOWS_OTHER_BUILD})
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows/CheckOtherBuild.cmake)
   include(CPack)
   return()
 endif()
