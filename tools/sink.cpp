@@ -209,11 +209,11 @@ bool IsWellFormedNetworkTarget(std::string_view target) {
 }
 
 bool IsDeviceTarget(const std::string& path) {
-    // Under /dev even when missing: an unplugged printer is an error to
-    // report, not a file name without an extension.
-    if (path.rfind("/dev/", 0) == 0) return true;
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
+    if (stat(path.c_str(), &st) == 0) return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);
+    // Missing under /dev: an unplugged printer is an error to report, not a
+    // file name without an extension. /dev/shm is a folder of plain files.
+    return path.rfind("/dev/", 0) == 0 && path.rfind("/dev/shm/", 0) != 0;
 }
 
 std::optional<std::string> SendJob(const std::string& target, const std::vector<uint8_t>& job,

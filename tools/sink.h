@@ -18,8 +18,9 @@ constexpr int kDefaultTimeoutMs = 10000;
 bool IsNetworkTarget(std::string_view target);
 // Whether a network target names a host and a port from 1 to 65535.
 bool IsWellFormedNetworkTarget(std::string_view target);
-// A path under /dev (a USB printer's /dev/usb/lp0), or any existing character
-// device or FIFO: it is written in place, not under a temporary name.
+// Any existing character device or FIFO, or a missing path under /dev (a
+// USB printer's /dev/usb/lp0 unplugged) but for /dev/shm's plain files: it
+// is written in place, not under a temporary name.
 bool IsDeviceTarget(const std::string& path);
 
 // Writes the whole file or job where `target` says: standard output ("-"),

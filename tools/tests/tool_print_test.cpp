@@ -190,6 +190,24 @@ private:
     int port_ = 0;
 };
 
+TEST(PrintJobs, PlainFilesUnderDevShmAreFiles) {
+    // /dev/shm holds plain files, not devices: written whole, by the extension.
+    struct stat st;
+    if (stat("/dev/shm", &st) != 0 || !S_ISDIR(st.st_mode) || access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no writable /dev/shm";
+    ScratchDir dir;
+    const std::string job = JobFile(dir, "a.zpl", {});
+    const std::string name = "/dev/shm/kivbcd-test-" + std::to_string(getpid());
+    for (const char* extension : {".zpl", ".png"}) {
+        const RunResult run = RunTool(Args({"-o", name + extension}));
+        EXPECT_EQ(run.status, 0) << run.err;
+    }
+    EXPECT_EQ(ReadFile(name + ".zpl"), job);
+    EXPECT_EQ(ReadFile(name + ".png").rfind("\x89PNG", 0), 0u);
+    unlink((name + ".zpl").c_str());
+    unlink((name + ".png").c_str());
+}
+
 TEST(PrintJobs, ANetworkPrinterGetsTheJobByteForByte) {
     ScratchDir dir;
     for (const char* language : {"zpl", "escpos"}) {
