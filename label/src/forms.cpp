@@ -84,14 +84,32 @@ std::optional<Error> NumberSystemZero(std::string_view number) {
                      1);
 }
 
+// Six UPC-E digits in the one form the zero suppression gives their UPC-A
+// number: a last digit of 3 needs a third digit of 3 to 9, a 4 a fourth of 1
+// to 9, and 5 to 9 a fifth of 1 to 9, or the same number has two symbols.
+// `at` is the position of the last of the six in the user's data.
+std::optional<Error> SuppressedForm(std::string_view six, size_t at) {
+    const std::string upca = ExpandUpcE(six);
+    const std::string suppressed = SuppressToUpcE(upca);
+    if (suppressed == six) return std::nullopt;
+    return DataError("UPC-E " + std::string(six) + " stands for UPC-A " + upca +
+                         ", whose UPC-E is " + suppressed,
+                     at);
+}
+
 Result<std::string> ReadUpcE(std::string_view number) {
     if (!AllDigits(number)) return std::string(number);
     switch (number.size()) {
+    case 6:
+        if (auto error = SuppressedForm(number, 6)) return *error;
+        return std::string(number);
     case 7:
         if (auto error = NumberSystemZero(number)) return *error;
+        if (auto error = SuppressedForm(number.substr(1), 7)) return *error;
         return std::string(number.substr(1));
     case 8: {
         if (auto error = NumberSystemZero(number)) return *error;
+        if (auto error = SuppressedForm(number.substr(1, 6), 7)) return *error;
         const std::string upca = ExpandUpcE(number.substr(1, 6));
         const int expected = gs1::CheckDigit(upca);
         if (number[7] - '0' != expected)

@@ -38,6 +38,14 @@ const Form kForms[] = {
     {BCD_UPCE, false, "06543218", 0, "check digit 8 given, 7 expected", false},
     {BCD_UPCE, false, "1654321", 0, "number system 1 at position 1; upce takes number system 0",
      false},
+    // A number has one UPC-E: each last digit has its own rule for the
+    // digit it follows.
+    {BCD_UPCE, false, "013807", 0, "UPC-E 013807 stands for UPC-A 00138000007, whose UPC-E is 013874",
+     false},
+    {BCD_UPCE, false, "0012303", 0, "UPC-E 012303 stands for UPC-A 00120000030, whose UPC-E is 010302",
+     false},
+    {BCD_UPCE, false, "01230044", 0, "UPC-E 123004 stands for UPC-A 01230000000, whose UPC-E is 123003",
+     false},
     {BCD_UPCE, false, "06510000432", BCD_UPCE, "654321", true},
     {BCD_UPCE, false, "065100004327", BCD_UPCE, "654321", true},
     {BCD_UPCE, false, "01200000345", BCD_UPCE, "123450", true},
