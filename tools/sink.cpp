@@ -182,8 +182,18 @@ std::optional<std::string> WriteDevice(const std::string& path, const std::vecto
     // A FIFO whose reader went away is an error to report, not a signal
     // that ends the run without a word.
     signal(SIGPIPE, SIG_IGN);
-    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    // Opening a FIFO for writing waits for a reader, for ever if none comes:
+    // opened without waiting, a FIFO nobody reads is an error at once.
+    struct stat st;
+    const bool fifo = stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (fifo ? O_NONBLOCK : 0));
+    if (fd < 0 && fifo && errno == ENXIO) return path + ": no program reads this FIFO";
     if (fd < 0) return path + ": " + std::strerror(errno);
+    if (fifo && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) < 0) {
+        const int fault = errno;
+        close(fd);
+        return path + ": " + std::strerror(fault);
+    }
     size_t written = 0;
     while (written < job.size()) {
         const ssize_t n = write(fd, job.data() + written, job.size() - written);

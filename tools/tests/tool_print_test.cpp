@@ -190,6 +190,16 @@ private:
     int port_ = 0;
 };
 
+TEST(PrintJobs, AFifoNobodyReadsIsAnError) {
+    // Opening it the usual way would wait for a reader for ever.
+    ScratchDir dir;
+    const std::string fifo = dir.Path("printer");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const RunResult run = RunTool(Args({"--printer", "zpl", "-o", fifo}));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "kivbcd: " + fifo + ": no program reads this FIFO\n");
+}
+
 TEST(PrintJobs, PlainFilesUnderDevShmAreFiles) {
     // /dev/shm holds plain files, not devices: written whole, by the extension.
     struct stat st;
