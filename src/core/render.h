@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/element_width.h"
+#include "core/module_row.h"
 #include "core/row_writer.h"
 #include "kivbcd.h"
 #include "kivbcd/refusal.h"
@@ -31,6 +32,14 @@ Refusal GetBarcode(BcdBarcode& barcode);
 inline RowWriter StartRow(BcdBarcode& barcode, int16_t length) {
     barcode.length = length;
     return RowWriter(barcode);
+}
+
+// StartRow for a symbol drawn in modules of `moduleDots` dots, gathered in
+// `modules`.
+inline ModuleRow StartModuleRow(BcdBarcode& barcode, int16_t length, int16_t moduleDots,
+                                ModuleRow::Modules& modules) {
+    barcode.length = length;
+    return ModuleRow(barcode, moduleDots, modules);
 }
 
 // Writes the human-readable text and the symbol width. Inline, so that a

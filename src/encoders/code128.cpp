@@ -259,15 +259,10 @@ bool AllBytesHaveValues(const uint8_t* data, int length) {
     return true;
 }
 
-constexpr ModuleTable<11, kValueCount - 1> kCharacters(kPatterns);
-
 // The values from the start character to the stop, which is always last.
-void DrawValues(RowWriter& writer, const uint8_t* values, int count,
-                const ModuleExpansion modules) {
-    RowWriter row = writer;  // locals, which the compiler keeps in registers
-    for (int i = 0; i + 1 < count; ++i) row.Put(kCharacters, values[i], modules);
-    row.Put(kStopPattern, modules);
-    writer = row;
+KIVBCD_INLINE void DrawValues(ModuleRow& row, const uint8_t* values, int count) {
+    for (int i = 0; i + 1 < count; ++i) row.Put(kPatterns[values[i]]);
+    row.Put(kStopPattern);
 }
 
 }  // namespace
@@ -287,9 +282,10 @@ Refusal EncodeCode128(BcdBarcode& r, int16_t length, int16_t ean128) {
     const int32_t dots = Code128Modules(count) * module;
     if (!FitsRow(dots)) return Refusal::kRow;
 
-    RowWriter row = StartRow(r, length);
+    ModuleRow::Modules modules;
+    ModuleRow row = StartModuleRow(r, length, module, modules);
     SetText(r, r.data, length, static_cast<int16_t>(dots));  // the text is the data
-    DrawValues(row, values, count, ModuleExpansion(module));
+    DrawValues(row, values, count);
     row.Finish();
     return Refusal::kNone;
 }

@@ -58,18 +58,17 @@ Refusal DrawEan13AddOn(BcdBarcode& r, int16_t length) {
     const uint8_t addOnParity = AddOnParity(addOn, kAddOnDigits);
     const auto bars = [](auto pattern) { return kWhole ? pattern : decltype(pattern){0}; };
 
-    const ModuleExpansion modules(narrow);
-    RowWriter row = StartRow(r, length);
+    ModuleRow::Modules modules;
+    ModuleRow row = StartModuleRow(r, length, narrow, modules);
     SetText(r, text, static_cast<int16_t>(13 + kAddOnDigits),
             static_cast<int16_t>((DrawnModules(kAddOnDigits) + 1) * narrow));
     PutUpcEanSymbol<kWhole ? Bars::kAll : Bars::kGuards>(
-        row, modules, text + 1, kFirstDigitParity[text[0] - '0'], text + 7);
-    row.Put(kGap, modules);
-    row.Put(bars(kAddOnStart), modules);
+        row, text + 1, kFirstDigitParity[text[0] - '0'], text + 7);
+    row.Put(kGap);
+    row.Put(bars(kAddOnStart));
     for (int k = 0; k < kAddOnDigits; ++k) {
-        if (k != 0) row.Put(bars(kSeparator), modules);
-        row.Put(kCharacters, kWhole ? DigitIndex(addOn[k], SetOf(addOnParity, k)) : kLightIndex,
-                modules);
+        if (k != 0) row.Put(bars(kSeparator));
+        row.Put(kCharacters.of[kWhole ? DigitIndex(addOn[k], SetOf(addOnParity, k)) : kLightIndex]);
     }
     row.Finish();
     return Refusal::kNone;

@@ -101,10 +101,10 @@ Refusal DrawUpcEan(BcdBarcode& r, int16_t length) {
     const uint8_t* left = kUpcA ? text : text + 1;
     const uint8_t parity = kUpcA ? uint8_t{0} : kFirstDigitParity[text[0] - '0'];
 
-    const ModuleExpansion modules(narrow);
-    RowWriter row = StartRow(r, length);
+    ModuleRow::Modules modules;
+    ModuleRow row = StartModuleRow(r, length, narrow, modules);
     SetText(r, text, dataDigits + 1, static_cast<int16_t>(kUpcEanModules * narrow));
-    PutUpcEanSymbol<kBars>(row, modules, left, parity, left + 6);
+    PutUpcEanSymbol<kBars>(row, left, parity, left + 6);
     row.Finish();
     return Refusal::kNone;
 }
@@ -126,16 +126,14 @@ Refusal EncodeEan8(BcdBarcode& r, int16_t length, int16_t companion) {
     if (!FitsRow(int32_t{kEan8Modules} * narrow)) return Refusal::kRow;
     const bool whole = companion == 0;
 
-    const ModuleExpansion modules(narrow);
-    RowWriter row = StartRow(r, length);
+    ModuleRow::Modules modules;
+    ModuleRow row = StartModuleRow(r, length, narrow, modules);
     SetText(r, text, 8, static_cast<int16_t>(kEan8Modules * narrow));
-    row.Put(kNormalGuard, modules);
-    for (int k = 0; k < 4; ++k)
-        row.Put(kCharacters, whole ? DigitIndex(text[k], kSetL) : kLightIndex, modules);
-    row.Put(kCentreGuard, modules);
-    for (int k = 4; k < 8; ++k)
-        row.Put(kCharacters, whole ? DigitIndex(text[k], kSetR) : kLightIndex, modules);
-    row.Put(kNormalGuard, modules);
+    row.Put(kNormalGuard);
+    for (int k = 0; k < 4; ++k) row.Put(kCharacters.of[whole ? DigitIndex(text[k], kSetL) : kLightIndex]);
+    row.Put(kCentreGuard);
+    for (int k = 4; k < 8; ++k) row.Put(kCharacters.of[whole ? DigitIndex(text[k], kSetR) : kLightIndex]);
+    row.Put(kNormalGuard);
     row.Finish();
     return Refusal::kNone;
 }
@@ -157,14 +155,13 @@ Refusal EncodeUpcE(BcdBarcode& r, int16_t length, int16_t companion) {
     const uint8_t parity = kUpcEParity[text[7] - '0'];
     const bool whole = companion == 0;
 
-    const ModuleExpansion modules(narrow);
-    RowWriter row = StartRow(r, length);
+    ModuleRow::Modules modules;
+    ModuleRow row = StartModuleRow(r, length, narrow, modules);
     SetText(r, text, 8, static_cast<int16_t>(kUpcEWidthModules * narrow));
-    row.Put(kNormalGuard, modules);
+    row.Put(kNormalGuard);
     for (int k = 0; k < 6; ++k)
-        row.Put(kCharacters, whole ? DigitIndex(text[1 + k], SetOf(parity, k)) : kLightIndex,
-                modules);
-    row.Put(kUpcEGuard, modules);
+        row.Put(kCharacters.of[whole ? DigitIndex(text[1 + k], SetOf(parity, k)) : kLightIndex]);
+    row.Put(kUpcEGuard);
     row.Finish();
     return Refusal::kNone;
 }

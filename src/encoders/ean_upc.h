@@ -7,8 +7,7 @@
 #include <cstdint>
 
 #include "core/pattern.h"
-#include "core/pattern_table.h"
-#include "core/row_writer.h"
+#include "core/module_row.h"
 #include "encoders/digits.h"
 
 namespace kivbcd::ean {
@@ -58,15 +57,19 @@ constexpr uint8_t kFirstDigitParity[10] = {
 // Every digit character of the three sets, then a light one, for drawing.
 constexpr int kLightIndex = 30;
 
-constexpr ModuleTable<7, 31> MakeCharacterTable() {
-    Character all[31] = {};
+struct CharacterTable {
+    Character of[31];
+};
+
+constexpr CharacterTable MakeCharacterTable() {
+    CharacterTable all{};
     for (int set = 0; set < 3; ++set)
-        for (int digit = 0; digit < 10; ++digit) all[10 * set + digit] = kDigitSets[digit][set];
-    all[kLightIndex] = kLightCharacter;
-    return ModuleTable<7, 31>(all);
+        for (int digit = 0; digit < 10; ++digit) all.of[10 * set + digit] = kDigitSets[digit][set];
+    all.of[kLightIndex] = kLightCharacter;
+    return all;
 }
 
-inline constexpr ModuleTable<7, 31> kCharacters = MakeCharacterTable();
+inline constexpr CharacterTable kCharacters = MakeCharacterTable();
 
 // The entry of a digit character ('0' to '9', which the encoders check
 // before they draw) in one set.
@@ -106,22 +109,19 @@ enum class Bars : uint8_t {
 // characters in the sets of `leftParity`, the six `right` characters in set
 // R, between the normal and centre guards. Every character must be a digit.
 template <Bars kBars>
-void PutUpcEanSymbol(RowWriter& writer, const ModuleExpansion modules, const uint8_t* left,
-                     uint8_t leftParity, const uint8_t* right) {
-    RowWriter row = writer;  // locals, which the compiler keeps in registers
+KIVBCD_INLINE void PutUpcEanSymbol(ModuleRow& row, const uint8_t* left, uint8_t leftParity,
+                                   const uint8_t* right) {
     const auto drawn = [](int character) {
         if (kBars == Bars::kAll) return true;
         return kBars == Bars::kGuardsAndOuterDigits && (character == 0 || character == 11);
     };
-    row.Put(kNormalGuard, modules);
+    row.Put(kNormalGuard);
     for (int k = 0; k < 6; ++k)
-        row.Put(kCharacters, drawn(k) ? DigitIndex(left[k], SetOf(leftParity, k)) : kLightIndex,
-                modules);
-    row.Put(kCentreGuard, modules);
+        row.Put(kCharacters.of[drawn(k) ? DigitIndex(left[k], SetOf(leftParity, k)) : kLightIndex]);
+    row.Put(kCentreGuard);
     for (int k = 0; k < 6; ++k)
-        row.Put(kCharacters, drawn(6 + k) ? DigitIndex(right[k], kSetR) : kLightIndex, modules);
-    row.Put(kNormalGuard, modules);
-    writer = row;
+        row.Put(kCharacters.of[drawn(6 + k) ? DigitIndex(right[k], kSetR) : kLightIndex]);
+    row.Put(kNormalGuard);
 }
 
 }  // namespace kivbcd::ean

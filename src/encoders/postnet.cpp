@@ -51,7 +51,6 @@ constexpr int kAllBars = 10;
 constexpr Digit kBarsTable[11] = {kDigits[0], kDigits[1], kDigits[2], kDigits[3],
                                   kDigits[4], kDigits[5], kDigits[6], kDigits[7],
                                   kDigits[8], kDigits[9], {0b0101010101}};
-constexpr ModuleTable<10, 11> kBars(kBarsTable);
 // A frame bar and its space (the space after the last frame bar lies beyond
 // the symbol and stays light).
 constexpr ModulePattern<2> kFrameBar = {0b01};
@@ -77,13 +76,12 @@ Refusal EncodePostnetRow(BcdBarcode& r, int16_t length) {
     if (!CopyDigits(r.data, length, text, sums)) return Refusal::kCharacter;
     text[length] = CheckDigit(sums);
 
-    constexpr ModuleExpansion kModules(kModuleDots);
-    RowWriter row = StartRow(r, length);
+    ModuleRow::Modules modules;
+    ModuleRow row = StartModuleRow(r, length, kModuleDots, modules);
     SetText(r, text, static_cast<int16_t>(textLength), SymbolWidth(textLength));
-    row.Put(kFrameBar, kModules);
-    for (int i = 0; i < textLength; ++i)
-        row.Put(kBars, kEveryBar ? kAllBars : text[i] - '0', kModules);
-    row.Put(kFrameBar, kModules);
+    row.Put(kFrameBar);
+    for (int i = 0; i < textLength; ++i) row.Put(kBarsTable[kEveryBar ? kAllBars : text[i] - '0']);
+    row.Put(kFrameBar);
     row.Finish();
     return Refusal::kNone;
 }
