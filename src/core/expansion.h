@@ -1,10 +1,9 @@
-// How patterns become dots at the widths of one symbol, where a table
-// (core/pattern_table.h) does not hold them whole: modules four at a time from
-// a table worked out at compile time for every module width up to 16 dots
-// (widthIndex 14); wide/narrow elements four at a time from tables worked out
-// at compile time while three wide ones fit a word, else a bar and its space
-// at a time from the four pairs at the symbol's two widths. Wider modules or
-// elements are drawn one by one.
+// How wide/narrow elements become dots at the widths of one symbol, where a
+// table (core/pattern_table.h) does not hold their patterns whole: four at a
+// time from tables worked out at compile time while three wide ones fit a
+// word, else a bar and its space at a time from the four pairs at the
+// symbol's two widths. Wider elements are drawn one by one. (Symbols of
+// modules are drawn by core/module_row.h.)
 #pragma once
 
 #include <cstdint>
@@ -16,26 +15,6 @@ namespace kivbcd {
 namespace detail {
 
 constexpr uint64_t Ones(int count) { return ~uint64_t{0} >> (64 - count); }
-
-constexpr int kModuleChunk = 4;
-constexpr int kMaxTableModule = 64 / kModuleChunk;
-
-// Four modules of every width expanded to dots, first in bit 0, by module
-// width and the four module bits.
-struct ModuleChunks {
-    uint64_t dots[kMaxTableModule + 1][1 << kModuleChunk];
-};
-
-constexpr ModuleChunks MakeModuleChunks() {
-    ModuleChunks t{};
-    for (int width = 1; width <= kMaxTableModule; ++width)
-        for (unsigned bits = 0; bits < (1u << kModuleChunk); ++bits)
-            for (int m = 0; m < kModuleChunk; ++m)
-                if (((bits >> m) & 1) != 0) t.dots[width][bits] |= Ones(width) << (m * width);
-    return t;
-}
-
-inline constexpr ModuleChunks kModuleChunks = MakeModuleChunks();
 
 // Wide/narrow elements four at a time (bar, space, bar, space) for every
 // ratio rule and narrow width up to 16 dots whose three widest elements fit
@@ -73,20 +52,6 @@ constexpr QuadTables MakeQuadTables() {
 inline constexpr QuadTables kQuadTables = MakeQuadTables();
 
 }  // namespace detail
-
-// Modules of `module` dots. `dots` is null beyond the table.
-struct ModuleExpansion {
-    static constexpr int kChunk = detail::kModuleChunk;
-
-    constexpr explicit ModuleExpansion(int16_t moduleDots)
-        : dots(moduleDots >= 1 && moduleDots <= detail::kMaxTableModule
-                   ? detail::kModuleChunks.dots[moduleDots]
-                   : nullptr),
-          module(moduleDots) {}
-
-    const uint64_t* dots;  // four modules, by their bits
-    int16_t module;
-};
 
 // Wide/narrow elements of `narrow` and `wide` dots, four at a time from the
 // tables where three wide ones fit a word (`quads`), else a bar and its space

@@ -1,8 +1,8 @@
-// A symbology's table of patterns with every pattern expanded to dots at
-// every width at which the widest of them fits one 64-bit word, worked out
-// at compile time from the patterns as the standards print them. RowWriter
-// draws an entry from here in one word when it fits, else from its pattern
-// a chunk at a time (core/expansion.h).
+// A wide/narrow symbology's table of patterns with every pattern expanded to
+// dots at every width at which the widest of them fits one 64-bit word,
+// worked out at compile time from the patterns as the standards print them.
+// RowWriter draws an entry from here in one word when it fits, else from its
+// pattern a chunk at a time (core/expansion.h).
 #pragma once
 
 #include <cstdint>
@@ -12,39 +12,6 @@
 #include "core/pattern.h"
 
 namespace kivbcd {
-
-// `Count` patterns of N modules (from the first of them); the dots by module
-// width and pattern: in one word up to kMaxWidth, in two words (the first 64
-// dots, then the rest) up to kMaxTwoWordWidth.
-template <int N, int Count>
-struct ModuleTable {
-    static constexpr int kMaxWidth = 64 / N;
-    static constexpr int kMaxTwoWordWidth = 128 / N;
-    static constexpr int kTwoWordWidths = kMaxTwoWordWidth - kMaxWidth;
-
-    constexpr explicit ModuleTable(const ModulePattern<N>* from) : patterns{}, dots{}, twoWords{} {
-        for (int p = 0; p < Count; ++p) {
-            patterns[p] = from[p];
-            for (int width = 1; width <= kMaxTwoWordWidth; ++width) {
-                uint64_t words[2] = {};
-                for (int m = 0; m < N; ++m)
-                    if (((from[p].dark >> m) & 1) != 0)
-                        for (int dot = m * width; dot < (m + 1) * width; ++dot)
-                            words[dot / 64] |= uint64_t{1} << (dot % 64);
-                if (width <= kMaxWidth) {
-                    dots[width][p] = words[0];
-                } else {
-                    twoWords[width - kMaxWidth - 1][p][0] = words[0];
-                    twoWords[width - kMaxWidth - 1][p][1] = words[1];
-                }
-            }
-        }
-    }
-
-    ModulePattern<N> patterns[Count];
-    uint64_t dots[kMaxWidth + 1][Count];
-    uint64_t twoWords[kTwoWordWidths > 0 ? kTwoWordWidths : 1][Count][2];
-};
 
 // `Count` patterns of N wide/narrow elements (from the first of them), at
 // most MostWide of them wide;

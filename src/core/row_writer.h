@@ -1,8 +1,10 @@
 // The dot row of a BcdBarcode, written by the encoders.
 //
 // Dot k of the finished row is bit (k % 8) of byte (k / 8), least significant
-// bit first, 1 dark. Encoders draw strictly left to right through a
-// RowWriter: the dots gather in a 64-bit word, first dot in bit 0, and the
+// bit first, 1 dark. The wide/narrow symbologies (Code 39, Codabar,
+// Interleaved 2 of 5) draw strictly left to right through a RowWriter, and so
+// does ModuleRow (core/module_row.h) for modules wider than its tables: the
+// dots gather in a 64-bit word, first dot in bit 0, and the
 // word is stored whole, so each byte of the row is written once; Finish
 // stores the last word, light dots after the symbol included, and clears the
 // rest of the row. The row therefore needs no clearing first. Nothing is ever
@@ -35,37 +37,12 @@ class RowWriter {
 public:
     explicit RowWriter(BcdBarcode& barcode) : row_(barcode.image) {}
 
-    // A pattern at the widths of `expansion`: the whole pattern in one word
-    // when its widest form fits one, else a chunk at a time (four modules,
-    // four elements, or a bar and its space: at most 128 dots, the dark ones
-    // within one word). The symbols of the last chunk beyond the pattern are
-    // light modules or narrow elements, which are taken off it.
-    template <int N>
-    KIVBCD_INLINE void Put(ModulePattern<N> pattern, const ModuleExpansion& e) {
-        constexpr int kChunk = ModuleExpansion::kChunk;
-        constexpr uint32_t kMask = (1u << kChunk) - 1;
-        if (e.dots == nullptr) {
-            *this = OneByOne(*this, pattern.dark, N, e.module, e.module, false);
-            return;
-        }
-        const int chunkWidth = kChunk * e.module;
-        if (N > kChunk && N * e.module <= 64) {
-            uint64_t word = 0;
-            for (int i = 0; i < N; i += kChunk)
-                word |= e.dots[(pattern.dark >> i) & kMask] << (i / kChunk * chunkWidth);
-            Append(word, N * e.module);
-            return;
-        }
-        for (int i = 0; i < N; i += kChunk) {
-            const int width = i + kChunk > N ? (N - i) * e.module : chunkWidth;
-            Append(e.dots[(pattern.dark >> i) & kMask], width);
-        }
-    }
-
+    // A pattern at the widths of `expansion`: in one word when its widest
+    // form fits one, else four elements or a bar and its space at a time.
     template <int N, int MostWide>
     KIVBCD_INLINE void Put(ElementPattern<N, MostWide> pattern, const ElementExpansion& e) {
         if (!e.pairs) {
-            *this = OneByOne(*this, pattern.wide, N, e.narrow, e.wide, true);
+            *this = OneByOne(*this, pattern.wide, N, e.narrow, e.wide);
             return;
         }
         const uint32_t bits = pattern.wide;
@@ -115,21 +92,8 @@ public:
         }
     }
 
-    // Entry `index` of a table: expanded ahead of time, in one word or two,
-    // when it fits them, else as its pattern.
-    template <int N, int Count>
-    KIVBCD_INLINE void Put(const ModuleTable<N, Count>& table, int index,
-                           const ModuleExpansion& e) {
-        if (e.module >= 1 && e.module <= table.kMaxWidth) {
-            Append(table.dots[e.module][index], N * e.module);
-        } else if (e.module > table.kMaxWidth && e.module <= table.kMaxTwoWordWidth) {
-            const uint64_t* words = table.twoWords[e.module - table.kMaxWidth - 1][index];
-            Append(words[0], 64);
-            Append(words[1], N * e.module - 64);
-        } else {
-            Put(table.patterns[index], e);
-        }
-    }
+    // Entry `index` of a table: expanded ahead of time when it fits a word,
+    // else as its pattern.
     template <int N, int MostWide, int Count>
     KIVBCD_INLINE void Put(const ElementTable<N, MostWide, Count>& table, int index,
                            const ElementExpansion& e) {
@@ -184,11 +148,10 @@ public:
     }
 
 private:
-    // Symbols one at a time, for the widths beyond the tables. It takes and
+    // Elements one at a time, for the widths beyond the tables. It takes and
     // gives back the writer by value, so that the table path keeps it in
     // registers.
-    static RowWriter OneByOne(RowWriter row, uint32_t bits, int count, int narrow, int wide,
-                              bool elements);
+    static RowWriter OneByOne(RowWriter row, uint32_t bits, int count, int narrow, int wide);
 
     // The word at the current store position; nothing beyond the row.
     void Store() {

@@ -1,6 +1,7 @@
-// The encoders draw through RowWriter; its finished row must be the one that
-// PutDots, PutPattern and PadRow leave in a cleared row, whatever the row
-// held before, at every width.
+// The encoders draw through RowWriter (wide/narrow elements) and ModuleRow
+// (modules); their finished rows must be the ones that PutDots, PutPattern
+// and PadRow leave in a cleared row, whatever the row held before, at every
+// width.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/module_row.h"
 #include "core/row_writer.h"
 #include "reference_row.h"
 #include "test_util.h"
@@ -21,7 +23,7 @@ using testing::MakeRecord;
 using testing::PadRow;
 using testing::PutDots;
 
-// One drawing step, replayed through both writers.
+// One drawing step, replayed through a writer and the reference.
 enum class Kind { kDots, kModules, kElements };
 
 struct Step {
@@ -44,8 +46,8 @@ constexpr ElementShape kElementShapes[] = {{3, 1}, {4, 0}, {4, 4}, {5, 2}, {8, 3
                                            {10, 3}, {10, 4}, {10, 10}, {31, 31}};
 
 template <int N>
-void PutModules(RowWriter& row, const Step& s) {
-    row.Put(ModulePattern<N>{s.pattern}, ModuleExpansion(static_cast<int16_t>(s.width)));
+void PutModules(ModuleRow& row, const Step& s) {
+    row.Put(ModulePattern<N>{s.pattern});
 }
 
 template <int N, int MostWide>
@@ -55,7 +57,8 @@ void PutElements(RowWriter& row, const Step& s) {
 }
 
 using PutStep = void (*)(RowWriter&, const Step&);
-constexpr PutStep kPutModules[] = {PutModules<1>,  PutModules<2>,  PutModules<3>, PutModules<5>,
+using PutModuleStep = void (*)(ModuleRow&, const Step&);
+constexpr PutModuleStep kPutModules[] = {PutModules<1>,  PutModules<2>,  PutModules<3>, PutModules<5>,
                                    PutModules<7>,  PutModules<9>,  PutModules<10>,
                                    PutModules<11>, PutModules<13>, PutModules<16>,
                                    PutModules<32>};
@@ -87,14 +90,21 @@ BcdBarcode ReferenceRow(const std::vector<Step>& steps) {
     return r;
 }
 
+// Steps of dots and elements, or steps of modules all of one width.
 BcdBarcode WrittenRow(const std::vector<Step>& steps) {
     BcdBarcode r;
     std::memset(&r, 0xA5, sizeof r);  // no clearing needed
+    if (!steps.empty() && steps[0].kind == Kind::kModules) {
+        ModuleRow::Modules modules;
+        std::memset(&modules, 0x5A, sizeof modules);
+        ModuleRow row(r, static_cast<int16_t>(steps[0].width), modules);
+        for (const Step& s : steps) kPutModules[s.shape](row, s);
+        row.Finish();
+        return r;
+    }
     RowWriter row(r);
     for (const Step& s : steps) {
-        if (s.kind == Kind::kModules)
-            kPutModules[s.shape](row, s);
-        else if (s.kind == Kind::kElements)
+        if (s.kind == Kind::kElements)
             kPutElements[s.shape](row, s);
         else
             row.Dots(s.count, (s.pattern & 1) != 0);
@@ -110,15 +120,19 @@ uint32_t RandomBits(std::mt19937_64& random, int count, int most) {
     return bits;
 }
 
+// Every other trial a row of modules of one width (the byte tables' widths
+// and beyond), else a row of runs and elements.
 TEST(RowWriterTest, RandomRunsModulesAndElementsMatchTheDotWriter) {
     std::mt19937_64 random(12345);
-    for (int trial = 0; trial < 3000; ++trial) {
+    for (int trial = 0; trial < 4000; ++trial) {
         std::vector<Step> steps;
         int dots = 0;
+        const bool modules = trial % 2 == 0;
+        const int moduleWidth = 1 + static_cast<int>(random() % 20);
         for (;;) {
             Step s{};
-            s.kind = static_cast<Kind>(random() % 3);
-            s.width = 1 + static_cast<int>(random() % 20);  // the tables' widths and beyond
+            s.kind = modules ? Kind::kModules : random() % 2 == 0 ? Kind::kDots : Kind::kElements;
+            s.width = modules ? moduleWidth : 1 + static_cast<int>(random() % 20);
             // The widths of a ratio rule (the element tables up to 16 dots), or any.
             if (random() % 4 != 0)
                 s.wide = ElementWidth(1, static_cast<int16_t>(s.width - 2),
@@ -162,8 +176,6 @@ TEST(RowWriterTest, AFullRowAndBeyondStaysInTheRow) {
     RowWriter row(guarded[1]);
     row.Dots(kRowDots - 3, false);
     row.Dots(200, true);  // runs past dot 4095
-    row.Put(ModulePattern<32>{~0u}, ModuleExpansion(20));
-    row.Put(ModulePattern<32>{~0u}, ModuleExpansion(5));
     row.Put(ElementPattern<10, 10>{0x3FF}, ElementExpansion(16, 48));
     row.Finish();
     for (int i = 0; i < BCD_IMAGE_SIZE - 1; ++i) ASSERT_EQ(guarded[1].image[i], 0) << i;
@@ -178,9 +190,33 @@ TEST(RowWriterTest, AFullRowAndBeyondStaysInTheRow) {
     }
 }
 
+// Modules past dot 4095, or past 4096 modules: the table widths (the last
+// groups reach the row's end), a width beyond them and one-dot modules.
+TEST(RowWriterTest, ModulesBeyondTheRowStayInTheRow) {
+    for (const int width : {2, 3, 7, 16, 20, 1}) {
+        BcdBarcode guarded[3];
+        std::memset(guarded, 0xA5, sizeof guarded);
+        ModuleRow::Modules modules;
+        ModuleRow row(guarded[1], static_cast<int16_t>(width), modules);
+        row.Put(ModulePattern<5>{0});  // light, then dark to the end
+        for (int m = 5; m < kRowDots + 200; m += 32) row.Put(ModulePattern<32>{~0u});
+        row.Finish();
+        for (int dot = 0; dot < kRowDots; ++dot)
+            ASSERT_EQ((guarded[1].image[dot / 8] >> (dot % 8)) & 1, dot >= 5 * width ? 1 : 0)
+                << "width " << width << " dot " << dot;
+        EXPECT_EQ(guarded[1].symbolWidth, static_cast<int16_t>(0xA5A5));
+        const auto* before = reinterpret_cast<const uint8_t*>(&guarded[0]);
+        const auto* after = reinterpret_cast<const uint8_t*>(&guarded[2]);
+        for (size_t i = 0; i < sizeof(BcdBarcode); ++i) {
+            ASSERT_EQ(before[i], 0xA5) << i;
+            ASSERT_EQ(after[i], 0xA5) << i;
+        }
+    }
+}
+
 // A symbol drawn in modules, rendered at every module width, is the symbol at
-// 2 dots per module with every module widened: eight modules a chunk (up to
-// 8 dots), four (up to 16) and single modules (beyond) agree.
+// 2 dots per module with every module widened: the byte tables (up to 16
+// dots) and single modules (beyond) agree.
 TEST(RowWriterTest, ModuleSymbolsScaleWithTheModuleWidth) {
     struct Symbol {
         int protocol;
