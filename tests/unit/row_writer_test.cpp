@@ -170,6 +170,18 @@ TEST(RowWriterTest, RandomRunsModulesAndElementsMatchTheDotWriter) {
     }
 }
 
+// The middle of three records filled with 0xA5 changed in its row alone.
+void ExpectOnlyTheRowWritten(const BcdBarcode (&guarded)[3]) {
+    EXPECT_EQ(guarded[1].symbolWidth, static_cast<int16_t>(0xA5A5));
+    EXPECT_EQ(guarded[1].length, static_cast<int16_t>(0xA5A5));
+    const auto* before = reinterpret_cast<const uint8_t*>(&guarded[0]);
+    const auto* after = reinterpret_cast<const uint8_t*>(&guarded[2]);
+    for (size_t i = 0; i < sizeof(BcdBarcode); ++i) {
+        ASSERT_EQ(before[i], 0xA5) << i;
+        ASSERT_EQ(after[i], 0xA5) << i;
+    }
+}
+
 TEST(RowWriterTest, AFullRowAndBeyondStaysInTheRow) {
     BcdBarcode guarded[3];
     std::memset(guarded, 0xA5, sizeof guarded);
@@ -180,14 +192,7 @@ TEST(RowWriterTest, AFullRowAndBeyondStaysInTheRow) {
     row.Finish();
     for (int i = 0; i < BCD_IMAGE_SIZE - 1; ++i) ASSERT_EQ(guarded[1].image[i], 0) << i;
     EXPECT_EQ(guarded[1].image[BCD_IMAGE_SIZE - 1], 0xe0);
-    EXPECT_EQ(guarded[1].symbolWidth, static_cast<int16_t>(0xA5A5));
-    EXPECT_EQ(guarded[1].length, static_cast<int16_t>(0xA5A5));
-    const auto* before = reinterpret_cast<const uint8_t*>(&guarded[0]);
-    const auto* after = reinterpret_cast<const uint8_t*>(&guarded[2]);
-    for (size_t i = 0; i < sizeof(BcdBarcode); ++i) {
-        ASSERT_EQ(before[i], 0xA5) << i;
-        ASSERT_EQ(after[i], 0xA5) << i;
-    }
+    ExpectOnlyTheRowWritten(guarded);
 }
 
 // Modules past dot 4095, or past 4096 modules: the table widths (the last
@@ -204,13 +209,7 @@ TEST(RowWriterTest, ModulesBeyondTheRowStayInTheRow) {
         for (int dot = 0; dot < kRowDots; ++dot)
             ASSERT_EQ((guarded[1].image[dot / 8] >> (dot % 8)) & 1, dot >= 5 * width ? 1 : 0)
                 << "width " << width << " dot " << dot;
-        EXPECT_EQ(guarded[1].symbolWidth, static_cast<int16_t>(0xA5A5));
-        const auto* before = reinterpret_cast<const uint8_t*>(&guarded[0]);
-        const auto* after = reinterpret_cast<const uint8_t*>(&guarded[2]);
-        for (size_t i = 0; i < sizeof(BcdBarcode); ++i) {
-            ASSERT_EQ(before[i], 0xA5) << i;
-            ASSERT_EQ(after[i], 0xA5) << i;
-        }
+        ExpectOnlyTheRowWritten(guarded);
     }
 }
 
