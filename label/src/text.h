@@ -36,9 +36,17 @@ std::vector<PlacedGlyph> PlaceText(const TextRun& run);
 // What a thread has made of a glyph at a size (its dots, its SVG outline),
 // made by `make` the first time: a label sets the same few digits again and
 // again. One cache a thread, of at most 512 glyphs, keeps it free of locks.
+// WebAssembly without threads has the one thread, and its linker takes
+// thread-local storage only with atomics, which the module is not built
+// with; there the cache is a plain static.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define KIVBCD_PER_THREAD static
+#else
+#define KIVBCD_PER_THREAD thread_local
+#endif
 template <class T, class Make>
 const T& PerThreadGlyph(int codepoint, float scale, Make make) {
-    thread_local std::unordered_map<uint64_t, T> cache;
+    KIVBCD_PER_THREAD std::unordered_map<uint64_t, T> cache;
     constexpr size_t kMostGlyphs = 512;
     const uint64_t key = uint64_t{__builtin_bit_cast(uint32_t, scale)} << 32 |
                          static_cast<uint32_t>(codepoint);

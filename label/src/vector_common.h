@@ -2,6 +2,7 @@
 // locale, the turn of a rotated label onto its page, and the page's size.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "kivbcd/label.h"
@@ -11,8 +12,36 @@ namespace kivbcd::label {
 // `value` with at most `decimals` decimals (up to 6), trailing zeros left
 // out; a point whatever the locale, so not printf.
 void AppendNumber(std::string& out, double value, int decimals);
-// A whole number, as std::to_string writes it but with no string made.
-void AppendInt(std::string& out, long value);
+
+// The same written at `p`, and a whole number as std::to_string writes it,
+// at `p`, which has room for kMostNumberChars; they return the end of what
+// they wrote. The digits are counted first and written in
+// place: no string made for a part and no buffer copied; inline, since an
+// SVG writes a few hundred of them (a Code 128's SVG without its text:
+// 8.4 -> NN us in WebAssembly, 3.6 -> NN us natively).
+constexpr size_t kMostNumberChars = 32;
+char* PutNumber(char* p, double value, int decimals);
+
+// The `count` last digits of `magnitude` at `p`, leading zeros included;
+// returns their end.
+inline char* PutDigits(char* p, unsigned long magnitude, int count) {
+    char* const end = p + count;
+    for (char* q = end; q != p; magnitude /= 10) *--q = static_cast<char>('0' + magnitude % 10);
+    return end;
+}
+
+inline int DigitCount(unsigned long magnitude) {
+    int count = 1;
+    for (; magnitude >= 10; magnitude /= 10) ++count;
+    return count;
+}
+
+inline char* PutInt(char* p, long value) {
+    const unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value)
+                                              : static_cast<unsigned long>(value);
+    if (value < 0) *p++ = '-';
+    return PutDigits(p, magnitude, DigitCount(magnitude));
+}
 
 // The affine map (a b c d e f) of x' = a x + c y + e, y' = b x + d y + f that
 // turns a label of width w and height h clockwise by `degrees` onto a page

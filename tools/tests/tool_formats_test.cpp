@@ -166,19 +166,24 @@ struct Rect {
     double height;
 };
 
-// The bars of the SVG in points: rectangles "Mx yhWvHh-Wz" of one path in
-// the units of the viewBox, which the width in points scales.
+// The bars of the SVG in points: rectangles "hWvHh-Wz" of one path in the
+// units of the viewBox, which the width in points scales, the first placed
+// by "Mx y" and each further one by "mdx dy" from the one before.
 std::vector<Rect> SvgRects(const std::string& svg) {
     std::smatch m;
     if (!std::regex_search(svg, m, std::regex(R"(width="([\d.]+)pt"[^>]*viewBox="0 0 (\d+) )")))
         return {};
     const double unit = std::stod(m[1]) / std::stod(m[2]);
-    static const std::regex bar(R"(M(\d+) (\d+)h(\d+)v(\d+)h-(\d+)z)");
+    static const std::regex bar(R"(([Mm])(-?\d+) (-?\d+)h(\d+)v(\d+)h-(\d+)z)");
     std::vector<Rect> rects;
+    double x = 0;
+    double y = 0;
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), bar); it != std::sregex_iterator(); ++it) {
-        if ((*it)[3] != (*it)[5]) return {};  // not closed where it began
-        rects.push_back({std::stod((*it)[1]) * unit, std::stod((*it)[2]) * unit,
-                         std::stod((*it)[3]) * unit, std::stod((*it)[4]) * unit});
+        if ((*it)[4] != (*it)[6]) return {};  // not closed where it began
+        if (((*it)[1] == "M") != rects.empty()) return {};  // one absolute start, then relative
+        x += std::stod((*it)[2]);
+        y += std::stod((*it)[3]);
+        rects.push_back({x * unit, y * unit, std::stod((*it)[4]) * unit, std::stod((*it)[5]) * unit});
     }
     return rects;
 }
