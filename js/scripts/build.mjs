@@ -1,6 +1,7 @@
 // npm run build: the WebAssembly module through the CMake preset `wasm`,
-// copied into dist/, and everything the web page needs copied into
-// ../web/kivbcd/, so that web/ works from static files alone.
+// copied into dist/, the repository's LICENSE beside package.json for the
+// tarball, and everything the web page needs copied into ../web/kivbcd/, so
+// that web/ works from static files alone.
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync } from 'node:fs';
 import { cpus } from 'node:os';
@@ -18,6 +19,7 @@ run('--build', '--preset', 'wasm', '-j', String(Math.min(8, cpus().length)));
 
 const built = join(root, 'build', 'wasm', 'js', 'wasm');
 const copies = [
+  [root, 'LICENSE', js],
   [built, 'kivbcd_wasm.mjs', join(js, 'dist')],
   [built, 'kivbcd_wasm.wasm', join(js, 'dist')],
   [js, 'index.mjs', join(root, 'web', 'kivbcd')],

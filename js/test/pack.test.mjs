@@ -3,7 +3,7 @@
 // type-checked against a program that uses them.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdirSync, readdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -28,10 +28,12 @@ before(() => {
 
 after(() => dir.remove());
 
-test('the tarball holds the module, its WebAssembly and its declarations', () => {
+test('the tarball holds the module, its WebAssembly, its declarations and the licence', () => {
   const files = execFileSync('tar', ['tzf', tarball]).toString().trim().split('\n').sort();
-  assert.deepEqual(files, ['package/dist/kivbcd_wasm.mjs', 'package/dist/kivbcd_wasm.wasm', 'package/index.d.ts',
-    'package/index.mjs', 'package/package.json']);
+  assert.deepEqual(files, ['package/LICENSE', 'package/dist/kivbcd_wasm.mjs', 'package/dist/kivbcd_wasm.wasm',
+    'package/index.d.ts', 'package/index.mjs', 'package/package.json']);
+  const licence = execFileSync('tar', ['xzOf', tarball, 'package/LICENSE']).toString();
+  assert.equal(licence, readFileSync(join(root, 'LICENSE'), 'utf8'));
 });
 
 test('installed offline, it runs', () => {

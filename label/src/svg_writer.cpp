@@ -69,9 +69,9 @@ private:
     }
     // Hundredths in the fewest characters that read back as the same number:
     // no zero before the point, no space before a minus sign, nor before a
-    // point when the number before has one. A third fewer bytes for the text
-    // to copy and for JavaScript to decode (a Code 128 of 20 characters:
-    // 9103 -> NN bytes).
+    // point when the number before has one. Fewer bytes for the text
+    // to copy and for JavaScript to decode (a Code 128 of 20 characters,
+    // its bars placed each from the one before too: 9200 -> 7839 bytes).
     void Number(long hundredths, bool first) {
         const unsigned long magnitude = hundredths < 0 ? 0ul - static_cast<unsigned long>(hundredths)
                                                        : static_cast<unsigned long>(hundredths);
@@ -109,9 +109,11 @@ const std::string& GlyphPath(int codepoint, float scale) {
 // The document written straight into its bytes, each piece where it goes:
 // no string for a part, none for the whole, and no copy at the end. The
 // first guess at the size holds every label but those with much text, which
-// grow it a few times. (Code 128 of 20 characters, SVG with its text: 18 ->
-// NN us in WebAssembly, where every character appended to a std::string
-// was a call into libc++, 5.0 -> NN us natively.)
+// grow it a few times. (A Code 128 of 20 characters, laid out and written
+// with its text: 18.1 -> 4.4 us in WebAssembly, where every character
+// appended to a std::string was a call into libc++, with the shorter
+// numbers below and the module built with bulk memory; 5.0 -> 3.0 us
+// natively.)
 class Document {
 public:
     explicit Document(size_t guess) : bytes_(guess) {}

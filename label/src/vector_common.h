@@ -15,10 +15,8 @@ void AppendNumber(std::string& out, double value, int decimals);
 
 // The same written at `p`, and a whole number as std::to_string writes it,
 // at `p`, which has room for kMostNumberChars; they return the end of what
-// they wrote. The digits are counted first and written in
-// place: no string made for a part and no buffer copied; inline, since an
-// SVG writes a few hundred of them (a Code 128's SVG without its text:
-// 8.4 -> NN us in WebAssembly, 3.6 -> NN us natively).
+// they wrote. The digits are counted first and written in place, with no
+// buffer to copy from; inline, since an SVG writes a few hundred of them.
 constexpr size_t kMostNumberChars = 32;
 char* PutNumber(char* p, double value, int decimals);
 
