@@ -1,5 +1,7 @@
 #include "input.h"
 
+#include <array>
+#include <bitset>
 #include <cstdio>
 #include <vector>
 
@@ -14,11 +16,28 @@ namespace {
 
 // 1 when Bcd_CheckData takes the byte on its own as a data character; the
 // marker bytes it lets through are no data.
-bool AcceptsByte(int protocol, unsigned char c) {
+bool AcceptedAlone(int protocol, unsigned char c) {
     if (c == 0xD5 || c == 0xD6) return false;
     const char input[2] = {static_cast<char>(c), '\0'};
     char output[2] = {'\0', '\0'};
     return Bcd_CheckData(protocol, input, output, 0, 0) == 1;
+}
+
+// The same for the base protocols from a table made at the first call:
+// asked byte by byte of the data, the core took a twentieth of a Code 128's
+// SVG in WebAssembly (20 characters: 0.35 of 6 us).
+constexpr int kBaseProtocols = BCD_EAN13_ADDON5 + 1;
+bool AcceptsByte(int protocol, unsigned char c) {
+    static const std::array<std::bitset<256>, kBaseProtocols> accepted = [] {
+        std::array<std::bitset<256>, kBaseProtocols> table{};
+        for (int p = 0; p < kBaseProtocols; ++p)
+            for (int b = 0; b < 256; ++b)
+                table[static_cast<size_t>(p)][static_cast<size_t>(b)] =
+                    AcceptedAlone(p, static_cast<unsigned char>(b));
+        return table;
+    }();
+    if (protocol < 0 || protocol >= kBaseProtocols) return AcceptedAlone(protocol, c);
+    return accepted[static_cast<size_t>(protocol)][c];
 }
 
 bool IsCodabarStartStop(char c) { return c >= 'A' && c <= 'D'; }

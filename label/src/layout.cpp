@@ -55,6 +55,8 @@ std::vector<Run> DarkRuns(const BcdBarcode& r) {
     static_assert(sizeof r.image % 4 == 0, "the row is read in whole words");
     std::vector<Run> runs;
     const int end = std::min<int>(r.symbolWidth, kRowDots);
+    // A bar and a space take two dots each at the least: one allocation.
+    runs.reserve(static_cast<size_t>(end) / 4 + 1);
     uint32_t before = 0;  // the last dot of the word before, in bit 0
     int start = 0;
     for (int first = 0; first < end; first += 32) {
@@ -177,7 +179,9 @@ private:
     }
 
     void AddBars(Layout& layout, const BcdBarcode* companion) const {
-        for (const Run& run : DarkRuns(base_)) {
+        const std::vector<Run> runs = DarkRuns(base_);
+        layout.bars.reserve(layout.bars.size() + runs.size());
+        for (const Run& run : runs) {
             const bool longer = companion != nullptr && Dark(*companion, run.start);
             if (InAddOn(run))
                 AddBar(layout, run, addOnTop_, top_ + height_ + Extension());
@@ -190,7 +194,9 @@ private:
     void AddPostnetBars(Layout& layout, const BcdBarcode& companion) const {
         const int shortTop =
             top_ + height_ - static_cast<int>(std::lround(kPostnetShort * height_));
-        for (const Run& run : DarkRuns(companion))
+        const std::vector<Run> runs = DarkRuns(companion);
+        layout.bars.reserve(layout.bars.size() + runs.size());
+        for (const Run& run : runs)
             AddBar(layout, run, Dark(base_, run.start) ? top_ : shortTop, top_ + height_);
     }
 

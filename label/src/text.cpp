@@ -52,6 +52,7 @@ const Face& OcrB() {
 // a byte that is no UTF-8 has no glyph.
 std::vector<char32_t> CharactersOf(const std::string& text) {
     std::vector<char32_t> characters;
+    characters.reserve(text.size());  // a character takes a byte or more
     for (size_t i = 0; i < text.size();) characters.push_back(NextCharacter(text, i));
     return characters;
 }
@@ -67,6 +68,7 @@ std::vector<PlacedGlyph> PlaceText(const TextRun& run) {
     const Face& face = OcrB();
     if (!face.ok || run.text.empty() || run.size <= 0) return glyphs;
     const std::vector<char32_t> characters = CharactersOf(run.text);
+    glyphs.reserve(characters.size());
     double size = run.size;
     const double width = face.metrics.advance * size * static_cast<double>(characters.size());
     if (width > run.maxWidth && run.maxWidth > 0) size = size * run.maxWidth / width;
