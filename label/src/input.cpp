@@ -54,9 +54,18 @@ int MisplacedCodabarEnd(const std::string& text) {
     return -1;
 }
 
-std::string Takes(const SymbologyInfo& s) {
-    return std::string(s.name) + " takes " + DetailOf(s).accepts + ", " + s.lengths +
-           " characters";
+// What a symbology takes, for the messages; made once for all, since every
+// request hands it to MapText (made each time, it was a twentieth of a Code
+// 128's SVG in WebAssembly, 0.28 us).
+const std::string& Takes(const SymbologyInfo& s) {
+    static const std::vector<std::string> all = [] {
+        std::vector<std::string> texts;
+        for (const SymbologyInfo& info : Symbologies())
+            texts.push_back(std::string(info.name) + " takes " + DetailOf(info).accepts + ", " +
+                            info.lengths + " characters");
+        return texts;
+    }();
+    return all[static_cast<size_t>(&s - Symbologies().data())];
 }
 
 Error DataError(std::string message, size_t position = 0) {
@@ -200,8 +209,8 @@ Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
                                                                              : "") +
                              "; " + symbology.name + " takes " + symbology.lengths + " characters");
     } else {
-        const std::string takes = Takes(symbology);
-        const TextOptions textOptions{protocol, options.escapes, options.fullAscii, takes};
+        const TextOptions textOptions{protocol, options.escapes, options.fullAscii,
+                                      Takes(symbology)};
         Result<std::string> mapped = MapText(data, textOptions);
         if (!mapped) return mapped.error();
         decoded = std::move(mapped.value());
