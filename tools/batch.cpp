@@ -165,6 +165,9 @@ std::string OutputName(const std::string& pattern, int number, int width, std::s
     std::string safe(data);
     for (char& c : safe)
         if (!SafeInName(c)) c = '_';
+    // A leading dot would let the data name "." or "..", climbing out of the
+    // pattern's folder, or a hidden file: it becomes an underscore.
+    if (!safe.empty() && safe.front() == '.') safe.front() = '_';
     std::string name;
     for (size_t i = 0; i < pattern.size();) {
         if (pattern.compare(i, 3, "{n}") == 0) {

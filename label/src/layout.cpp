@@ -141,6 +141,7 @@ public:
         else Caption(out.caption);
         layout.width = left_ + base_.symbolWidth + right_;
         layout.height = bottom + margin_;
+        out.narrowest = narrowest_;
         return out;
     }
 
@@ -169,7 +170,8 @@ private:
 
     int Shaved(int width) const { return std::max(1, width - options_.barReduction); }
 
-    void AddBar(Layout& layout, const Run& run, int top, int bottom) const {
+    void AddBar(Layout& layout, const Run& run, int top, int bottom) {
+        if (narrowest_ == 0 || run.width < narrowest_) narrowest_ = run.width;
         layout.bars.push_back({left_ + run.start, Shaved(run.width), top, bottom});
     }
 
@@ -178,7 +180,7 @@ private:
         return s_.shape == Shape::kEan13AddOn && run.start >= kEan13Modules * module_;
     }
 
-    void AddBars(Layout& layout, const BcdBarcode* companion) const {
+    void AddBars(Layout& layout, const BcdBarcode* companion) {
         const std::vector<Run> runs = DarkRuns(base_);
         layout.bars.reserve(layout.bars.size() + runs.size());
         for (const Run& run : runs) {
@@ -191,7 +193,7 @@ private:
     }
 
     // The companion row holds every bar; the tall ones are dark in the base row.
-    void AddPostnetBars(Layout& layout, const BcdBarcode& companion) const {
+    void AddPostnetBars(Layout& layout, const BcdBarcode& companion) {
         const int shortTop =
             top_ + height_ - static_cast<int>(std::lround(kPostnetShort * height_));
         const std::vector<Run> runs = DarkRuns(companion);
@@ -315,6 +317,7 @@ private:
     int left_ = 0;
     int right_ = 0;
     int addOnTop_ = 0;
+    int narrowest_ = 0;
     // Of the font size: the height of the digits, the advance of every
     // character, and the depth below the baseline.
     const double capHeight_;

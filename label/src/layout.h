@@ -12,6 +12,7 @@ namespace kivbcd::label {
 struct LaidOut {
     Layout layout;
     std::string caption;  // the human-readable line as plain text
+    int narrowest = 0;    // the narrowest bar in dots before bar reduction
 };
 
 // `base` is the rendered record; `companion` the rendered second row, or

@@ -119,6 +119,15 @@ Result<Label> Make(std::string_view name, std::string_view data, const Options& 
 
     LaidOut laidOut = LayOut(s, base, s.twoHeights ? &companion : nullptr, options,
                              prepared.value().humanText);
+    // A reduction that takes away a whole narrow bar would leave 1-dot bars
+    // no scanner reads apart from the wide ones.
+    if (options.barReduction > 0 && options.barReduction >= laidOut.narrowest)
+        return Error{ErrorKind::kOption,
+                     "bar-reduction " + std::to_string(options.barReduction) +
+                         " leaves no narrow bar: the narrowest is " +
+                         std::to_string(laidOut.narrowest) + " dots, so take off at most " +
+                         std::to_string(laidOut.narrowest - 1),
+                     0};
     const Layout& layout = laidOut.layout;
     if (layout.width > kLargestSide || layout.height > kLargestSide)
         return Error{ErrorKind::kOutput,

@@ -150,6 +150,8 @@ std::string ListSymbologies() {
         if (s.ratio) options += " --ratio";
         if (s.check) options += " --check";
         if (s.escapes) options += " --escapes";
+        if (s.protocol == BCD_CODE39) options += " --full-ascii";
+        if (s.protocol == BCD_EAN128) options += " --gs1-nocheck";
         if (s.twoHeights) options += " (two bar heights)";
         out += PadTo(s.name, 11) + PadTo(std::to_string(s.protocol), 6) + PadTo(s.lengths, 26) +
                (options.empty() ? std::string() : options.substr(1)) + "\n";

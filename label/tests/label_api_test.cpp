@@ -73,11 +73,16 @@ TEST(Render, RefusesWithTheKindOfFault) {
     rotate.rotate = 45;
     Options escapes;
     escapes.escapes = true;
+    Options reduced;
+    reduced.barReduction = 3;  // the whole of EAN-13's 3-dot module
     const Case kCases[] = {
         {"qr", "A", {}, ErrorKind::kOption, "unknown symbology 'qr'", 0},
         {"ean13", "400638133393", ratio, ErrorKind::kOption, "ratio does not apply to ean13", 0},
         {"code39", "A", scale, ErrorKind::kOption, "scale takes a whole number from 1 to 64", 0},
         {"code39", "A", rotate, ErrorKind::kOption, "rotate takes 0, 90, 180 or 270", 0},
+        {"ean13", "400638133393", reduced, ErrorKind::kOption,
+         "bar-reduction 3 leaves no narrow bar: the narrowest is 3 dots, so take off at most 2",
+         0},
         {"ean13", "4006381333x3", {}, ErrorKind::kData, "'x' at position 11 is not accepted", 11},
         {"ean13", "40063813339", {}, ErrorKind::kData, "11 characters given", 0},
         {"code128", std::string_view("AB\0C", 4), {}, ErrorKind::kData,

@@ -51,11 +51,13 @@ TEST(Batch, PatternNamesEachLineAndWritesWhatASingleRunWrites) {
 
 TEST(Batch, DataInANameKeepsOnlyLettersDigitsDotsDashesAndUnderscores) {
     ScratchDir dir;
-    WriteText(dir.Path("in.txt"), "A/b c*.x-y_z\n../up\n");
+    // A leading dot goes too: no "." or ".." folder, no hidden file.
+    WriteText(dir.Path("in.txt"), "A/b c*.x-y_z\n../up\n..\n.\n.x\n");
     const RunResult run = RunTool({"code128", "--batch", dir.Path("in.txt"), "-o",
                                    dir.Path("{data}.svg")});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Sorted(dir.Files()), Sorted({"in.txt", "A_b_c_.x-y_z.svg", ".._up.svg"}));
+    EXPECT_EQ(Sorted(dir.Files()), Sorted({"in.txt", "A_b_c_.x-y_z.svg", "_._up.svg", "_..svg", "_.svg",
+                                           "_x.svg"}));
     EXPECT_EQ(ReadFile(dir.Path("A_b_c_.x-y_z.svg")), Single("code128", "A/b c*.x-y_z", "svg"));
 }
 

@@ -145,13 +145,15 @@ TEST(Cli, ListShowsEverySymbologyWithLengthsAndOptions) {
     const struct {
         const char* line;
     } kLines[] = {
-        {"code39     0     1 to 30                   --width-index/--narrow --ratio --check\n"},
+        {"code39     0     1 to 30                   --width-index/--narrow --ratio --check "
+         "--full-ascii\n"},
         {"itf-sum    10    3, 5, 7, 9, 11, 13 or 15  --width-index/--narrow\n"},
         {"ean13      4     12 or 13                  --width-index/--narrow (two bar heights)\n"},
         {"ean13+5    12    17 or 18                  --width-index/--narrow (two bar heights)\n"},
         {"isbn       4     10 or 13                  --width-index/--narrow (two bar heights)\n"},
         {"codabar    6     3 to 30                   --width-index/--narrow --ratio --check\n"},
-        {"ean128     8     1 to 30                   --width-index/--narrow --escapes\n"},
+        {"ean128     8     1 to 30                   --width-index/--narrow --escapes "
+         "--gs1-nocheck\n"},
         {"postnet    9     5, 9 or 11                (two bar heights)\n"},
     };
     for (const auto& l : kLines) EXPECT_NE(run.out.find(l.line), std::string::npos) << l.line << run.out;

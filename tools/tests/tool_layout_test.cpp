@@ -190,7 +190,8 @@ TEST(Geometry, QuietZoneIsModulesOfLightOnEachSide) {
 }
 
 TEST(Geometry, BarReductionShavesTheRightEdgeAndKeepsEveryBar) {
-    for (const char* reduction : {"1", "2", "50"}) {
+    // The narrow bar is 3 dots; 3 or more would leave none (refused).
+    for (const char* reduction : {"1", "2"}) {
         SCOPED_TRACE(reduction);
         Grey plain;
         Grey reduced;
@@ -203,7 +204,7 @@ TEST(Geometry, BarReductionShavesTheRightEdgeAndKeepsEveryBar) {
         ASSERT_EQ(before.size(), after.size());
         for (size_t i = 0; i < before.size(); ++i) {
             EXPECT_EQ(after[i].x, before[i].x);
-            EXPECT_EQ(after[i].width, std::max(1, before[i].width - std::stoi(reduction)));
+            EXPECT_EQ(after[i].width, before[i].width - std::stoi(reduction));
         }
     }
 }
