@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -21,12 +22,28 @@ namespace kivbcd::tool {
 namespace {
 
 constexpr int kDataError = 1;
+constexpr int kUsageError = 2;
+
+constexpr const char* kLabelOptions[] = {"width-index", "narrow", "ratio",  "height",
+                                         "quiet-zone",  "bar-reduction", "dpi", "scale",
+                                         "rotate", "printer", "label", "origin", "copies",
+                                         "module-mm"};
+constexpr const char* kLabelFlags[] = {"check", "escapes", "gs1-nocheck", "full-ascii",
+                                       "no-text", "cut"};
+
+template <class List>
+bool Names(const List& list, std::string_view name) {
+    for (const char* entry : list)
+        if (name == entry) return true;
+    return false;
+}
 
 struct Line {
     int number;  // from 1, blank lines counted
     std::string data;
     std::string name;
     std::string error;                  // the message when refused
+    bool optionError = false;           // refused for an option, not the data
     label::Bytes bytes;                 // the file, or the line's part of one job
     std::vector<std::string> warnings;  // of the label, when made
 };
@@ -68,7 +85,7 @@ std::vector<Line> SplitLines(const std::string& content) {
         std::string_view text(content.data() + at, end - at);
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
         ++number;
-        if (!Blank(text)) lines.push_back({number, std::string(text), {}, {}, {}, {}});
+        if (!Blank(text)) lines.push_back({number, std::string(text), {}, {}, false, {}, {}});
         at = end + 1;
     }
     return lines;
@@ -158,6 +175,17 @@ void InParallel(size_t count, Work work, Tick tick) {
 
 }  // namespace
 
+bool IsLabelOption(std::string_view name) { return Names(kLabelOptions, name); }
+
+bool IsLabelFlag(std::string_view name) { return Names(kLabelFlags, name); }
+
+std::string AsToolMessage(const std::string& message) {
+    const std::string_view first = std::string_view(message).substr(0, message.find(' '));
+    if (first.size() == message.size() || !(IsLabelOption(first) || IsLabelFlag(first)))
+        return message;
+    return "--" + message;
+}
+
 std::string OutputName(const std::string& pattern, int number, int width, std::string_view data) {
     std::string numberText = std::to_string(number);
     if (static_cast<int>(numberText.size()) < width)
@@ -224,17 +252,20 @@ int RunBatch(const Batch& batch) {
             const label::Result<label::Label> made =
                 label::Render(name, line.data, batch.options);
             std::string message;
-            if (!made) {
-                const label::Error& e = made.error();
+            auto refuse = [&](const label::Error& e) {
+                line.optionError = e.kind == label::ErrorKind::kOption;
                 message = e.kind == label::ErrorKind::kData ? std::string(name) + ": " + e.message
-                                                            : e.message;
+                                                            : AsToolMessage(e.message);
+            };
+            if (!made) {
+                refuse(made.error());
             } else if (batch.keepGoing || !refused.load()) {
                 line.warnings = made.value().warnings;
                 label::Result<label::Bytes> bytes = label::Write(made.value(), batch.format);
                 if (bytes)
                     line.bytes = std::move(bytes).value();
                 else
-                    message = bytes.error().message;
+                    refuse(bytes.error());
             }
             if (!message.empty()) {
                 line.error = "line " + std::to_string(line.number) + ": " + message;
@@ -243,11 +274,15 @@ int RunBatch(const Batch& batch) {
         },
         [&](size_t done) { progress.Show(done); });
 
+    // A line refused for an option is a usage error, as for a single label.
+    const bool usage = std::any_of(lines.begin(), lines.end(),
+                                   [](const Line& line) { return line.optionError; });
+    const int refusedStatus = usage ? kUsageError : kDataError;
     if (refused.load() && !batch.keepGoing) {
         progress.Clear();
         for (const Line& line : lines)
             if (!line.error.empty()) std::fprintf(stderr, "kivbcd: %s\n", line.error.c_str());
-        return kDataError;
+        return refusedStatus;
     }
     for (const Line& line : lines)
         for (const std::string& warning : line.warnings)
@@ -260,12 +295,12 @@ int RunBatch(const Batch& batch) {
             if (!line.error.empty()) std::fprintf(stderr, "kivbcd: %s\n", line.error.c_str());
             job.insert(job.end(), line.bytes.begin(), line.bytes.end());
         }
-        if (job.empty()) return kDataError;  // every line refused, with --keep-going
+        if (job.empty()) return refusedStatus;  // every line refused, with --keep-going
         if (const std::optional<std::string> failed = Deliver(batch.pattern, job, batch.timeoutMs)) {
             std::fprintf(stderr, "kivbcd: %s\n", failed->c_str());
             return kDataError;
         }
-        return refused.load() ? kDataError : 0;
+        return refused.load() ? refusedStatus : 0;
     }
     InParallel(
         lines.size(),
@@ -285,7 +320,7 @@ int RunBatch(const Batch& batch) {
             std::fprintf(stderr, "kivbcd: %s\n", line.error.c_str());
             failed = true;
         }
-    return failed ? kDataError : 0;
+    return usage ? kUsageError : failed ? kDataError : 0;
 }
 
 }  // namespace kivbcd::tool

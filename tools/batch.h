@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "kivbcd/label.h"
 
@@ -21,13 +22,23 @@ struct Batch {
     int timeoutMs = 0;       // for a device or network printer
 };
 
+// The options that the label library reads by their own name, with a value
+// and as flags; the tool's option is "--" and the name.
+bool IsLabelOption(std::string_view name);
+bool IsLabelFlag(std::string_view name);
+
+// An option error of the library names the option as the library does
+// ("module-mm takes ..."): the tool shows it as its own option, "--module-mm".
+std::string AsToolMessage(const std::string& message);
+
 // The name line `number` of `data` writes: {n} the number zero-padded to
 // `width` digits, {data} the data with every character but A-Z, a-z, 0-9,
 // '.', '_' and '-' made '_'.
 std::string OutputName(const std::string& pattern, int number, int width, std::string_view data);
 
 // Runs the batch and returns the exit status: 0 when every line was written,
-// 1 when a line was refused or a file could not be written or read.
+// 1 when a line was refused or a file could not be written or read, 2 when a
+// line was refused for an option (a label too small for it, say).
 int RunBatch(const Batch& batch);
 
 }  // namespace kivbcd::tool

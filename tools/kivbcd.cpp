@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,15 +104,6 @@ constexpr const char* kHelp =
     "written or a printer that cannot be reached, 2 a usage error. Nothing is written\n"
     "when the status is not 0.\n";
 
-// The options that the label library reads by their own name; the tool's
-// option is "--" and the name.
-constexpr const char* kLabelOptions[] = {"width-index", "narrow", "ratio",  "height",
-                                         "quiet-zone",  "bar-reduction", "dpi", "scale",
-                                         "rotate", "printer", "label", "origin", "copies",
-                                         "module-mm"};
-constexpr const char* kLabelFlags[] = {"check", "escapes", "gs1-nocheck", "full-ascii",
-                                       "no-text", "cut"};
-
 struct Request {
     const label::SymbologyInfo* symbology = nullptr;
     std::string data;
@@ -122,6 +114,8 @@ struct Request {
     std::optional<std::string> batch;     // --batch FILE
     bool keepGoing = false;
     bool printOptionGiven = false;        // --label, --origin, --copies, --cut
+    bool scaleGiven = false;              // --scale
+    bool timeoutGiven = false;            // --timeout
     int timeoutMs = kDefaultTimeoutMs;    // --timeout
 };
 
@@ -161,18 +155,13 @@ int ReportUsageError(const std::string& message) {
     return kUsageError;
 }
 
-template <class List>
-bool Names(const List& list, std::string_view name) {
-    for (const char* entry : list)
-        if (name == entry) return true;
-    return false;
-}
-
 // Reads the command line into `request`; a message when it is not usable.
 std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request) {
     std::vector<std::string> positional;
     bool onlyPositional = false;
     bool widthGiven = false;
+    std::string widthOption;  // --width-index or --narrow, when given
+    bool moduleMmGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (onlyPositional || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -199,17 +188,20 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
             return true;
         };
         const std::string name = arg.compare(0, 2, "--") == 0 ? arg.substr(2) : std::string();
-        if (Names(kLabelFlags, name)) {
+        if (IsLabelFlag(name)) {
             if (inlineValue) return UsageError{arg + " takes no value"};
             if (const auto error = label::SetOption(request.options, name, ""))
                 return UsageError{"--" + error->message};
-        } else if (Names(kLabelOptions, name)) {
+        } else if (IsLabelOption(name)) {
             std::string text;
             if (!value(text)) return UsageError{arg + " needs a value"};
             if (const auto error = label::SetOption(request.options, name, text))
                 return UsageError{"--" + error->message};
             widthGiven = widthGiven || name == "width-index" || name == "narrow" ||
                          name == "module-mm";
+            if (name == "width-index" || name == "narrow") widthOption = arg;
+            moduleMmGiven = moduleMmGiven || name == "module-mm";
+            request.scaleGiven = request.scaleGiven || name == "scale";
             request.printOptionGiven = request.printOptionGiven || name == "label" ||
                                        name == "origin" || name == "copies";
         } else if (arg == "--timeout") {
@@ -217,6 +209,7 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
             const std::optional<int> ms = value(text) ? ParseSeconds(text) : std::nullopt;
             if (!ms) return UsageError{"--timeout takes seconds from 0.1 to 3600"};
             request.timeoutMs = *ms;
+            request.timeoutGiven = true;
         } else if (arg == "--format") {
             std::string text;
             if (!value(text)) return UsageError{"--format needs a value"};
@@ -259,6 +252,9 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
                           " (see kivbcd --list)"};
     };
     if (widthGiven && !s.width) return notFor("--width-index/--narrow");
+    // Both set the module: neither would be the one the user meant.
+    if (moduleMmGiven && !widthOption.empty())
+        return UsageError{"--module-mm and " + widthOption + " both set the module: give one"};
     if (o.ratio && !s.ratio) return notFor("--ratio");
     if (o.check && !s.check) return notFor("--check");
     if (o.escapes && !s.escapes) return notFor("--escapes");
@@ -285,6 +281,13 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
         if (!request.format) return UsageError{"-o - needs --format png, svg, pdf or pbm"};
     } else if (request.outputGiven) {
         const std::optional<label::Format> byName = label::FormatFromPath(request.output);
+        // (A directory of a picture's name is left to the write, which says so.)
+        std::error_code ignored;
+        if (!byName && std::filesystem::is_directory(request.output, ignored))
+            return UsageError{"'" + request.output + "' is a directory: -o takes a file name"};
+        if (!byName && printer)
+            return UsageError{"cannot tell the format of '" + request.output +
+                              "': use .zpl, .epl, .tspl, .escpos or .bin"};
         if (!byName)
             return UsageError{"cannot tell the format of '" + request.output +
                               "': use .png, .svg, .pdf or .pbm"};
@@ -304,6 +307,12 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
                           "(zpl, epl, tspl, escpos)"};
     if (o.print.cut && *request.format != label::Format::kEscPos)
         return UsageError{"--cut is for escpos only"};
+    if (request.scaleGiven && request.format && *request.format != label::Format::kPng &&
+        *request.format != label::Format::kPbm)
+        return UsageError{std::string("--scale is for png and pbm pictures, not ") +
+                          label::FormatName(*request.format)};
+    if (request.timeoutGiven && !(request.outputGiven && IsNetworkTarget(request.output)))
+        return UsageError{"--timeout is for a printer at -o tcp://HOST:PORT"};
     if (request.format && !label::CanWrite(*request.format))
         return UsageError{std::string("this kivbcd cannot write ") +
                           label::FormatName(*request.format) + " files"};
@@ -311,7 +320,7 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
 }
 
 int ReportError(const label::SymbologyInfo& s, const label::Error& error) {
-    if (error.kind == label::ErrorKind::kOption) return ReportUsageError(error.message);
+    if (error.kind == label::ErrorKind::kOption) return ReportUsageError(AsToolMessage(error.message));
     if (error.kind == label::ErrorKind::kData)
         std::fprintf(stderr, "kivbcd: %s: %s\n", s.name, error.message.c_str());
     else

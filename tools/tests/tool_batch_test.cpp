@@ -170,6 +170,9 @@ TEST(Batch, UsageAndFileErrors) {
          "kivbcd: cannot read '" + dir.Path("missing.txt") + "': No such file or directory"},
         {{"code39", "--batch", dir.Path("in.txt"), "-o", dir.Path("no/{n}.png")}, 1,
          "kivbcd: line 1: cannot write '" + dir.Path("no/1.png") + "'"},
+        // A label too small for the symbol is an option error, as for one label.
+        {{"code39", "--batch", dir.Path("in.txt"), "-o", dir.Path("b{n}.zpl"), "--label", "10x10"},
+         2, "kivbcd: line 1: the symbol"},
     };
     for (const auto& c : kCases) {
         const RunResult run = RunTool(c.args);

@@ -43,6 +43,13 @@ const ErrorCase kErrors[] = {
     {{"postnet", "12345", "--width-index", "1"}, 2, "--width-index/--narrow does not apply to postnet"},
     {{"code39", "A", "--escapes"}, 2, "--escapes does not apply to code39"},
     {{"code39", "A", "-o", "OUT.gif"}, 2, "cannot tell the format of"},
+    {{"code39", "A", "-o", "/"}, 2, "'/' is a directory: -o takes a file name"},
+    {{"code39", "A", "--scale", "2", "--format", "svg", "-o", "-"}, 2,
+     "--scale is for png and pbm pictures, not svg"},
+    {{"code39", "A", "--timeout", "2"}, 2, "--timeout is for a printer at -o tcp://HOST:PORT"},
+    // Found while rendering, named as the tool's option all the same.
+    {{"ean13", "400638133393", "--bar-reduction", "3"}, 2,
+     "kivbcd: --bar-reduction 3 leaves no narrow bar"},
     {{"code39", "A", "-o"}, 2, "-o needs a file name"},
     // Data errors: status 1, the character, its position, what is taken.
     {{"ean13", "4006381333x3"}, 1,

@@ -95,6 +95,11 @@ TEST(PrintJobs, UsageErrorsWriteNothing) {
         {{"--timeout", "0", "--printer", "zpl", "-o", "tcp://127.0.0.1:9"}, "--timeout takes"},
         {{"--printer", "zpl", "-o", "tcp://127.0.0.1:65536"}, "is not tcp://HOST:PORT"},
         {{"--printer", "zpl", "-o", "tcp://:9100"}, "is not tcp://HOST:PORT"},
+        {{"--module-mm", "0.33", "--width-index", "5", "-o", dir.Path("a.zpl")},
+         "--module-mm and --width-index both set the module: give one"},
+        {{"--module-mm", "0.1", "-o", dir.Path("a.zpl")}, "kivbcd: --module-mm 0.1 is 1 dot"},
+        {{"--printer", "zpl", "-o", dir.Path("a")}, "use .zpl, .epl, .tspl, .escpos or .bin"},
+        {{"--scale", "2", "-o", dir.Path("a.zpl")}, "--scale is for png and pbm pictures, not zpl"},
     };
     for (const Case& c : cases) {
         const RunResult run = RunTool(Args(c.args));
