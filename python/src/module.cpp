@@ -68,6 +68,24 @@ void Raise(py::handle type, const std::string& message) {
     throw py::error_already_set();
 }
 
+namespace {
+
+// The library names an option as the tool spells it ("width-index takes
+// ..."); here it is the keyword the caller wrote, width_index.
+std::string AsKeyword(std::string message) {
+    const size_t end = message.find(' ');
+    if (end == std::string::npos) return message;
+    for (size_t i = 0; i < end; ++i)
+        if (!((message[i] >= 'a' && message[i] <= 'z') || message[i] == '-' ||
+              (message[i] >= '0' && message[i] <= '9')))
+            return message;
+    for (size_t i = 0; i < end; ++i)
+        if (message[i] == '-') message[i] = '_';
+    return message;
+}
+
+}  // namespace
+
 void Raise(const label::Error& error) {
     py::object exception;
     switch (error.kind) {
@@ -78,7 +96,7 @@ void Raise(const label::Error& error) {
             break;
         }
         case label::ErrorKind::kOption:
-            exception = types.optionError(error.message);
+            exception = types.optionError(AsKeyword(error.message));
             break;
         case label::ErrorKind::kOutput:
             exception = types.outputError(error.message);

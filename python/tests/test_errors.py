@@ -36,7 +36,8 @@ OPTION_ERRORS = [
     ({"ratio": "2:1"}, "ratio does not apply to ean13"),
     ({"check": True}, "check does not apply to ean13"),
     ({"rotate": 45}, "rotate takes 0, 90, 180 or 270"),
-    ({"width_index": 201}, "width-index takes a whole number from 0 to 200"),
+    ({"width_index": 201}, "^width_index takes a whole number from 0 to 200"),
+    ({"bar_reduction": 3}, "^bar_reduction 3 leaves no narrow bar"),
     ({"dpi": 5}, "dpi takes a whole number from 10 to 10000"),
     ({"label": "50by25"}, "label takes"),
 ]

@@ -115,6 +115,7 @@ std::variant<SymbolRequest, Refusal> ParseSymbolTarget(std::string_view path,
     request.data = std::move(*data);
 
     // Options in their order, so that a later one wins as on the command line.
+    bool printOptionGiven = false;
     while (!query.empty()) {
         const size_t amp = query.find('&');
         const std::string_view pair = query.substr(0, amp);
@@ -129,7 +130,15 @@ std::variant<SymbolRequest, Refusal> ParseSymbolTarget(std::string_view path,
         if (auto error = label::SetOption(request.options, *option, *value)) {
             return BadRequest(OneLine(error->message));
         }
+        printOptionGiven = printOptionGiven || *option == "label" || *option == "origin" ||
+                           *option == "copies" || *option == "cut";
     }
+    // As the tool refuses them: on a picture they would do nothing.
+    const bool job = *format == label::Format::kZpl || *format == label::Format::kEpl ||
+                     *format == label::Format::kTspl || *format == label::Format::kEscPos;
+    if (printOptionGiven && !job)
+        return BadRequest("--label, --origin, --copies and --cut are for printer jobs "
+                          "(zpl, epl, tspl, escpos)");
     return request;
 }
 

@@ -245,6 +245,9 @@ TEST(ServeRefusals, StatusAndOneLineMessage) {
         // Within the library's limits but more dots than the server draws.
         {"GET", "/code128/" + std::string(20, 'W') + ".pbm?scale=30&height=1000", 400,
          "~more than this server's"},
+        // Printer options on a picture, refused as the tool refuses them.
+        {"GET", kEan13 + "?copies=2", 400,
+         "--label, --origin, --copies and --cut are for printer jobs (zpl, epl, tspl, escpos)\n"},
         // Bytes the library quotes back stay on one line.
         {"GET", kEan13 + "?dp%0Ai=1", 400, "~'dp\\x0Ai'"},
         {"GET", "/code39/ab%ZZ.png", 400, "malformed percent-encoding in the data\n"},
