@@ -57,15 +57,6 @@ static_assert(kModuleBytes.dots[3 - kMinByteModule][0x81][0] == 0xE00007 &&
               kModuleBytes.dots[16 - kMinByteModule][0x80][1] == 0xFFFF000000000000 &&
               kModuleBytes.dots[16 - kMinByteModule][0x80][0] == 0);
 
-// A word stored as the next 8 bytes, first bit in the first byte's bit 0.
-KIVBCD_INLINE void StoreLittleEndian(uint8_t* to, uint64_t word) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(to, &word, 8);
-    } else {
-        for (int i = 0; i < 8; ++i) to[i] = static_cast<uint8_t>(word >> (8 * i));
-    }
-}
-
 }  // namespace detail
 
 class ModuleRow {

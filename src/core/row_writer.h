@@ -2,7 +2,9 @@
 //
 // Dot k of the finished row is bit (k % 8) of byte (k / 8), least significant
 // bit first, 1 dark. The wide/narrow symbologies (Code 39, Codabar,
-// Interleaved 2 of 5) draw strictly left to right through a RowWriter, and so
+// Interleaved 2 of 5) draw strictly left to right through a RowWriter, a
+// character at a time from the words of its table entry (core/pattern_table.h),
+// and so
 // does ModuleRow (core/module_row.h) for modules wider than its tables: the
 // dots gather in a 64-bit word, first dot in bit 0, and the
 // word is stored whole, so each byte of the row is written once; Finish
@@ -33,75 +35,42 @@
 
 namespace kivbcd {
 
+namespace detail {
+
+// A word stored as the next 8 bytes, first bit in the first byte's bit 0.
+KIVBCD_INLINE void StoreLittleEndian(uint8_t* to, uint64_t word) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(to, &word, 8);
+    } else {
+        for (int i = 0; i < 8; ++i) to[i] = static_cast<uint8_t>(word >> (8 * i));
+    }
+}
+
+}  // namespace detail
+
 class RowWriter {
 public:
     explicit RowWriter(BcdBarcode& barcode) : row_(barcode.image) {}
 
-    // A pattern at the widths of `expansion`: in one word when its widest
-    // form fits one, else four elements or a bar and its space at a time.
-    template <int N, int MostWide>
-    KIVBCD_INLINE void Put(ElementPattern<N, MostWide> pattern, const ElementExpansion& e) {
-        if (!e.pairs) {
-            *this = OneByOne(*this, pattern.wide, N, e.narrow, e.wide);
+    // Entry `index` of a table at the widths of `e`, whose entries there
+    // `at` holds (table.Of(e), looked up once a symbol): its words, else
+    // (widths beyond the table) its elements one by one. The dots must fit
+    // the row.
+    template <int N, int MostWide, int Count>
+    KIVBCD_INLINE void Put(const ElementTable<N, MostWide, Count>& table,
+                           const typename ElementTable<N, MostWide, Count>::At& at, int index,
+                           const ElementExpansion& e) {
+        if (at.words == nullptr) {
+            Put(table.patterns[index], e);
             return;
         }
-        const uint32_t bits = pattern.wide;
-        // An odd count ends on a bar: the last pair's space is not drawn.
-        const auto last = [&e, bits](int& width) {
-            const uint32_t bar = (bits >> (N - 1)) & 1;
-            width = e.width[bar] - e.narrow;
-            return e.bar[bar];
-        };
-        if (N * e.narrow + MostWide * (e.wide - e.narrow) <= 64) {
-            uint64_t word = 0;
-            int width = 0;
-            for (int i = 0; i + 1 < N; i += 2) {
-                const uint32_t pair = (bits >> i) & 3;
-                word |= e.bar[pair & 1] << width;
-                width += e.width[pair];
-            }
-            if (N % 2 != 0) {
-                int lastWidth = 0;
-                word |= last(lastWidth) << width;
-                width += lastWidth;
-            }
-            Append(word, width);
-            return;
-        }
-        if (e.quads != nullptr) {
-            for (int i = 0; i < N; i += 4) {
-                const uint32_t quad = (bits >> i) & 15;
-                uint64_t dots = e.quads->dots[quad];
-                int width = e.quads->widths[quad];
-                if (i + 4 > N) {  // the elements beyond the pattern: narrow, the first a bar
-                    width -= (i + 4 - N) * e.narrow;
-                    dots &= detail::Ones(width);
-                }
-                Append(dots, width);
-            }
-            return;
-        }
-        for (int i = 0; i + 1 < N; i += 2) {
-            const uint32_t pair = (bits >> i) & 3;
-            Append(e.bar[pair & 1], e.width[pair]);
-        }
-        if (N % 2 != 0) {
-            int lastWidth = 0;
-            const uint64_t dots = last(lastWidth);
-            Append(dots, lastWidth);
-        }
+        Words(at.words + index * at.stride, at.widths[index]);
     }
 
-    // Entry `index` of a table: expanded ahead of time when it fits a word,
-    // else as its pattern.
-    template <int N, int MostWide, int Count>
-    KIVBCD_INLINE void Put(const ElementTable<N, MostWide, Count>& table, int index,
-                           const ElementExpansion& e) {
-        if (e.rule >= 0 && e.narrow >= table.kMinNarrow && e.narrow <= table.kMaxNarrow &&
-            table.Fits(e.narrow, e.wide))
-            Append(table.dots[e.rule][e.narrow][index], table.widths[e.rule][e.narrow][index]);
-        else
-            Put(table.patterns[index], e);
+    // A pattern's elements one by one.
+    template <int N, int MostWide>
+    void Put(ElementPattern<N, MostWide> pattern, const ElementExpansion& e) {
+        *this = OneByOne(*this, pattern.wide, N, e.narrow, e.wide);
     }
 
     // `count` dots of one colour; nothing for a count of 0 or less.
@@ -120,6 +89,50 @@ public:
         }
         if (stored_ < BCD_IMAGE_SIZE)
             std::memset(row_ + stored_, 0, static_cast<size_t>(BCD_IMAGE_SIZE - stored_));
+    }
+
+    // `n` dots (1 to 64 * ElementExpansion::kMostWords) given one per bit in
+    // `words`, first in bit 0 of the first; no bit may be set above the n-th.
+    // The caller has made sure that the dots fit the row, so every word they
+    // complete lies inside it and is stored unchecked. Each whole word is
+    // turned (rotated) by the dots waiting and split by one mask into what
+    // completes the word and what carries, then stored: about nine
+    // instructions a word, unrolled. Drawn a bar and its space at a time
+    // instead, Code 39 took 2 371 instructions a call at widthIndex 14 and
+    // 909 at 1; with a loop of two shifts a word, 1 599 and 867; this way
+    // 1 383 and 773.
+    KIVBCD_INLINE void Words(const uint64_t* words, int n) {
+        if (n > 64) {
+            const int whole = (n - 1) >> 6;  // the words before the last
+            const auto turn = static_cast<unsigned>(fill_);
+            const uint64_t low = (uint64_t{1} << turn) - 1;  // the carry, after turning
+            uint8_t* to = row_ + stored_;
+            uint64_t carry = word_;
+            const auto word = [&to, &carry, turn, low](uint64_t dots) {
+                const uint64_t turned = std::rotl(dots, static_cast<int>(turn));
+                detail::StoreLittleEndian(to, carry | (turned & ~low));
+                to += 8;
+                carry = turned & low;
+            };
+            static_assert(ElementExpansion::kMostWords == 5, "the cases below");
+            switch (whole) {
+                case 4: word(*words++); [[fallthrough]];
+                case 3: word(*words++); [[fallthrough]];
+                case 2: word(*words++); [[fallthrough]];
+                default: word(*words++);
+            }
+            word_ = carry;
+            stored_ += 8 * whole;
+            n -= 64 * whole;
+        }
+        word_ |= *words << fill_;
+        fill_ += n;
+        if (fill_ >= 64) {  // the carry as in Append
+            detail::StoreLittleEndian(row_ + stored_, word_);
+            stored_ += 8;
+            fill_ -= 64;
+            word_ = (*words >> 1) >> (n - 1 - fill_);
+        }
     }
 
     // `n` dots (1 to 128): the first 64 given one per bit, first in bit 0,
@@ -153,14 +166,16 @@ private:
     // registers.
     static RowWriter OneByOne(RowWriter row, uint32_t bits, int count, int narrow, int wide);
 
+    // 64 dots into a word known to lie inside the row.
+    KIVBCD_INLINE void Word(uint64_t dots) {
+        detail::StoreLittleEndian(row_ + stored_, word_ | dots << fill_);
+        stored_ += 8;
+        word_ = (dots >> 1) >> (63 - fill_);  // the carry as in Append, of 64 dots
+    }
+
     // The word at the current store position; nothing beyond the row.
     void Store() {
-        if (stored_ > BCD_IMAGE_SIZE - 8) return;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(row_ + stored_, &word_, 8);
-        } else {
-            for (int i = 0; i < 8; ++i) row_[stored_ + i] = static_cast<uint8_t>(word_ >> (8 * i));
-        }
+        if (stored_ <= BCD_IMAGE_SIZE - 8) detail::StoreLittleEndian(row_ + stored_, word_);
     }
 
     uint8_t* row_;

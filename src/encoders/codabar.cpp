@@ -109,10 +109,11 @@ Refusal EncodeCodabar(BcdBarcode& r, int16_t length) {
     if (!FitsWideNarrowRow(narrow, wide, dots)) return Refusal::kRow;
 
     const ElementExpansion elements(narrow, wide);
+    const auto drawn = kDrawn.Of(elements);
     RowWriter row = StartRow(r, length);
     SetText(r, text, static_cast<int16_t>(textLength), static_cast<int16_t>(dots));
     for (int i = 0; i < textLength; ++i)
-        row.Put(kDrawn, CodabarValue(text[i]), elements);
+        row.Put(kDrawn, drawn, CodabarValue(text[i]), elements);
     row.Finish();
     return Refusal::kNone;
 }

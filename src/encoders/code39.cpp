@@ -93,11 +93,12 @@ Refusal EncodeCode39(BcdBarcode& r, int16_t length) {
     text[textLength - 1] = kStartStop;
 
     const ElementExpansion elements(narrow, wide);
+    const auto drawn = kCharacters.Of(elements);
     RowWriter row = StartRow(r, length);
     SetText(r, text, static_cast<int16_t>(textLength),
             static_cast<int16_t>(textLength * perCharacter));
     for (int i = 0; i < textLength; ++i)
-        row.Put(kCharacters, Code39Value(text[i]), elements);
+        row.Put(kCharacters, drawn, Code39Value(text[i]), elements);
     row.Finish();
     return Refusal::kNone;
 }

@@ -39,6 +39,8 @@ static_assert(TwoWideEach());
 constexpr ElementPattern<4, 0> kStart = Elements<0>("0000");
 // Stop: wide bar, narrow space, narrow bar.
 constexpr ElementPattern<3, 1> kStop = Elements<1>("100");
+constexpr ElementTable<4, 0, 1> kDrawnStart(&kStart);
+constexpr ElementTable<3, 1, 1> kDrawnStop(&kStop);
 
 int16_t DigitValue(uint8_t c) { return static_cast<int16_t>(c - '0'); }
 
@@ -109,13 +111,14 @@ Refusal EncodeItf(BcdBarcode& r, int16_t length, int16_t protocol) {
         text[textLength - 1] = digitSum ? SumCheck(sums) : WeightedCheck(sums, leadingZero != 0);
 
     const ElementExpansion elements(narrow, wide);
+    const auto drawnPairs = kDrawnPairs.Of(elements);
     RowWriter row = StartRow(r, length);
     SetText(r, text, static_cast<int16_t>(textLength), static_cast<int16_t>(dots));
-    row.Put(kStart, elements);
+    row.Put(kDrawnStart, kDrawnStart.Of(elements), 0, elements);
     for (int pair = 0; pair < textLength / 2; ++pair)
-        row.Put(kDrawnPairs, 10 * DigitValue(text[2 * pair]) + DigitValue(text[2 * pair + 1]),
+        row.Put(kDrawnPairs, drawnPairs, 10 * DigitValue(text[2 * pair]) + DigitValue(text[2 * pair + 1]),
                 elements);
-    row.Put(kStop, elements);
+    row.Put(kDrawnStop, kDrawnStop.Of(elements), 0, elements);
     row.Finish();
     return Refusal::kNone;
 }

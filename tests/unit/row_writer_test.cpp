@@ -247,5 +247,55 @@ TEST(RowWriterTest, ModuleSymbolsScaleWithTheModuleWidth) {
     }
 }
 
+// A wide/narrow symbol at every width and ratio rule is the symbol at
+// widthIndex 0 (narrow 2 dots, wide 4 to 6) with every element widened: the
+// tables (narrow up to 16 dots, in one to five words an entry) and single
+// elements (beyond) agree, whatever the row held before.
+TEST(RowWriterTest, WideNarrowSymbolsScaleWithTheElementWidths) {
+    struct Symbol {
+        int protocol;
+        const char* data;
+        int checkDigit;
+    };
+    const Symbol symbols[] = {
+        {BCD_CODE39, "CODE 39-$/+%.", 1}, {BCD_ITF, "4006381333931", 1},
+        {BCD_ITF_SUM, "400638133393", 0}, {BCD_CODABAR, "A0123456789-$:/.+B", 1},
+        {BCD_CODABAR, "C40156D", 0},
+    };
+    for (const Symbol& s : symbols)
+        for (int ratio = 1; ratio <= 3; ++ratio) {
+            const int16_t rule = s.protocol == BCD_ITF_SUM ? int16_t{3} : static_cast<int16_t>(ratio);
+            BcdBarcode base = MakeRecord(s.protocol, s.data, 0, s.checkDigit, ratio);
+            ASSERT_EQ(Bcd_GetBarcode(&base), 1) << s.protocol;
+            // The elements as their runs of dots: 2 narrow, any other wide.
+            const std::string dots = Dots(base, base.symbolWidth);
+            std::string wide;
+            for (size_t k = 0; k < dots.size();) {
+                size_t run = 1;
+                while (k + run < dots.size() && dots[k + run] == dots[k]) ++run;
+                wide += run == 2 ? '0' : '1';
+                k += run;
+            }
+            for (int widthIndex = 1; widthIndex <= 20; ++widthIndex) {
+                const int narrow = ElementWidth(0, static_cast<int16_t>(widthIndex), rule);
+                const int wideDots = ElementWidth(1, static_cast<int16_t>(widthIndex), rule);
+                std::string expected;
+                for (size_t e = 0; e < wide.size(); ++e)
+                    expected.append(static_cast<size_t>(wide[e] == '1' ? wideDots : narrow),
+                                    e % 2 == 0 ? '1' : '0');
+                if (static_cast<int>(expected.size()) > kRowDots) break;
+                BcdBarcode r = MakeRecord(s.protocol, s.data, widthIndex, s.checkDigit, ratio);
+                std::memset(r.image, 0x5A, sizeof r.image);
+                ASSERT_EQ(Bcd_GetBarcode(&r), 1) << s.protocol << " " << widthIndex;
+                ASSERT_EQ(r.symbolWidth, static_cast<int16_t>(expected.size()));
+                EXPECT_EQ(Dots(r, r.symbolWidth), expected)
+                    << s.protocol << " \"" << s.data << "\" ratio " << ratio << " widthIndex "
+                    << widthIndex;
+                for (int i = (r.symbolWidth + 7) / 8; i < BCD_IMAGE_SIZE; ++i)
+                    ASSERT_EQ(r.image[i], 0) << i;
+            }
+        }
+}
+
 }  // namespace
 }  // namespace kivbcd
