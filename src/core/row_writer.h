@@ -4,13 +4,13 @@
 // bit first, 1 dark. The wide/narrow symbologies (Code 39, Codabar,
 // Interleaved 2 of 5) draw strictly left to right through a RowWriter, a
 // character at a time from the words of its table entry (core/pattern_table.h),
-// and so
-// does ModuleRow (core/module_row.h) for modules wider than its tables: the
-// dots gather in a 64-bit word, first dot in bit 0, and the
-// word is stored whole, so each byte of the row is written once; Finish
-// stores the last word, light dots after the symbol included, and clears the
-// rest of the row. The row therefore needs no clearing first. Nothing is ever
-// stored outside the row: a word beyond it is dropped.
+// and so does ModuleRow (core/module_row.h) for modules wider than its tables:
+// the dots gather in a 64-bit word, first dot in bit 0, and the word is
+// stored whole, so each byte of the row is written once; Finish stores the
+// last word, light dots after the symbol included, and clears the rest of the
+// row. The row therefore needs no clearing first. Nothing is ever stored
+// outside the row: a word beyond it is dropped (table entries, whose dots the
+// encoder has counted into the row first, are stored without that test).
 #pragma once
 
 #include <bit>
