@@ -34,7 +34,13 @@ export function toolArgs(options = {}) {
 }
 
 /** The tool's bytes for one label (-o - --format F), or its stderr and status. */
-export function runTool(format, symbology, data, options) {
+export function runTool(format, symbology, data, options = {}) {
+  // The tool refuses --scale where it changes nothing (every format but PNG
+  // and PBM); the package takes it and leaves those formats as they are.
+  if (format !== 'png' && format !== 'pbm' && 'scale' in options) {
+    const { scale, ...rest } = options;
+    options = rest;
+  }
   const run = spawnSync(tool, [symbology, ...toolArgs(options), '-o', '-', '--format', format, '--', data],
     { maxBuffer: 1 << 28 });
   return { status: run.status, out: new Uint8Array(run.stdout), err: run.stderr.toString() };
