@@ -113,14 +113,25 @@ TEST(PrintJobs, ADeviceFileIsWrittenWholeInPlace) {
     ScratchDir dir;
     const std::string job = JobFile(dir, "a.zpl", {});
     // A FIFO stands in for a printer's character device: written in place,
-    // read here as the printer would.
+    // read here as the printer would. Its reader is open before the tool
+    // runs (the tool refuses a FIFO nobody reads), and a write end of our own
+    // keeps the reader from an early end of file; the job fits the pipe's
+    // buffer, so it is all there once the tool has ended.
     const std::string fifo = dir.Path("lp0");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::string received;
-    std::thread printer([&] { received = ReadFile(fifo); });
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int holder = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_LT(job.size(), 4096u);  // within the buffer of any pipe
     const RunResult run = RunTool(Args({"--printer", "zpl", "-o", fifo}));
-    printer.join();
     EXPECT_EQ(run.status, 0) << run.err;
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+        received.append(buffer, static_cast<size_t>(n));
+    close(holder);
+    close(reader);
     EXPECT_EQ(received, job);
 
     // A printer that is not plugged in.
