@@ -1,5 +1,5 @@
-// The table follows the GS1 General Specifications, Release 25.0 (January
-// 2025), section 3 (the application identifiers) and 7.8 (predefined
+// The table follows GS1's general standard for barcodes, Release 25.0
+// (January 2025), section 3 (the application identifiers) and 7.8 (predefined
 // lengths), part by part as GS1's Barcode Syntax Dictionary of 2025 breaks
 // each data field down. Digital Link attributes are left out: a barcode
 // carries element strings, not URIs.
