@@ -31,16 +31,19 @@ constexpr uint8_t kAddOn5Parity[10] = {
     ParityRow("LGLLG"), ParityRow("LLGLG"),
 };
 
+constexpr SetOffsetTable<4> kAddOn2Sets = OffsetsOf(kAddOn2Parity, 2);
+constexpr SetOffsetTable<10> kAddOn5Sets = OffsetsOf(kAddOn5Parity, 5);
+
 // Modules of the row as drawn (the symbol width counts one more).
 constexpr int32_t DrawnModules(int addOnDigits) { return 106 + 9 * addOnDigits; }
 
-// The parity row of the add-on's digits (all '0' to '9').
-uint8_t AddOnParity(const uint8_t* addOn, int addOnDigits) {
+// The set offsets of the add-on's digits (all '0' to '9').
+const SetOffsets& AddOnSets(const uint8_t* addOn, int addOnDigits) {
     const auto digit = [addOn](int i) { return addOn[i] - '0'; };
-    if (addOnDigits == 2) return kAddOn2Parity[(10 * digit(0) + digit(1)) % 4];
+    if (addOnDigits == 2) return kAddOn2Sets.of[(10 * digit(0) + digit(1)) % 4];
     const int odd = digit(0) + digit(2) + digit(4);
     const int even = digit(1) + digit(3);
-    return kAddOn5Parity[((3 * even + odd) * 3) % 10];
+    return kAddOn5Sets.of[((3 * even + odd) * 3) % 10];
 }
 
 // The EAN-13 symbol with its add-on of 2 or 5 digits, the whole row or the
@@ -55,20 +58,20 @@ Refusal DrawEan13AddOn(BcdBarcode& r, int16_t length) {
         return Refusal::kCharacter;
     if (!FitsRow(DrawnModules(kAddOnDigits) * narrow)) return Refusal::kRow;
     const uint8_t* addOn = text + 13;
-    const uint8_t addOnParity = AddOnParity(addOn, kAddOnDigits);
+    const Codes addOnCodes = CodesOf(r.data + 12, AddOnSets(addOn, kAddOnDigits));
+    const Codes left = CodesOf(r.data + 1, kFirstDigitSets.of[text[0] - '0']);
     const auto bars = [](auto pattern) { return kWhole ? pattern : decltype(pattern){0}; };
 
     ModuleRow::Modules modules;
     ModuleRow row = StartModuleRow(r, length, narrow, modules);
     SetText(r, text, static_cast<int16_t>(13 + kAddOnDigits),
             static_cast<int16_t>((DrawnModules(kAddOnDigits) + 1) * narrow));
-    PutUpcEanSymbol<kWhole ? Bars::kAll : Bars::kGuards>(
-        row, text + 1, kFirstDigitParity[text[0] - '0'], text + 7);
+    PutUpcEanSymbol<kWhole ? Bars::kAll : Bars::kGuards>(row, left, text + 7);
     row.Put(kGap);
     row.Put(bars(kAddOnStart));
     for (int k = 0; k < kAddOnDigits; ++k) {
         if (k != 0) row.Put(bars(kSeparator));
-        row.Put(kCharacters.of[kWhole ? DigitIndex(addOn[k], SetOf(addOnParity, k)) : kLightIndex]);
+        row.Put(kCharacters.of[kWhole ? addOnCodes.of[k] : kLightCode]);
     }
     row.Finish();
     return Refusal::kNone;
