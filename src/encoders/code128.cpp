@@ -80,183 +80,152 @@ constexpr uint8_t kCodeC = 99, kCodeB = 100, kCodeA = 101;
 
 constexpr int kCheckModulus = 103;
 
-enum class Ahead : uint8_t { kNone, kControl, kLowerCase };
+// What the encoder does with a byte in code sets A and B.
+enum class Kind : uint8_t {
+    kRefused,    // no symbol value
+    kPlain,      // its value in either set
+    kDigit,      // its value, or half of a pair in code set C
+    kLowerCase,  // in B only
+    kControl,    // in A only
+    kFnc4,       // the value of the set's own change character: 101 in A, 100 in B
+};
+static_assert(kFnc4A == kCodeA && kFnc4B == kCodeB);
 
-// ClassifyCode128Byte for every byte.
-constexpr auto kByteClasses = TabulateBytes<Code128Class>(ClassifyCode128Byte);
-
-Code128Class ClassOf(uint8_t byte) { return kByteClasses.of[byte]; }
-
-class ValueWriter {
-public:
-    ValueWriter(const uint8_t* data, int length, uint8_t (&values)[kCode128MaxValues])
-        : data_(data), length_(length), values_(values) {}
-
-    int Encode(bool ean128);
-
-private:
-    bool IsDigit(int p) const {
-        return p < length_ && ClassOf(data_[p]) == Code128Class::kDigit;
-    }
-    Code128Class ClassAt(int p) const { return ClassOf(data_[p]); }
-    int Digit(int p) const { return data_[p] - '0'; }
-
-    // Whether a control byte or a lower-case byte comes first from p on.
-    Ahead LookAhead(int p) const {
-        for (; p < length_; ++p) {
-            const Code128Class k = ClassAt(p);
-            if (k == Code128Class::kControl) return Ahead::kControl;
-            if (k == Code128Class::kLowerCase) return Ahead::kLowerCase;
-        }
-        return Ahead::kNone;
-    }
-    uint8_t SetFor(Ahead ahead) const { return ahead == Ahead::kControl ? kCodeA : kCodeB; }
-
-    void Append(int value) { values_[count_++] = static_cast<uint8_t>(value); }
-    void AppendPair(int p) { Append(10 * Digit(p) + Digit(p + 1)); }
-
-    // Value of the byte at p in code set A or B.
-    int ValueInSet(int p) const;
-
-    void StartCharacter();
-    void LeadingPairs();
-    void DigitRun();
-    void StepInA();
-    void StepInB();
-    void StepInC() {
-        set_ = SetFor(LookAhead(c_));
-        Append(set_);
-    }
-    void CheckAndStop();
-
-    const uint8_t* data_;
-    int length_;
-    uint8_t (&values_)[kCode128MaxValues];
-    int count_ = 0;
-    int c_ = 0;  // input bytes consumed
-    uint8_t set_ = kCodeB;
+struct ByteEntry {
+    Kind kind;
+    uint8_t value;  // in code set A or B; 0 for kRefused and kFnc4
 };
 
-int ValueWriter::ValueInSet(int p) const {
-    const uint8_t byte = data_[p];
-    switch (ClassAt(p)) {
-        case Code128Class::kControl: return byte - 112;
-        case Code128Class::kFunction:
-            if (byte == kFnc1Byte) return kFnc1;
-            if (byte == kFnc2Byte) return kFnc2;
-            if (byte == kFnc3Byte) return kFnc3;
-            return set_ == kCodeA ? kFnc4A : kFnc4B;
-        default: return byte - 32;
+constexpr ByteEntry EntryOf(uint8_t byte) {
+    const auto minus = [byte](int base) { return static_cast<uint8_t>(byte - base); };
+    switch (ClassifyCode128Byte(byte)) {
+        case Code128Class::kNone: return {Kind::kRefused, 0};
+        case Code128Class::kDigit: return {Kind::kDigit, minus(32)};
+        case Code128Class::kCommon: return {Kind::kPlain, minus(32)};
+        case Code128Class::kLowerCase: return {Kind::kLowerCase, minus(32)};
+        case Code128Class::kControl: return {Kind::kControl, minus(0xB0 - 64)};
+        case Code128Class::kFunction: break;
+    }
+    switch (byte) {
+        case kFnc1Byte: return {Kind::kPlain, kFnc1};
+        case kFnc2Byte: return {Kind::kPlain, kFnc2};
+        case kFnc3Byte: return {Kind::kPlain, kFnc3};
+        default: return {Kind::kFnc4, 0};
     }
 }
 
-void ValueWriter::StartCharacter() {
-    if (IsDigit(0) && IsDigit(1) && IsDigit(2) && IsDigit(3)) {
-        Append(kStartC);
-        set_ = kCodeC;
-    } else if (LookAhead(0) == Ahead::kControl) {
-        Append(kStartA);
-        set_ = kCodeA;
-    } else {
-        Append(kStartB);
-        set_ = kCodeB;
+constexpr auto kEntries = TabulateBytes<ByteEntry>(EntryOf);
+static_assert(kEntries.of[' '].value == 0 && kEntries.of['0'].value == 16 &&
+              kEntries.of['\x7F'].value == 95 && kEntries.of[0xB0].value == 64 &&
+              kEntries.of[0xCF].value == 95 && kEntries.of[kFnc4Byte].kind == Kind::kFnc4);
+
+constexpr bool IsDigitByte(uint8_t byte) { return static_cast<uint8_t>(byte - '0') < 10; }
+
+// Which of a control byte (kControl) and a lower-case byte (kLowerCase) comes
+// first from `p` on; kPlain when neither comes.
+Kind FirstAhead(const uint8_t* p, const uint8_t* end) {
+    for (; p < end; ++p) {
+        const Kind k = kEntries.of[*p].kind;
+        if (k == Kind::kControl || k == Kind::kLowerCase) return k;
     }
+    return Kind::kPlain;
 }
 
-// After Start C: digit pairs, and an odd last digit in A or B.
-void ValueWriter::LeadingPairs() {
-    while (IsDigit(c_)) {
-        if (IsDigit(c_ + 1)) {
-            AppendPair(c_);
-            c_ += 2;
-            continue;
+// The code set that the bytes from `p` on want: A when a control byte comes
+// before any lower-case byte, else B.
+uint8_t SetAhead(const uint8_t* p, const uint8_t* end) {
+    return FirstAhead(p, end) == Kind::kControl ? kCodeA : kCodeB;
+}
+
+// The symbol values from the start character to the stop; their number, or 0
+// when a byte has no value. Code set C starts a symbol whose data starts with
+// four digits or more, and takes a later run of four or more, whose odd first
+// digit stays in the set before; fewer digits stay in A or B. Where a run of
+// pairs ends, the symbol changes to the set the bytes ahead want (an odd
+// last digit of the run at the start goes to that set), and so chooses the
+// start when it is not C. A lower-case byte in A shifts to B when a control
+// byte comes before any further lower-case byte, and changes to B otherwise;
+// a control byte in B likewise, the other way round.
+//
+// Written over locals: as members of an encoder object, every value stored
+// (a byte, which may alias anything) sent the position, the count and the set
+// back to memory, and the encoder took 1 057 instructions of the 2 023 of a
+// call on the 20-byte "AB-1234-cdEF-5678-gh".
+int EncodeValues(const uint8_t* const data, const int length, const bool ean128,
+                 uint8_t* const values) {
+    const uint8_t* p = data;
+    const uint8_t* const end = data + length;
+    uint8_t* out = values;
+    uint8_t set = kCodeC;
+    // Whether the digit at `p` starts four or more.
+    const auto runOfFour = [end](const uint8_t* at) {
+        return end - at >= 4 && IsDigitByte(at[1]) && IsDigitByte(at[2]) && IsDigitByte(at[3]);
+    };
+    // Code set C over the digit pairs from `p` (two digits at least) on, then
+    // the change to the set ahead unless the data ends.
+    const auto pairs = [&p, &out, &set, end] {
+        do {
+            *out++ = static_cast<uint8_t>(10 * p[0] + p[1] - 11 * '0');
+            p += 2;
+        } while (end - p >= 2 && IsDigitByte(p[0]) && IsDigitByte(p[1]));
+        if (p < end) {
+            set = SetAhead(p, end);
+            *out++ = set;
         }
-        set_ = SetFor(LookAhead(c_ + 1));
-        Append(set_);
-        Append(ValueInSet(c_));
-        ++c_;
-        return;
+    };
+    const bool startC = IsDigitByte(*p) && runOfFour(p);
+    if (!startC) set = SetAhead(p, end);
+    *out++ = startC ? kStartC : set == kCodeA ? kStartA : kStartB;
+    if (ean128) *out++ = kFnc1;
+    if (startC) pairs();
+    // In A or B from here on, but for a run of pairs at the end of the data.
+    while (p < end) {
+        const ByteEntry e = kEntries.of[*p];
+        switch (e.kind) {
+            case Kind::kRefused: return 0;
+            case Kind::kPlain: break;
+            case Kind::kDigit:
+                if (runOfFour(p)) {
+                    const uint8_t* q = p + 4;
+                    while (q < end && IsDigitByte(*q)) ++q;
+                    if ((q - p) % 2 != 0) *out++ = kEntries.of[*p++].value;
+                    *out++ = kCodeC;
+                    pairs();
+                    continue;
+                }
+                break;
+            case Kind::kLowerCase:
+                if (set == kCodeA) {
+                    if (FirstAhead(p + 1, end) == Kind::kControl) {
+                        *out++ = kShift;
+                    } else {
+                        set = kCodeB;
+                        *out++ = kCodeB;
+                    }
+                }
+                break;
+            case Kind::kControl:
+                if (set == kCodeB) {
+                    if (FirstAhead(p + 1, end) == Kind::kLowerCase) {
+                        *out++ = kShift;
+                    } else {
+                        set = kCodeA;
+                        *out++ = kCodeA;
+                    }
+                }
+                break;
+            case Kind::kFnc4: *out++ = set; ++p; continue;
+        }
+        *out++ = e.value;
+        ++p;
     }
-}
-
-// Up to three digits stay in the current set; a longer run goes to code set
-// C, its odd first digit written before the change.
-void ValueWriter::DigitRun() {
-    int n = 0;
-    while (IsDigit(c_ + n)) ++n;
-    if (n < 4) {
-        for (; n > 0; --n, ++c_) Append(ValueInSet(c_));
-        return;
-    }
-    if (n % 2 != 0) {
-        Append(ValueInSet(c_));
-        ++c_;
-        --n;
-    }
-    Append(kCodeC);
-    for (; n > 0; n -= 2, c_ += 2) AppendPair(c_);
-    set_ = kCodeC;
-}
-
-void ValueWriter::StepInA() {
-    switch (ClassAt(c_)) {
-        case Code128Class::kDigit: DigitRun(); return;
-        case Code128Class::kLowerCase:
-            if (LookAhead(c_ + 1) == Ahead::kControl) {
-                Append(kShift);
-            } else {
-                set_ = kCodeB;
-                Append(kCodeB);
-            }
-            break;
-        default: break;
-    }
-    Append(ValueInSet(c_));
-    ++c_;
-}
-
-void ValueWriter::StepInB() {
-    switch (ClassAt(c_)) {
-        case Code128Class::kDigit: DigitRun(); return;
-        case Code128Class::kControl:
-            if (LookAhead(c_ + 1) == Ahead::kLowerCase) {
-                Append(kShift);
-            } else {
-                set_ = kCodeA;
-                Append(kCodeA);
-            }
-            break;
-        default: break;
-    }
-    Append(ValueInSet(c_));
-    ++c_;
-}
-
-// The start value once, every later value times its position, modulo 103.
-void ValueWriter::CheckAndStop() {
-    int32_t sum = values_[0];
-    for (int i = 1; i < count_; ++i) sum += static_cast<int32_t>(values_[i]) * i;
-    Append(sum % kCheckModulus);
-    Append(kStop);
-}
-
-int ValueWriter::Encode(bool ean128) {
-    StartCharacter();
-    if (ean128) Append(kFnc1);
-    if (set_ == kCodeC) LeadingPairs();
-    while (c_ < length_) {
-        if (set_ == kCodeA) StepInA();
-        else if (set_ == kCodeB) StepInB();
-        else StepInC();
-    }
-    CheckAndStop();
-    return count_;
-}
-
-bool AllBytesHaveValues(const uint8_t* data, int length) {
-    for (int i = 0; i < length; ++i)
-        if (ClassOf(data[i]) == Code128Class::kNone) return false;
-    return true;
+    // The start value once, every later value times its position, modulo 103.
+    const int count = static_cast<int>(out - values);
+    int32_t sum = values[0];
+    for (int i = 1; i < count; ++i) sum += static_cast<int32_t>(values[i]) * i;
+    *out++ = static_cast<uint8_t>(sum % kCheckModulus);
+    *out++ = kStop;
+    return count + 2;
 }
 
 // The values from the start character to the stop, which is always last.
@@ -269,8 +238,8 @@ KIVBCD_INLINE void DrawValues(ModuleRow& row, const uint8_t* values, int count) 
 
 int16_t Code128Values(const uint8_t* data, int16_t length, int16_t ean128,
                       uint8_t (&values)[kCode128MaxValues]) {
-    if (length <= 0 || length > BCD_DATA_SIZE || !AllBytesHaveValues(data, length)) return 0;
-    return static_cast<int16_t>(ValueWriter(data, length, values).Encode(ean128 != 0));
+    if (length <= 0 || length > BCD_DATA_SIZE) return 0;
+    return static_cast<int16_t>(EncodeValues(data, length, ean128 != 0, values));
 }
 
 Refusal EncodeCode128(BcdBarcode& r, int16_t length, int16_t ean128) {
