@@ -80,61 +80,68 @@ constexpr uint8_t kCodeC = 99, kCodeB = 100, kCodeA = 101;
 
 constexpr int kCheckModulus = 103;
 
-// What the encoder does with a byte in code sets A and B.
+// What a byte asks of the encoder in code set A or B.
 enum class Kind : uint8_t {
-    kRefused,    // no symbol value
-    kPlain,      // its value in either set
-    kDigit,      // its value, or half of a pair in code set C
-    kLowerCase,  // in B only
-    kControl,    // in A only
-    kFnc4,       // the value of the set's own change character: 101 in A, 100 in B
+    kRefused,   // no symbol value
+    kValue,     // its value in the set
+    kDigit,     // its value, or half of a pair in code set C
+    kOtherSet,  // a value in the other set only: lower case in A, a control byte in B
 };
-static_assert(kFnc4A == kCodeA && kFnc4B == kCodeB);
 
 struct ByteEntry {
     Kind kind;
-    uint8_t value;  // in code set A or B; 0 for kRefused and kFnc4
+    uint8_t value;  // in the set, or in the other set for kOtherSet
 };
 
-constexpr ByteEntry EntryOf(uint8_t byte) {
+// The entry of `byte` in code set A (`inA`) or B.
+constexpr ByteEntry EntryOf(uint8_t byte, bool inA) {
     const auto minus = [byte](int base) { return static_cast<uint8_t>(byte - base); };
     switch (ClassifyCode128Byte(byte)) {
         case Code128Class::kNone: return {Kind::kRefused, 0};
         case Code128Class::kDigit: return {Kind::kDigit, minus(32)};
-        case Code128Class::kCommon: return {Kind::kPlain, minus(32)};
-        case Code128Class::kLowerCase: return {Kind::kLowerCase, minus(32)};
-        case Code128Class::kControl: return {Kind::kControl, minus(0xB0 - 64)};
+        case Code128Class::kCommon: return {Kind::kValue, minus(32)};
+        case Code128Class::kLowerCase: return {inA ? Kind::kOtherSet : Kind::kValue, minus(32)};
+        case Code128Class::kControl: return {inA ? Kind::kValue : Kind::kOtherSet, minus(0xB0 - 64)};
         case Code128Class::kFunction: break;
     }
     switch (byte) {
-        case kFnc1Byte: return {Kind::kPlain, kFnc1};
-        case kFnc2Byte: return {Kind::kPlain, kFnc2};
-        case kFnc3Byte: return {Kind::kPlain, kFnc3};
-        default: return {Kind::kFnc4, 0};
+        case kFnc1Byte: return {Kind::kValue, kFnc1};
+        case kFnc2Byte: return {Kind::kValue, kFnc2};
+        case kFnc3Byte: return {Kind::kValue, kFnc3};
+        default: return {Kind::kValue, inA ? kFnc4A : kFnc4B};
     }
 }
 
-constexpr auto kEntries = TabulateBytes<ByteEntry>(EntryOf);
-static_assert(kEntries.of[' '].value == 0 && kEntries.of['0'].value == 16 &&
-              kEntries.of['\x7F'].value == 95 && kEntries.of[0xB0].value == 64 &&
-              kEntries.of[0xCF].value == 95 && kEntries.of[kFnc4Byte].kind == Kind::kFnc4);
+// The entries of every byte in B (kEntries[kCodeB - kCodeB]) and A.
+static_assert(kCodeA == kCodeB + 1);
+constexpr ByteTable<ByteEntry> kEntries[2] = {
+    TabulateBytes<ByteEntry>([](uint8_t b) { return EntryOf(b, false); }),
+    TabulateBytes<ByteEntry>([](uint8_t b) { return EntryOf(b, true); }),
+};
+static_assert(kEntries[1].of[' '].value == 0 && kEntries[0].of['0'].value == 16 &&
+              kEntries[0].of['\x7F'].value == 95 && kEntries[1].of[0xB0].value == 64 &&
+              kEntries[0].of[0xCF].value == 95 && kEntries[0].of[0xCF].kind == Kind::kOtherSet &&
+              kEntries[1].of['a'].kind == Kind::kOtherSet);
+
+// ClassifyCode128Byte for every byte.
+constexpr auto kByteClasses = TabulateBytes<Code128Class>(ClassifyCode128Byte);
 
 constexpr bool IsDigitByte(uint8_t byte) { return static_cast<uint8_t>(byte - '0') < 10; }
 
 // Which of a control byte (kControl) and a lower-case byte (kLowerCase) comes
-// first from `p` on; kPlain when neither comes.
-Kind FirstAhead(const uint8_t* p, const uint8_t* end) {
+// first from `p` on; kNone when neither comes.
+Code128Class FirstAhead(const uint8_t* p, const uint8_t* end) {
     for (; p < end; ++p) {
-        const Kind k = kEntries.of[*p].kind;
-        if (k == Kind::kControl || k == Kind::kLowerCase) return k;
+        const Code128Class k = kByteClasses.of[*p];
+        if (k == Code128Class::kControl || k == Code128Class::kLowerCase) return k;
     }
-    return Kind::kPlain;
+    return Code128Class::kNone;
 }
 
 // The code set that the bytes from `p` on want: A when a control byte comes
 // before any lower-case byte, else B.
 uint8_t SetAhead(const uint8_t* p, const uint8_t* end) {
-    return FirstAhead(p, end) == Kind::kControl ? kCodeA : kCodeB;
+    return FirstAhead(p, end) == Code128Class::kControl ? kCodeA : kCodeB;
 }
 
 // The symbol values from the start character to the stop; their number, or 0
@@ -143,95 +150,105 @@ uint8_t SetAhead(const uint8_t* p, const uint8_t* end) {
 // digit stays in the set before; fewer digits stay in A or B. Where a run of
 // pairs ends, the symbol changes to the set the bytes ahead want (an odd
 // last digit of the run at the start goes to that set), and so chooses the
-// start when it is not C. A lower-case byte in A shifts to B when a control
-// byte comes before any further lower-case byte, and changes to B otherwise;
-// a control byte in B likewise, the other way round.
+// start when it is not C. A byte that only the other of A and B has shifts
+// to it when the next such byte ahead is again one of the set's own, and
+// changes to it otherwise.
 //
 // Written over locals: as members of an encoder object, every value stored
 // (a byte, which may alias anything) sent the position, the count and the set
 // back to memory, and the encoder took 1 057 instructions of the 2 023 of a
-// call on the 20-byte "AB-1234-cdEF-5678-gh".
+// call on the 20-byte "AB-1234-cdEF-5678-gh" (now 554). The table of the
+// current set is held, not worked out from it at every byte (71 a call).
 int EncodeValues(const uint8_t* const data, const int length, const bool ean128,
                  uint8_t* const values) {
     const uint8_t* p = data;
     const uint8_t* const end = data + length;
     uint8_t* out = values;
+    int32_t sum = 0;  // of each value times its position, the start's 0 (its weight is 1)
+    const auto put = [&out, &sum, values](int value) {
+        sum += value * static_cast<int32_t>(out - values);
+        *out++ = static_cast<uint8_t>(value);
+    };
     uint8_t set = kCodeC;
-    // Whether the digit at `p` starts four or more.
+    const ByteTable<ByteEntry>* entries = nullptr;  // of `set` when it is A or B
+    const auto change = [&set, &entries, &put](uint8_t to) {
+        set = to;
+        entries = &kEntries[to - kCodeB];
+        put(to);
+    };
+    // Whether the digit at `at` starts four or more.
     const auto runOfFour = [end](const uint8_t* at) {
         return end - at >= 4 && IsDigitByte(at[1]) && IsDigitByte(at[2]) && IsDigitByte(at[3]);
     };
     // Code set C over the digit pairs from `p` (two digits at least) on, then
     // the change to the set ahead unless the data ends.
-    const auto pairs = [&p, &out, &set, end] {
+    const auto pairs = [&p, &put, &change, end] {
         do {
-            *out++ = static_cast<uint8_t>(10 * p[0] + p[1] - 11 * '0');
+            put(10 * p[0] + p[1] - 11 * '0');
             p += 2;
         } while (end - p >= 2 && IsDigitByte(p[0]) && IsDigitByte(p[1]));
-        if (p < end) {
-            set = SetAhead(p, end);
-            *out++ = set;
-        }
+        if (p < end) change(SetAhead(p, end));
     };
     const bool startC = IsDigitByte(*p) && runOfFour(p);
-    if (!startC) set = SetAhead(p, end);
-    *out++ = startC ? kStartC : set == kCodeA ? kStartA : kStartB;
-    if (ean128) *out++ = kFnc1;
+    if (!startC) {
+        set = SetAhead(p, end);
+        entries = &kEntries[set - kCodeB];
+    }
+    put(startC ? kStartC : set == kCodeA ? kStartA : kStartB);
+    sum = values[0];
+    if (ean128) put(kFnc1);
     if (startC) pairs();
     // In A or B from here on, but for a run of pairs at the end of the data.
     while (p < end) {
-        const ByteEntry e = kEntries.of[*p];
-        switch (e.kind) {
-            case Kind::kRefused: return 0;
-            case Kind::kPlain: break;
-            case Kind::kDigit:
-                if (runOfFour(p)) {
-                    const uint8_t* q = p + 4;
-                    while (q < end && IsDigitByte(*q)) ++q;
-                    if ((q - p) % 2 != 0) *out++ = kEntries.of[*p++].value;
-                    *out++ = kCodeC;
-                    pairs();
-                    continue;
-                }
-                break;
-            case Kind::kLowerCase:
-                if (set == kCodeA) {
-                    if (FirstAhead(p + 1, end) == Kind::kControl) {
-                        *out++ = kShift;
-                    } else {
-                        set = kCodeB;
-                        *out++ = kCodeB;
-                    }
-                }
-                break;
-            case Kind::kControl:
-                if (set == kCodeB) {
-                    if (FirstAhead(p + 1, end) == Kind::kLowerCase) {
-                        *out++ = kShift;
-                    } else {
-                        set = kCodeA;
-                        *out++ = kCodeA;
-                    }
-                }
-                break;
-            case Kind::kFnc4: *out++ = set; ++p; continue;
+        const ByteEntry e = entries->of[*p];
+        if (e.kind == Kind::kValue) {
+            put(e.value);
+            ++p;
+            continue;
         }
-        *out++ = e.value;
+        if (e.kind == Kind::kRefused) return 0;
+        if (e.kind == Kind::kDigit) {
+            if (runOfFour(p)) {
+                const uint8_t* q = p + 4;
+                while (q < end && IsDigitByte(*q)) ++q;
+                if ((q - p) % 2 != 0) {
+                    put(e.value);
+                    ++p;
+                }
+                put(kCodeC);
+                pairs();
+                continue;
+            }
+        } else {  // kOtherSet
+            const Code128Class own =
+                set == kCodeA ? Code128Class::kControl : Code128Class::kLowerCase;
+            if (FirstAhead(p + 1, end) == own) {
+                put(kShift);
+            } else {
+                change(set == kCodeA ? kCodeB : kCodeA);
+            }
+        }
+        put(e.value);
         ++p;
     }
-    // The start value once, every later value times its position, modulo 103.
-    const int count = static_cast<int>(out - values);
-    int32_t sum = values[0];
-    for (int i = 1; i < count; ++i) sum += static_cast<int32_t>(values[i]) * i;
     *out++ = static_cast<uint8_t>(sum % kCheckModulus);
     *out++ = kStop;
-    return count + 2;
+    return static_cast<int>(out - values);
 }
 
 // The values from the start character to the stop, which is always last.
+// Two characters at a time, and the last with the stop when it is left
+// alone: 113 instructions fewer a call on "AB-1234-cdEF-5678-gh" (25 values)
+// than one by one.
 KIVBCD_INLINE void DrawValues(ModuleRow& row, const uint8_t* values, int count) {
-    for (int i = 0; i + 1 < count; ++i) row.Put(kPatterns[values[i]]);
-    row.Put(kStopPattern);
+    int i = 0;
+    for (; i + 2 < count; i += 2)
+        row.Put(ModulePattern<22>{kPatterns[values[i]].dark | kPatterns[values[i + 1]].dark << 11});
+    if (i + 1 < count) {
+        row.Put(ModulePattern<24>{kPatterns[values[i]].dark | kStopPattern.dark << 11});
+    } else {
+        row.Put(kStopPattern);
+    }
 }
 
 }  // namespace
