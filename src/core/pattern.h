@@ -1,7 +1,7 @@
 // The patterns of the symbologies as the standards print them, folded at
 // compile time into bit masks with the first module or element in bit 0.
 // A pattern carries its count in its type, so that it can only be drawn as
-// the count it was written with (see ModuleRow::Put and RowWriter::Put).
+// the count it was written with (see RowWriter::Put).
 #pragma once
 
 #include <cstddef>

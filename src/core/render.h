@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "core/element_width.h"
-#include "core/module_row.h"
 #include "core/row_writer.h"
 #include "kivbcd.h"
 #include "kivbcd/refusal.h"
@@ -27,19 +26,13 @@ bool CheckProtocol(int32_t protocol);
 // byte for byte.
 Refusal GetBarcode(BcdBarcode& barcode);
 
-// The point of no return for an encoder: stores the lowered length. The
+// The point of no return for an encoder: stores the lowered length and
+// starts the row, in modules of `moduleDots` dots gathered in `modules`. The
 // writer writes every byte of the row, so the row is not cleared first.
-inline RowWriter StartRow(BcdBarcode& barcode, int16_t length) {
+inline RowWriter StartRow(BcdBarcode& barcode, int16_t length, int moduleDots,
+                          RowWriter::Modules& modules) {
     barcode.length = length;
-    return RowWriter(barcode);
-}
-
-// StartRow for a symbol drawn in modules of `moduleDots` dots, gathered in
-// `modules`.
-inline ModuleRow StartModuleRow(BcdBarcode& barcode, int16_t length, int16_t moduleDots,
-                                ModuleRow::Modules& modules) {
-    barcode.length = length;
-    return ModuleRow(barcode, moduleDots, modules);
+    return RowWriter(barcode, moduleDots, modules);
 }
 
 // Writes the human-readable text and the symbol width. Inline, so that a

@@ -1,32 +1,40 @@
-// The dot row of a BcdBarcode, written by the encoders.
+// The dot row of a BcdBarcode, written by every encoder the same way.
+//
+// A symbol is drawn in modules of one width: the modules of the EAN/UPC
+// family, Code 128 and POSTNET, and for Code 39, Codabar and Interleaved 2 of
+// 5 the modules that their narrow and wide elements are whole numbers of
+// (core/element_modules.h). The modules are gathered first, one bit each,
+// first in bit 0 of the first byte; Finish then turns them into dots eight
+// modules at a time. Eight modules of w dots fill exactly w bytes of the row,
+// and the symbol starts at dot 0, so every group of eight lands on a byte
+// boundary and its w bytes come whole from a table worked out at compile
+// time, for every module width up to 16 dots: one look-up and two word stores
+// a group, the same work at every width. One-dot modules are the dots
+// themselves and are copied. Drawn module by module into 64-bit words of dots
+// instead, EAN-13 took 659 instructions a call at widthIndex 1 and 997 at 8;
+// a wide/narrow symbol drawn from tables of ready dots took 772 (Code 39) at
+// widthIndex 1 and 1 309 at 8, as its characters took more words of dots.
 //
 // Dot k of the finished row is bit (k % 8) of byte (k / 8), least significant
-// bit first, 1 dark. The wide/narrow symbologies (Code 39, Codabar,
-// Interleaved 2 of 5) draw strictly left to right through a RowWriter, a
-// character at a time from the words of its table entry (core/pattern_table.h),
-// and so does ModuleRow (core/module_row.h) for modules wider than its tables:
-// the dots gather in a 64-bit word, first dot in bit 0, and the word is
-// stored whole, so each byte of the row is written once; Finish stores the
-// last word, light dots after the symbol included, and clears the rest of the
-// row. The row therefore needs no clearing first. Nothing is ever stored
-// outside the row: a word beyond it is dropped (table entries, whose dots the
-// encoder has counted into the row first, are stored without that test).
+// bit first, 1 dark. Finish writes every byte of the row, light dots after the
+// symbol included, so the row needs no clearing first; nothing is ever stored
+// outside it.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "core/element_modules.h"
 #include "core/element_width.h"
-#include "core/expansion.h"
 #include "core/pattern.h"
-#include "core/pattern_table.h"
 #include "kivbcd.h"
 
-// The drawing operations are inlined into the encoders, so that a writer
-// lives in registers through a symbol: left to the compiler, the table Put
-// became a call and the writer went to memory at every character (EAN-8 469
-// -> 630 instructions per call).
+// The gathering operations are inlined into the encoders, so that a writer
+// lives in registers through a symbol: left to the compiler, a Put became a
+// call and the writer went to memory at every character (EAN-8 469 -> 630
+// instructions per call).
 #if defined(__GNUC__) || defined(__clang__)
 #define KIVBCD_INLINE [[gnu::always_inline]] inline
 #else
@@ -46,142 +54,180 @@ KIVBCD_INLINE void StoreLittleEndian(uint8_t* to, uint64_t word) {
     }
 }
 
+constexpr int kMinByteModule = 2;
+constexpr int kMaxByteModule = 16;
+
+// The dots of eight modules of every width from 2 to 16 dots, by width and
+// the eight module bits: the first 64 dots, then the rest, first dot in bit 0.
+struct ModuleBytes {
+    uint64_t dots[kMaxByteModule - kMinByteModule + 1][256][2];
+};
+
+// Each entry from the one of its last seven modules: their dots moved up by
+// a module, the first module's dots below them.
+constexpr ModuleBytes MakeModuleBytes() {
+    ModuleBytes t{};
+    for (int width = kMinByteModule; width <= kMaxByteModule; ++width) {
+        auto& of = t.dots[width - kMinByteModule];
+        const uint64_t ones = ~uint64_t{0} >> (64 - width);
+        for (unsigned bits = 1; bits < 256; ++bits) {
+            const uint64_t* rest = of[bits >> 1];
+            of[bits][0] = rest[0] << width | ((bits & 1) != 0 ? ones : 0);
+            of[bits][1] = rest[1] << width | rest[0] >> (64 - width);
+        }
+    }
+    return t;
+}
+
+inline constexpr ModuleBytes kModuleBytes = MakeModuleBytes();
+static_assert(kModuleBytes.dots[3 - kMinByteModule][0x81][0] == 0xE00007 &&
+              kModuleBytes.dots[16 - kMinByteModule][0x80][1] == 0xFFFF000000000000 &&
+              kModuleBytes.dots[16 - kMinByteModule][0x80][0] == 0);
+
 }  // namespace detail
 
 class RowWriter {
 public:
-    explicit RowWriter(BcdBarcode& barcode) : row_(barcode.image) {}
+    // Where the modules gather: room for a row of one-dot modules, and for
+    // the word stored at its last byte. Apart from the writer, so that the
+    // writer lives in registers through a symbol (inside it, every store of
+    // modules might have changed the writer, which then went to memory at
+    // every pattern: POSTNET 984 instructions a call, where 560 drew it
+    // straight into dots).
+    struct Modules {
+        uint8_t bytes[BCD_IMAGE_SIZE + 8];
+    };
 
-    // Entry `index` of a table at the widths of `e`, whose entries there
-    // `at` holds (table.Of(e), looked up once a symbol): its words, else
-    // (widths beyond the table) its elements one by one. The dots must fit
-    // the row.
+    // Modules of `moduleDots` dots (at least 1) into the row of `barcode`,
+    // gathered in `modules`.
+    RowWriter(BcdBarcode& barcode, int moduleDots, Modules& modules)
+        : row_(barcode.image), modules_(modules.bytes), module_(moduleDots) {}
+
+    // A pattern's modules after those put so far.
+    template <int N>
+    KIVBCD_INLINE void Put(ModulePattern<N> pattern) {
+        const uint64_t modules = pattern.dark;
+        Put(&modules, N);
+    }
+
+    // The modules of entry `index` of a wide/narrow table, at the module
+    // width `at` was looked up for (ElementTable::Of, once a symbol).
     template <int N, int MostWide, int Count>
     KIVBCD_INLINE void Put(const ElementTable<N, MostWide, Count>& table,
-                           const typename ElementTable<N, MostWide, Count>::At& at, int index,
-                           const ElementExpansion& e) {
+                           const typename ElementTable<N, MostWide, Count>::At& at, int index) {
         if (at.words == nullptr) {
-            Put(table.patterns[index], e);
+            Put(table.patterns[index], at.elements);
             return;
         }
-        Words(at.words + index * at.stride, at.widths[index]);
+        Put(at.words + index * at.stride, at.modules[index]);
     }
 
-    // A pattern's elements one by one.
+    // A wide/narrow pattern as runs of modules, each element `narrow` or
+    // `wide` modules: for element widths that no table holds.
     template <int N, int MostWide>
-    void Put(ElementPattern<N, MostWide> pattern, const ElementExpansion& e) {
-        *this = OneByOne(*this, pattern.wide, N, e.narrow, e.wide);
+    void Put(ElementPattern<N, MostWide> pattern, const ElementModules& elements) {
+        for (int e = 0; e < N; ++e)
+            Run(((pattern.wide >> e) & 1) != 0 ? elements.wide : elements.narrow, e % 2 == 0);
     }
 
-    // `count` dots of one colour; nothing for a count of 0 or less.
-    void Dots(int count, bool dark) {
-        if (count <= 0) return;
+    // `n` modules given one per bit in `words`, first in bit 0 of the first;
+    // no bit may be set above the n-th. The one way modules enter the row:
+    // a pattern of one word (every module pattern, and the wide/narrow
+    // characters at the narrow widths) is one Append, and the loop, which the
+    // compiler drops for a pattern of known count, stores whole words first.
+    KIVBCD_INLINE void Put(const uint64_t* words, int n) {
+        for (; n > 64; n -= 64) Append(*words++, 64);
+        Append(*words, n);
+    }
+
+    // `count` modules of one colour; nothing for a count of 0 or less.
+    void Run(int count, bool dark) {
         const uint64_t all = dark ? ~uint64_t{0} : 0;
         for (; count > 64; count -= 64) Append(all, 64);
-        Append(all >> (64 - count), count);
+        if (count > 0) Append(all >> (64 - count), count);
     }
 
-    // Light dots to the end of the row.
+    // The dots of every module put, then light dots to the end of the row;
+    // dots beyond the row are dropped.
     void Finish() {
-        if (fill_ > 0) {  // the last dots and light ones to the end of the word
-            Store();
-            stored_ += 8;
-        }
-        if (stored_ < BCD_IMAGE_SIZE)
-            std::memset(row_ + stored_, 0, static_cast<size_t>(BCD_IMAGE_SIZE - stored_));
-    }
-
-    // `n` dots (1 to 64 * ElementExpansion::kMostWords) given one per bit in
-    // `words`, first in bit 0 of the first; no bit may be set above the n-th.
-    // The caller has made sure that the dots fit the row, so every word they
-    // complete lies inside it and is stored unchecked. Each whole word is
-    // turned (rotated) by the dots waiting and split by one mask into what
-    // completes the word and what carries, then stored: about nine
-    // instructions a word, unrolled. Drawn a bar and its space at a time
-    // instead, Code 39 took 2 371 instructions a call at widthIndex 14 and
-    // 909 at 1; with a loop of two shifts a word, 1 599 and 867; this way
-    // 1 383 and 773.
-    KIVBCD_INLINE void Words(const uint64_t* words, int n) {
-        if (n > 64) {
-            const int whole = (n - 1) >> 6;  // the words before the last
-            const auto turn = static_cast<unsigned>(fill_);
-            const uint64_t low = (uint64_t{1} << turn) - 1;  // the carry, after turning
-            uint8_t* to = row_ + stored_;
-            uint64_t carry = word_;
-            const auto word = [&to, &carry, turn, low](uint64_t dots) {
-                const uint64_t turned = std::rotl(dots, static_cast<int>(turn));
-                detail::StoreLittleEndian(to, carry | (turned & ~low));
-                to += 8;
-                carry = turned & low;
-            };
-            static_assert(ElementExpansion::kMostWords == 5, "the cases below");
-            switch (whole) {
-                case 4: word(*words++); [[fallthrough]];
-                case 3: word(*words++); [[fallthrough]];
-                case 2: word(*words++); [[fallthrough]];
-                default: word(*words++);
-            }
-            word_ = carry;
-            stored_ += 8 * whole;
-            n -= 64 * whole;
-        }
-        word_ |= *words << fill_;
-        fill_ += n;
-        if (fill_ >= 64) {  // the carry as in Append
-            detail::StoreLittleEndian(row_ + stored_, word_);
-            stored_ += 8;
-            fill_ -= 64;
-            word_ = (*words >> 1) >> (n - 1 - fill_);
-        }
-    }
-
-    // `n` dots (1 to 128): the first 64 given one per bit, first in bit 0,
-    // the others light; no bit may be set above the n-th.
-    KIVBCD_INLINE void Append(uint64_t dots, int n) {
-        word_ |= dots << fill_;
-        fill_ += n;
-        if (fill_ >= 64) {
-            Store();
-            stored_ += 8;
-            fill_ -= 64;
-            // The carry. Before this call `before` = fill_ + 64 - n dots were
-            // waiting, so of the dots only the first 64 - before found a place
-            // in the word; their bits from 64 - before on start the next word:
-            // dots >> (64 - before). It is taken in two steps so that no shift
-            // is by 64 when the word was empty (before 0, no carry); the count
-            // of the second, n - 1 - fill_, is 63 - before.
-            word_ = (dots >> 1) >> (n - 1 - fill_);
-            if (fill_ >= 64) {  // more than a word: the carry, then light dots only
-                Store();
-                stored_ += 8;
-                fill_ -= 64;
-                word_ = 0;
-            }
+        detail::StoreLittleEndian(modules_ + bytes_, bits_);
+        const int groups = bytes_ + (fill_ + 7) / 8;  // its last modules beyond: light
+        if (module_ == 1) {
+            const int bytes = std::min(groups, BCD_IMAGE_SIZE);
+            std::memcpy(row_, modules_, static_cast<size_t>(bytes));
+            std::memset(row_ + bytes, 0, static_cast<size_t>(BCD_IMAGE_SIZE - bytes));
+        } else if (module_ <= detail::kMaxByteModule) {
+            FinishFromTable(groups);
+        } else {
+            FinishWide(8 * bytes_ + fill_);
         }
     }
 
 private:
-    // Elements one at a time, for the widths beyond the tables. It takes and
-    // gives back the writer by value, so that the table path keeps it in
-    // registers.
-    static RowWriter OneByOne(RowWriter row, uint32_t bits, int count, int narrow, int wide);
+    static constexpr int kModuleBytes = BCD_IMAGE_SIZE;  // a multiple of 8
 
-    // 64 dots into a word known to lie inside the row.
-    KIVBCD_INLINE void Word(uint64_t dots) {
-        detail::StoreLittleEndian(row_ + stored_, word_ | dots << fill_);
-        stored_ += 8;
-        word_ = (dots >> 1) >> (63 - fill_);  // the carry as in Append, of 64 dots
+    // `n` modules (1 to 64) given one per bit, first in bit 0; no bit set
+    // above the n-th. They gather in a word, stored once it is full (every
+    // 64 / n patterns: a branch that a symbol's pattern lengths make regular).
+    // Nothing gathers beyond a row of one-dot modules: the store position
+    // stops at its end, where the word has room.
+    KIVBCD_INLINE void Append(uint64_t modules, int n) {
+        bits_ |= modules << fill_;
+        fill_ += n;
+        if (fill_ >= 64) {
+            detail::StoreLittleEndian(modules_ + bytes_, bits_);
+            if (bytes_ < kModuleBytes) bytes_ += 8;
+            fill_ -= 64;
+            // The carry. Before this call `before` = fill_ + 64 - n modules
+            // were waiting, so only the first 64 - before of these found a
+            // place in the word; from bit 64 - before on they start the next
+            // one: modules >> (64 - before). It is taken in two steps so that
+            // no shift is by 64 when the word was empty (before 0, n 64, no
+            // carry); the count of the second, n - 1 - fill_, is 63 - before.
+            bits_ = (modules >> 1) >> (n - 1 - fill_);
+        }
     }
 
-    // The word at the current store position; nothing beyond the row.
-    void Store() {
-        if (stored_ <= BCD_IMAGE_SIZE - 8) detail::StoreLittleEndian(row_ + stored_, word_);
+    // Modules of 2 to 16 dots, each group of eight from the table.
+    void FinishFromTable(int groups) {
+        const auto& table = detail::kModuleBytes.dots[module_ - detail::kMinByteModule];
+        const int width = module_;
+        // The groups whose 16 bytes all fall in the row; the bytes stored
+        // beyond a group's `width` are those of the next, or stay light.
+        const int whole = std::min(groups, (BCD_IMAGE_SIZE - 16) / width + 1);
+        uint8_t* to = row_;
+        for (int g = 0; g < whole; ++g, to += width) {
+            const uint64_t* dots = table[modules_[g]];
+            detail::StoreLittleEndian(to, dots[0]);
+            detail::StoreLittleEndian(to + 8, dots[1]);
+        }
+        for (int g = whole; g < groups; ++g, to += width) {  // the last bytes of a full row
+            const uint64_t* dots = table[modules_[g]];
+            for (int i = 0; i < width && to + i < row_ + BCD_IMAGE_SIZE; ++i)
+                to[i] = static_cast<uint8_t>(dots[i / 8] >> (8 * (i % 8)));
+        }
+        const auto at = static_cast<int>(to - row_);
+        if (at < BCD_IMAGE_SIZE) std::memset(to, 0, static_cast<size_t>(BCD_IMAGE_SIZE - at));
+    }
+
+    // Modules wider than the table, which only a short symbol fits in the
+    // row: each dark one set as its run of dots in a cleared row.
+    void FinishWide(int count) {
+        std::memset(row_, 0, BCD_IMAGE_SIZE);
+        for (int m = 0; m < count; ++m) {
+            if (((modules_[m / 8] >> (m % 8)) & 1) == 0) continue;
+            const int end = std::min((m + 1) * module_, kRowDots);
+            for (int dot = m * module_; dot < end; ++dot)
+                row_[dot / 8] = static_cast<uint8_t>(row_[dot / 8] | 1u << (dot % 8));
+        }
     }
 
     uint8_t* row_;
-    uint64_t word_ = 0;  // dots not yet stored, first in bit 0
-    int fill_ = 0;       // how many
-    int stored_ = 0;     // bytes of the row complete
+    uint8_t* modules_;
+    int module_;
+    uint64_t bits_ = 0;  // the modules of the word not yet full, first in bit 0
+    int fill_ = 0;       // how many (0 to 63 between patterns)
+    int bytes_ = 0;      // bytes of modules stored, a whole number of words
 };
 
 }  // namespace kivbcd

@@ -108,12 +108,12 @@ Refusal EncodeCodabar(BcdBarcode& r, int16_t length) {
                          (textLength - threeWide) * (2 * wide + 6 * narrow);
     if (!FitsWideNarrowRow(narrow, wide, dots)) return Refusal::kRow;
 
-    const ElementExpansion elements(narrow, wide);
-    const auto drawn = kDrawn.Of(elements);
-    RowWriter row = StartRow(r, length);
+    const auto drawn = kDrawn.Of(ElementModules(narrow, wide));
+    RowWriter::Modules modules;
+    RowWriter row = StartRow(r, length, drawn.elements.moduleDots, modules);
     SetText(r, text, static_cast<int16_t>(textLength), static_cast<int16_t>(dots));
     for (int i = 0; i < textLength; ++i)
-        row.Put(kDrawn, drawn, CodabarValue(text[i]), elements);
+        row.Put(kDrawn, drawn, CodabarValue(text[i]));
     row.Finish();
     return Refusal::kNone;
 }

@@ -240,7 +240,7 @@ int EncodeValues(const uint8_t* const data, const int length, const bool ean128,
 // Two characters at a time, and the last with the stop when it is left
 // alone: 113 instructions fewer a call on "AB-1234-cdEF-5678-gh" (25 values)
 // than one by one.
-KIVBCD_INLINE void DrawValues(ModuleRow& row, const uint8_t* values, int count) {
+KIVBCD_INLINE void DrawValues(RowWriter& row, const uint8_t* values, int count) {
     int i = 0;
     for (; i + 2 < count; i += 2)
         row.Put(ModulePattern<22>{kPatterns[values[i]].dark | kPatterns[values[i + 1]].dark << 11});
@@ -268,8 +268,8 @@ Refusal EncodeCode128(BcdBarcode& r, int16_t length, int16_t ean128) {
     const int32_t dots = Code128Modules(count) * module;
     if (!FitsRow(dots)) return Refusal::kRow;
 
-    ModuleRow::Modules modules;
-    ModuleRow row = StartModuleRow(r, length, module, modules);
+    RowWriter::Modules modules;
+    RowWriter row = StartRow(r, length, module, modules);
     SetText(r, r.data, length, static_cast<int16_t>(dots));  // the text is the data
     DrawValues(row, values, count);
     row.Finish();

@@ -92,13 +92,13 @@ Refusal EncodeCode39(BcdBarcode& r, int16_t length) {
     if (withCheck) text[length + 1] = Code39Char(static_cast<uint8_t>(sum % 43));
     text[textLength - 1] = kStartStop;
 
-    const ElementExpansion elements(narrow, wide);
-    const auto drawn = kCharacters.Of(elements);
-    RowWriter row = StartRow(r, length);
+    const auto drawn = kCharacters.Of(ElementModules(narrow, wide));
+    RowWriter::Modules modules;
+    RowWriter row = StartRow(r, length, drawn.elements.moduleDots, modules);
     SetText(r, text, static_cast<int16_t>(textLength),
             static_cast<int16_t>(textLength * perCharacter));
     for (int i = 0; i < textLength; ++i)
-        row.Put(kCharacters, drawn, Code39Value(text[i]), elements);
+        row.Put(kCharacters, drawn, Code39Value(text[i]));
     row.Finish();
     return Refusal::kNone;
 }

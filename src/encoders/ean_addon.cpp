@@ -62,8 +62,8 @@ Refusal DrawEan13AddOn(BcdBarcode& r, int16_t length) {
     const Codes left = CodesOf(r.data + 1, kFirstDigitSets.of[text[0] - '0']);
     const auto bars = [](auto pattern) { return kWhole ? pattern : decltype(pattern){0}; };
 
-    ModuleRow::Modules modules;
-    ModuleRow row = StartModuleRow(r, length, narrow, modules);
+    RowWriter::Modules modules;
+    RowWriter row = StartRow(r, length, narrow, modules);
     SetText(r, text, static_cast<int16_t>(13 + kAddOnDigits),
             static_cast<int16_t>((DrawnModules(kAddOnDigits) + 1) * narrow));
     PutUpcEanSymbol<kWhole ? Bars::kAll : Bars::kGuards>(row, left, text + 7);

@@ -191,8 +191,8 @@ Refusal DrawUpcEan(BcdBarcode& r, int16_t length) {
     const Codes left = kUpcA ? CodesOf(r.data, kFirstDigitSets.of[0])
                              : CodesOf(r.data + 1, kFirstDigitSets.of[text[0] - '0']);
 
-    ModuleRow::Modules modules;
-    ModuleRow row = StartModuleRow(r, length, narrow, modules);
+    RowWriter::Modules modules;
+    RowWriter row = StartRow(r, length, narrow, modules);
     SetText(r, text, dataDigits + 1, static_cast<int16_t>(kUpcEanModules * narrow));
     PutUpcEanSymbol<kBars>(row, left, text + (kUpcA ? 6 : 7));
     row.Finish();
@@ -207,8 +207,8 @@ Refusal DrawEan8(BcdBarcode& r, int16_t length) {
     if (!CopyWithCheckCharacter(r.data, 7, text)) return Refusal::kCharacter;
     if (!FitsRow(int32_t{kEan8Modules} * narrow)) return Refusal::kRow;
 
-    ModuleRow::Modules modules;
-    ModuleRow row = StartModuleRow(r, length, narrow, modules);
+    RowWriter::Modules modules;
+    RowWriter row = StartRow(r, length, narrow, modules);
     SetText(r, text, 8, static_cast<int16_t>(kEan8Modules * narrow));
     row.Put(kNormalGuard);
     for (int k = 0; k < 4; ++k) row.Put(kCharacters.of[kWhole ? Code(text[k], kSetL) : kLightCode]);
@@ -233,8 +233,8 @@ Refusal DrawUpcE(BcdBarcode& r, int16_t length) {
     text[7] = CheckOfSum(UpcESum(r.data));
     const Codes codes = CodesOf(r.data, kUpcESets.of[text[7] - '0']);
 
-    ModuleRow::Modules modules;
-    ModuleRow row = StartModuleRow(r, length, narrow, modules);
+    RowWriter::Modules modules;
+    RowWriter row = StartRow(r, length, narrow, modules);
     SetText(r, text, 8, static_cast<int16_t>(kUpcEWidthModules * narrow));
     row.Put(kNormalGuard);
     for (int k = 0; k < 6; ++k) row.Put(kCharacters.of[kWhole ? codes.of[k] : kLightCode]);

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "core/pattern.h"
-#include "core/module_row.h"
+#include "core/row_writer.h"
 #include "encoders/digits.h"
 
 namespace kivbcd::ean {
@@ -167,7 +167,7 @@ enum class Bars : uint8_t {
 // the `left` codes, the six `right` characters in set R, between the normal
 // and centre guards. Every character must be a digit.
 template <Bars kBars>
-KIVBCD_INLINE void PutUpcEanSymbol(ModuleRow& row, const Codes& left, const uint8_t* right) {
+KIVBCD_INLINE void PutUpcEanSymbol(RowWriter& row, const Codes& left, const uint8_t* right) {
     const auto drawn = [](int character) {
         if (kBars == Bars::kAll) return true;
         return kBars == Bars::kGuardsAndOuterDigits && (character == 0 || character == 11);

@@ -110,15 +110,15 @@ Refusal EncodeItf(BcdBarcode& r, int16_t length, int16_t protocol) {
     if (withCheck)
         text[textLength - 1] = digitSum ? SumCheck(sums) : WeightedCheck(sums, leadingZero != 0);
 
-    const ElementExpansion elements(narrow, wide);
+    const ElementModules elements(narrow, wide);
     const auto drawnPairs = kDrawnPairs.Of(elements);
-    RowWriter row = StartRow(r, length);
+    RowWriter::Modules modules;
+    RowWriter row = StartRow(r, length, elements.moduleDots, modules);
     SetText(r, text, static_cast<int16_t>(textLength), static_cast<int16_t>(dots));
-    row.Put(kDrawnStart, kDrawnStart.Of(elements), 0, elements);
+    row.Put(kDrawnStart, kDrawnStart.Of(elements), 0);
     for (int pair = 0; pair < textLength / 2; ++pair)
-        row.Put(kDrawnPairs, drawnPairs, 10 * DigitValue(text[2 * pair]) + DigitValue(text[2 * pair + 1]),
-                elements);
-    row.Put(kDrawnStop, kDrawnStop.Of(elements), 0, elements);
+        row.Put(kDrawnPairs, drawnPairs, 10 * DigitValue(text[2 * pair]) + DigitValue(text[2 * pair + 1]));
+    row.Put(kDrawnStop, kDrawnStop.Of(elements), 0);
     row.Finish();
     return Refusal::kNone;
 }

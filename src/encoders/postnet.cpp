@@ -76,8 +76,8 @@ Refusal EncodePostnetRow(BcdBarcode& r, int16_t length) {
     if (!CopyDigits(r.data, length, text, sums)) return Refusal::kCharacter;
     text[length] = CheckDigit(sums);
 
-    ModuleRow::Modules modules;
-    ModuleRow row = StartModuleRow(r, length, kModuleDots, modules);
+    RowWriter::Modules modules;
+    RowWriter row = StartRow(r, length, kModuleDots, modules);
     SetText(r, text, static_cast<int16_t>(textLength), SymbolWidth(textLength));
     row.Put(kFrameBar);
     for (int i = 0; i < textLength; ++i) row.Put(kBarsTable[kEveryBar ? kAllBars : text[i] - '0']);

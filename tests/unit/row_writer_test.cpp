@@ -1,16 +1,16 @@
-// The encoders draw through RowWriter (wide/narrow elements) and ModuleRow
-// (modules); their finished rows must be the ones that PutDots, PutPattern
-// and PadRow leave in a cleared row, whatever the row held before, at every
-// width.
+// Every encoder draws through RowWriter: modules of one width, and the
+// elements of the wide/narrow symbologies as modules, from their tables or as
+// runs. Its finished rows must be the ones that PutDots and PadRow leave in a
+// cleared row, whatever the row held before, at every width.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "core/module_row.h"
 #include "core/row_writer.h"
 #include "reference_row.h"
 #include "test_util.h"
@@ -24,19 +24,17 @@ using testing::PadRow;
 using testing::PutDots;
 
 // One drawing step, replayed through a writer and the reference.
-enum class Kind { kDots, kModules, kElements };
+enum class Kind { kRun, kModules, kElements, kTableElements };
 
 struct Step {
     Kind kind;
     int shape;         // modules or elements: which of the patterns below
-    int count;         // dots, or the pattern's modules or elements
-    int width;         // module width, or narrow width
-    int wide;          // wide width
-    uint32_t pattern;  // module bits, wide bits, or the colour of the dots (bit 0)
+    int count;         // modules of a run, or the pattern's modules or elements
+    uint32_t pattern;  // module bits, wide bits, or the colour of the run (bit 0)
 };
 
 // The pattern types drawn, by their counts (and, for elements, how many may
-// be wide): short, one chunk, across chunks, the lengths of the symbologies.
+// be wide): short, one word, across words, the lengths of the symbologies.
 constexpr int kModuleCounts[] = {1, 2, 3, 5, 7, 9, 10, 11, 13, 16, 32};
 struct ElementShape {
     int count;
@@ -46,19 +44,24 @@ constexpr ElementShape kElementShapes[] = {{3, 1}, {4, 0}, {4, 4}, {5, 2}, {8, 3
                                            {10, 3}, {10, 4}, {10, 10}, {31, 31}};
 
 template <int N>
-void PutModules(ModuleRow& row, const Step& s) {
+void PutModules(RowWriter& row, const Step& s, const ElementModules&) {
     row.Put(ModulePattern<N>{s.pattern});
 }
 
+// Through the runs, or through a table of the one pattern at every scale.
 template <int N, int MostWide>
-void PutElements(RowWriter& row, const Step& s) {
-    row.Put(ElementPattern<N, MostWide>{s.pattern},
-            ElementExpansion(static_cast<int16_t>(s.width), static_cast<int16_t>(s.wide)));
+void PutElements(RowWriter& row, const Step& s, const ElementModules& e) {
+    const ElementPattern<N, MostWide> pattern{s.pattern};
+    if (s.kind == Kind::kElements) {
+        row.Put(pattern, e);
+        return;
+    }
+    const auto table = std::make_unique<ElementTable<N, MostWide, 1>>(&pattern);
+    row.Put(*table, table->Of(e), 0);
 }
 
-using PutStep = void (*)(RowWriter&, const Step&);
-using PutModuleStep = void (*)(ModuleRow&, const Step&);
-constexpr PutModuleStep kPutModules[] = {PutModules<1>,  PutModules<2>,  PutModules<3>, PutModules<5>,
+using PutStep = void (*)(RowWriter&, const Step&, const ElementModules&);
+constexpr PutStep kPutModules[] = {PutModules<1>,  PutModules<2>,  PutModules<3>, PutModules<5>,
                                    PutModules<7>,  PutModules<9>,  PutModules<10>,
                                    PutModules<11>, PutModules<13>, PutModules<16>,
                                    PutModules<32>};
@@ -66,8 +69,16 @@ constexpr PutStep kPutElements[] = {PutElements<3, 1>,  PutElements<4, 0>,  PutE
                                     PutElements<5, 2>,  PutElements<8, 3>,  PutElements<10, 3>,
                                     PutElements<10, 4>, PutElements<10, 10>, PutElements<31, 31>};
 
-// The reference: the row built one run at a time from a cleared row.
-BcdBarcode ReferenceRow(const std::vector<Step>& steps) {
+// The widths of one trial's row: a module width, or a narrow and a wide
+// element width (whose modules the writer works out).
+struct Widths {
+    int module;
+    int narrow;
+    int wide;
+};
+
+// The reference: the row built one run of dots at a time from a cleared row.
+BcdBarcode ReferenceRow(const Widths& w, const std::vector<Step>& steps) {
     BcdBarcode r;
     std::memset(&r, 0, sizeof r);
     int16_t position = 0;
@@ -76,38 +87,36 @@ BcdBarcode ReferenceRow(const std::vector<Step>& steps) {
         position = static_cast<int16_t>(position + width);
     };
     for (const Step& s : steps) {
-        for (int i = 0; i < (s.kind == Kind::kDots ? 1 : s.count); ++i) {
+        if (s.kind == Kind::kRun) {
+            put(s.count * w.module, (s.pattern & 1) != 0);
+            continue;
+        }
+        for (int i = 0; i < s.count; ++i) {
             const bool set = ((s.pattern >> i) & 1) != 0;
-            if (s.kind == Kind::kDots)
-                put(s.count, set);
-            else if (s.kind == Kind::kModules)
-                put(s.width, set);
+            if (s.kind == Kind::kModules)
+                put(w.module, set);
             else
-                put(set ? s.wide : s.width, i % 2 == 0);
+                put(set ? w.wide : w.narrow, i % 2 == 0);
         }
     }
     PadRow(r, position);
     return r;
 }
 
-// Steps of dots and elements, or steps of modules all of one width.
-BcdBarcode WrittenRow(const std::vector<Step>& steps) {
+BcdBarcode WrittenRow(const Widths& w, const std::vector<Step>& steps) {
     BcdBarcode r;
     std::memset(&r, 0xA5, sizeof r);  // no clearing needed
-    if (!steps.empty() && steps[0].kind == Kind::kModules) {
-        ModuleRow::Modules modules;
-        std::memset(&modules, 0x5A, sizeof modules);
-        ModuleRow row(r, static_cast<int16_t>(steps[0].width), modules);
-        for (const Step& s : steps) kPutModules[s.shape](row, s);
-        row.Finish();
-        return r;
-    }
-    RowWriter row(r);
+    RowWriter::Modules modules;
+    std::memset(&modules, 0x5A, sizeof modules);
+    const ElementModules e(w.narrow, w.wide);
+    RowWriter row(r, w.module, modules);
     for (const Step& s : steps) {
-        if (s.kind == Kind::kElements)
-            kPutElements[s.shape](row, s);
+        if (s.kind == Kind::kRun)
+            row.Run(s.count, (s.pattern & 1) != 0);
+        else if (s.kind == Kind::kModules)
+            kPutModules[s.shape](row, s, e);
         else
-            row.Dots(s.count, (s.pattern & 1) != 0);
+            kPutElements[s.shape](row, s, e);
     }
     row.Finish();
     return r;
@@ -120,51 +129,56 @@ uint32_t RandomBits(std::mt19937_64& random, int count, int most) {
     return bits;
 }
 
-// Every other trial a row of modules of one width (the byte tables' widths
-// and beyond), else a row of runs and elements.
-TEST(RowWriterTest, RandomRunsModulesAndElementsMatchTheDotWriter) {
+// Every other trial a row of modules and runs of one module width (the byte
+// tables' widths, one dot, and beyond), else a row of elements and runs: the
+// widths of a ratio rule (every table scale, and the runs past them) or any.
+TEST(RowWriterTest, RandomModulesRunsAndElementsMatchTheDotWriter) {
     std::mt19937_64 random(12345);
     for (int trial = 0; trial < 4000; ++trial) {
+        const bool modules = trial % 2 == 0;
+        Widths w{};
+        w.narrow = 1 + static_cast<int>(random() % 20);
+        if (random() % 4 != 0)
+            w.wide = ElementWidth(1, static_cast<int16_t>(w.narrow - 2),
+                                  static_cast<int16_t>(1 + random() % 3));
+        else
+            w.wide = w.narrow + static_cast<int>(random() % 3) * w.narrow / 2;
+        w.module = modules ? 1 + static_cast<int>(random() % 20) : ElementModules(w.narrow, w.wide).moduleDots;
         std::vector<Step> steps;
         int dots = 0;
-        const bool modules = trial % 2 == 0;
-        const int moduleWidth = 1 + static_cast<int>(random() % 20);
         for (;;) {
             Step s{};
-            s.kind = modules ? Kind::kModules : random() % 2 == 0 ? Kind::kDots : Kind::kElements;
-            s.width = modules ? moduleWidth : 1 + static_cast<int>(random() % 20);
-            // The widths of a ratio rule (the element tables up to 16 dots), or any.
-            if (random() % 4 != 0)
-                s.wide = ElementWidth(1, static_cast<int16_t>(s.width - 2),
-                                      static_cast<int16_t>(1 + random() % 3));
-            else
-                s.wide = s.width + static_cast<int>(random() % 3) * s.width / 2;
+            const bool run = random() % 3 == 0;
+            s.kind = run ? Kind::kRun : modules ? Kind::kModules
+                     : random() % 2 == 0      ? Kind::kElements
+                                              : Kind::kTableElements;
             int stepDots = 0;
-            if (s.kind == Kind::kDots) {
-                s.count = static_cast<int>(random() % 150);  // runs over 64 dots too
+            if (s.kind == Kind::kRun) {
+                s.count = static_cast<int>(random() % 150);  // runs over 64 modules too
                 s.pattern = static_cast<uint32_t>(random());
-                stepDots = s.count;
+                stepDots = s.count * w.module;
             } else if (s.kind == Kind::kModules) {
                 s.shape = static_cast<int>(random() % std::size(kModuleCounts));
                 s.count = kModuleCounts[s.shape];
                 s.pattern = static_cast<uint32_t>(random()) & (~0u >> (32 - s.count));
-                stepDots = s.count * s.width;
+                stepDots = s.count * w.module;
             } else {
                 s.shape = static_cast<int>(random() % std::size(kElementShapes));
                 const ElementShape shape = kElementShapes[s.shape];
                 s.count = shape.count;
                 s.pattern = RandomBits(random, shape.count, shape.mostWide);
                 for (int i = 0; i < s.count; ++i)
-                    stepDots += ((s.pattern >> i) & 1) != 0 ? s.wide : s.width;
+                    stepDots += ((s.pattern >> i) & 1) != 0 ? w.wide : w.narrow;
             }
             if (dots + stepDots > kRowDots) break;
             dots += stepDots;
             steps.push_back(s);
         }
-        const BcdBarcode expected = ReferenceRow(steps);
-        const BcdBarcode written = WrittenRow(steps);
+        const BcdBarcode expected = ReferenceRow(w, steps);
+        const BcdBarcode written = WrittenRow(w, steps);
         ASSERT_EQ(0, std::memcmp(expected.image, written.image, sizeof expected.image))
-            << "trial " << trial;
+            << "trial " << trial << " module " << w.module << " narrow " << w.narrow << " wide "
+            << w.wide;
         ASSERT_EQ(written.symbolWidth, static_cast<int16_t>(0xA5A5));  // the row's neighbours
         ASSERT_EQ(written.length, static_cast<int16_t>(0xA5A5));
     }
@@ -182,29 +196,19 @@ void ExpectOnlyTheRowWritten(const BcdBarcode (&guarded)[3]) {
     }
 }
 
-TEST(RowWriterTest, AFullRowAndBeyondStaysInTheRow) {
-    BcdBarcode guarded[3];
-    std::memset(guarded, 0xA5, sizeof guarded);
-    RowWriter row(guarded[1]);
-    row.Dots(kRowDots - 3, false);
-    row.Dots(200, true);  // runs past dot 4095
-    row.Put(ElementPattern<10, 10>{0x3FF}, ElementExpansion(16, 48));
-    row.Finish();
-    for (int i = 0; i < BCD_IMAGE_SIZE - 1; ++i) ASSERT_EQ(guarded[1].image[i], 0) << i;
-    EXPECT_EQ(guarded[1].image[BCD_IMAGE_SIZE - 1], 0xe0);
-    ExpectOnlyTheRowWritten(guarded);
-}
-
 // Modules past dot 4095, or past 4096 modules: the table widths (the last
-// groups reach the row's end), a width beyond them and one-dot modules.
+// groups reach the row's end), a width beyond them and one-dot modules, put
+// as patterns, runs and elements.
 TEST(RowWriterTest, ModulesBeyondTheRowStayInTheRow) {
     for (const int width : {2, 3, 7, 16, 20, 1}) {
         BcdBarcode guarded[3];
         std::memset(guarded, 0xA5, sizeof guarded);
-        ModuleRow::Modules modules;
-        ModuleRow row(guarded[1], static_cast<int16_t>(width), modules);
+        RowWriter::Modules modules;
+        RowWriter row(guarded[1], width, modules);
         row.Put(ModulePattern<5>{0});  // light, then dark to the end
         for (int m = 5; m < kRowDots + 200; m += 32) row.Put(ModulePattern<32>{~0u});
+        row.Run(300, true);
+        row.Put(ElementPattern<1, 1>{1}, ElementModules(width, 3 * width));
         row.Finish();
         for (int dot = 0; dot < kRowDots; ++dot)
             ASSERT_EQ((guarded[1].image[dot / 8] >> (dot % 8)) & 1, dot >= 5 * width ? 1 : 0)
