@@ -111,14 +111,6 @@ struct ElementTable {
     }
     static constexpr int kWords = AllWords();
 
-    // The entries at one scale, or the elements as runs (no words).
-    struct At {
-        const uint64_t* words;
-        const uint16_t* modules;
-        int stride;
-        ElementModules elements;
-    };
-
     constexpr explicit ElementTable(const ElementPattern<N, MostWide>* from)
         : patterns{}, first{}, stride{}, modules{}, words{} {
         for (int p = 0; p < Count; ++p) patterns[p] = from[p];
@@ -138,12 +130,6 @@ struct ElementTable {
                 modules[s][p] = static_cast<uint16_t>(at);
             }
         }
-    }
-
-    // The entries for the elements of one symbol.
-    At Of(const ElementModules& e) const {
-        if (e.scale < 0) return {nullptr, nullptr, 0, e};
-        return {words + first[e.scale], modules[e.scale], stride[e.scale], e};
     }
 
     ElementPattern<N, MostWide> patterns[Count];

@@ -110,16 +110,25 @@ public:
         Put(&modules, N);
     }
 
-    // The modules of entry `index` of a wide/narrow table, at the module
-    // width `at` was looked up for (ElementTable::Of, once a symbol).
+    // The characters of a wide/narrow symbol, `count` entries of `table` by
+    // their `values`, with elements of `elements` (whose module width this
+    // row draws): their module strings, or as runs where the table has no
+    // strings at that scale. The choice is made once, outside the loop.
     template <int N, int MostWide, int Count>
     KIVBCD_INLINE void Put(const ElementTable<N, MostWide, Count>& table,
-                           const typename ElementTable<N, MostWide, Count>::At& at, int index) {
-        if (at.words == nullptr) {
-            Put(table.patterns[index], at.elements);
+                           const ElementModules& elements, const uint8_t* values, int count) {
+        if (elements.scale < 0) {
+            for (int i = 0; i < count; ++i) Put(table.patterns[values[i]], elements);
             return;
         }
-        Put(at.words + index * at.stride, at.modules[index]);
+        const uint64_t* const words = table.words + table.first[elements.scale];
+        const uint16_t* const modules = table.modules[elements.scale];
+        const int stride = table.stride[elements.scale];
+        if (stride == 1) {  // every entry in one word
+            for (int i = 0; i < count; ++i) Append(words[values[i]], modules[values[i]]);
+            return;
+        }
+        for (int i = 0; i < count; ++i) Put(words + values[i] * stride, modules[values[i]]);
     }
 
     // A wide/narrow pattern as runs of modules, each element `narrow` or
@@ -188,20 +197,31 @@ private:
         }
     }
 
-    // Modules of 2 to 16 dots, each group of eight from the table.
+    // Modules of 2 to 16 dots, each group of eight from the table: `groups`
+    // groups, the last light beyond the symbol's modules.
     void FinishFromTable(int groups) {
         const auto& table = detail::kModuleBytes.dots[module_ - detail::kMinByteModule];
         const int width = module_;
-        // The groups whose 16 bytes all fall in the row; the bytes stored
-        // beyond a group's `width` are those of the next, or stay light.
-        const int whole = std::min(groups, (BCD_IMAGE_SIZE - 16) / width + 1);
+        // The groups whose stores (8 or 16 bytes) all fall in the row; the
+        // bytes stored beyond a group's `width` are those of the next, or
+        // stay light. A symbol that ends well inside the row needs no
+        // division to know it.
+        const int reach = width <= 8 ? 8 : 16;
+        const int whole = (groups - 1) * width + reach <= BCD_IMAGE_SIZE
+                              ? groups
+                              : (BCD_IMAGE_SIZE - reach) / width + 1;
         uint8_t* to = row_;
-        for (int g = 0; g < whole; ++g, to += width) {
-            const uint64_t* dots = table[modules_[g]];
-            detail::StoreLittleEndian(to, dots[0]);
-            detail::StoreLittleEndian(to + 8, dots[1]);
+        int g = 0;
+        if (width <= 8) {
+            for (; g < whole; ++g, to += width) detail::StoreLittleEndian(to, table[modules_[g]][0]);
+        } else {
+            for (; g < whole; ++g, to += width) {
+                const uint64_t* dots = table[modules_[g]];
+                detail::StoreLittleEndian(to, dots[0]);
+                detail::StoreLittleEndian(to + 8, dots[1]);
+            }
         }
-        for (int g = whole; g < groups; ++g, to += width) {  // the last bytes of a full row
+        for (; g < groups; ++g, to += width) {  // the last bytes of a full row
             const uint64_t* dots = table[modules_[g]];
             for (int i = 0; i < width && to + i < row_ + BCD_IMAGE_SIZE; ++i)
                 to[i] = static_cast<uint8_t>(dots[i / 8] >> (8 * (i % 8)));

@@ -85,11 +85,13 @@ Refusal EncodeCodabar(BcdBarcode& r, int16_t length) {
     // One pass: the text, the check sum and the characters with three wide
     // elements.
     uint8_t text[BCD_TEXT_SIZE];
+    uint8_t values[BCD_TEXT_SIZE];
     int16_t sum = 0;
     int32_t threeWide = 0;
     for (int i = 0; i < length; ++i) {
         const uint8_t value = CodabarValue(r.data[i]);
         text[i] = r.data[i];
+        values[i] = value;
         sum = static_cast<int16_t>(sum + value);
         threeWide += IsThreeWide(value);
     }
@@ -97,10 +99,11 @@ Refusal EncodeCodabar(BcdBarcode& r, int16_t length) {
         // The check character goes just before the last (stop) character.
         const uint8_t check = CheckValue(sum);
         text[length] = text[length - 1];
+        values[length] = values[length - 1];
         text[length - 1] = CodabarChar(check);
+        values[length - 1] = check;
         threeWide += IsThreeWide(check);
     }
-
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
     const int16_t wide = ElementWidth(1, r.widthIndex, r.ratio);
     // Each character with its gap: seven elements and one narrow.
@@ -108,12 +111,11 @@ Refusal EncodeCodabar(BcdBarcode& r, int16_t length) {
                          (textLength - threeWide) * (2 * wide + 6 * narrow);
     if (!FitsWideNarrowRow(narrow, wide, dots)) return Refusal::kRow;
 
-    const auto drawn = kDrawn.Of(ElementModules(narrow, wide));
+    const ElementModules elements(narrow, wide);
     RowWriter::Modules modules;
-    RowWriter row = StartRow(r, length, drawn.elements.moduleDots, modules);
+    RowWriter row = StartRow(r, length, elements.moduleDots, modules);
     SetText(r, text, static_cast<int16_t>(textLength), static_cast<int16_t>(dots));
-    for (int i = 0; i < textLength; ++i)
-        row.Put(kDrawn, drawn, CodabarValue(text[i]));
+    row.Put(kDrawn, elements, values, textLength);
     row.Finish();
     return Refusal::kNone;
 }

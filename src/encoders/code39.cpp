@@ -11,6 +11,7 @@ namespace kivbcd {
 namespace {
 
 constexpr uint8_t kStartStop = '*';
+constexpr uint8_t kStartStopValue = 43;
 constexpr int kWideElements = 3;
 
 using Character = ElementPattern<9, kWideElements>;
@@ -61,6 +62,7 @@ constexpr uint8_t ValueOf(uint8_t c) {
 
 // The value of every byte.
 constexpr auto kByteValues = TabulateBytes<uint8_t>(ValueOf);
+static_assert(kByteValues.of[kStartStop] == kStartStopValue);
 
 }  // namespace
 
@@ -82,23 +84,31 @@ Refusal EncodeCode39(BcdBarcode& r, int16_t length) {
     const int32_t perCharacter = 7 * narrow + 3 * wide;  // with its gap
     if (!FitsWideNarrowRow(narrow, wide, textLength * perCharacter)) return Refusal::kRow;
 
+    // One pass: the text, the values of its characters and their sum.
     uint8_t text[BCD_TEXT_SIZE];
+    uint8_t values[BCD_TEXT_SIZE];
     text[0] = kStartStop;
+    values[0] = kStartStopValue;
     int16_t sum = 0;
     for (int i = 0; i < length; ++i) {
+        const uint8_t value = Code39Value(r.data[i]);
         text[i + 1] = r.data[i];
-        sum = static_cast<int16_t>(sum + Code39Value(r.data[i]));
+        values[i + 1] = value;
+        sum = static_cast<int16_t>(sum + value);
     }
-    if (withCheck) text[length + 1] = Code39Char(static_cast<uint8_t>(sum % 43));
+    if (withCheck) {
+        values[length + 1] = static_cast<uint8_t>(sum % 43);
+        text[length + 1] = Code39Char(values[length + 1]);
+    }
     text[textLength - 1] = kStartStop;
+    values[textLength - 1] = kStartStopValue;
 
-    const auto drawn = kCharacters.Of(ElementModules(narrow, wide));
+    const ElementModules elements(narrow, wide);
     RowWriter::Modules modules;
-    RowWriter row = StartRow(r, length, drawn.elements.moduleDots, modules);
+    RowWriter row = StartRow(r, length, elements.moduleDots, modules);
     SetText(r, text, static_cast<int16_t>(textLength),
             static_cast<int16_t>(textLength * perCharacter));
-    for (int i = 0; i < textLength; ++i)
-        row.Put(kCharacters, drawn, Code39Value(text[i]));
+    row.Put(kCharacters, elements, values, textLength);
     row.Finish();
     return Refusal::kNone;
 }

@@ -110,15 +110,18 @@ Refusal EncodeItf(BcdBarcode& r, int16_t length, int16_t protocol) {
     if (withCheck)
         text[textLength - 1] = digitSum ? SumCheck(sums) : WeightedCheck(sums, leadingZero != 0);
 
+    uint8_t pairs[BCD_TEXT_SIZE / 2];
+    for (int pair = 0; pair < textLength / 2; ++pair)
+        pairs[pair] = static_cast<uint8_t>(10 * DigitValue(text[2 * pair]) + DigitValue(text[2 * pair + 1]));
+
     const ElementModules elements(narrow, wide);
-    const auto drawnPairs = kDrawnPairs.Of(elements);
     RowWriter::Modules modules;
     RowWriter row = StartRow(r, length, elements.moduleDots, modules);
     SetText(r, text, static_cast<int16_t>(textLength), static_cast<int16_t>(dots));
-    row.Put(kDrawnStart, kDrawnStart.Of(elements), 0);
-    for (int pair = 0; pair < textLength / 2; ++pair)
-        row.Put(kDrawnPairs, drawnPairs, 10 * DigitValue(text[2 * pair]) + DigitValue(text[2 * pair + 1]));
-    row.Put(kDrawnStop, kDrawnStop.Of(elements), 0);
+    constexpr uint8_t kOnly = 0;
+    row.Put(kDrawnStart, elements, &kOnly, 1);
+    row.Put(kDrawnPairs, elements, pairs, textLength / 2);
+    row.Put(kDrawnStop, elements, &kOnly, 1);
     row.Finish();
     return Refusal::kNone;
 }

@@ -57,7 +57,8 @@ void PutElements(RowWriter& row, const Step& s, const ElementModules& e) {
         return;
     }
     const auto table = std::make_unique<ElementTable<N, MostWide, 1>>(&pattern);
-    row.Put(*table, table->Of(e), 0);
+    constexpr uint8_t kOnly = 0;
+    row.Put(*table, e, &kOnly, 1);
 }
 
 using PutStep = void (*)(RowWriter&, const Step&, const ElementModules&);
