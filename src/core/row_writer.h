@@ -55,34 +55,47 @@ KIVBCD_INLINE void StoreLittleEndian(uint8_t* to, uint64_t word) {
 }
 
 constexpr int kMinByteModule = 2;
+constexpr int kMaxWordModule = 8;  // eight modules in one word of dots
 constexpr int kMaxByteModule = 16;
 
 // The dots of eight modules of every width from 2 to 16 dots, by width and
-// the eight module bits: the first 64 dots, then the rest, first dot in bit 0.
+// the eight module bits, first dot in bit 0: one word up to 8 dots a module,
+// two beyond. Apart, so that a look-up at the narrow widths is one indexed
+// load (Code 39 at widthIndex 1: 868 -> 843 instructions a call, 937 -> 860
+// at 8).
 struct ModuleBytes {
-    uint64_t dots[kMaxByteModule - kMinByteModule + 1][256][2];
+    uint64_t word[kMaxWordModule - kMinByteModule + 1][256];
+    uint64_t words[kMaxByteModule - kMaxWordModule][256][2];
 };
 
-// Each entry from the one of its last seven modules: their dots moved up by
-// a module, the first module's dots below them.
+// The dots of `bits` in modules of `width` dots: the first 64, then the rest.
+constexpr void ModuleDots(unsigned bits, int width, uint64_t (&dots)[2]) {
+    dots[0] = dots[1] = 0;
+    for (int m = 0; m < 8; ++m)
+        for (int d = m * width; d < (m + 1) * width && ((bits >> m) & 1) != 0; ++d)
+            dots[d / 64] |= uint64_t{1} << (d % 64);
+}
+
 constexpr ModuleBytes MakeModuleBytes() {
     ModuleBytes t{};
-    for (int width = kMinByteModule; width <= kMaxByteModule; ++width) {
-        auto& of = t.dots[width - kMinByteModule];
-        const uint64_t ones = ~uint64_t{0} >> (64 - width);
-        for (unsigned bits = 1; bits < 256; ++bits) {
-            const uint64_t* rest = of[bits >> 1];
-            of[bits][0] = rest[0] << width | ((bits & 1) != 0 ? ones : 0);
-            of[bits][1] = rest[1] << width | rest[0] >> (64 - width);
+    for (int width = kMinByteModule; width <= kMaxByteModule; ++width)
+        for (unsigned bits = 0; bits < 256; ++bits) {
+            uint64_t dots[2];
+            ModuleDots(bits, width, dots);
+            if (width <= kMaxWordModule) {
+                t.word[width - kMinByteModule][bits] = dots[0];
+            } else {
+                t.words[width - kMaxWordModule - 1][bits][0] = dots[0];
+                t.words[width - kMaxWordModule - 1][bits][1] = dots[1];
+            }
         }
-    }
     return t;
 }
 
 inline constexpr ModuleBytes kModuleBytes = MakeModuleBytes();
-static_assert(kModuleBytes.dots[3 - kMinByteModule][0x81][0] == 0xE00007 &&
-              kModuleBytes.dots[16 - kMinByteModule][0x80][1] == 0xFFFF000000000000 &&
-              kModuleBytes.dots[16 - kMinByteModule][0x80][0] == 0);
+static_assert(kModuleBytes.word[3 - kMinByteModule][0x81] == 0xE00007 &&
+              kModuleBytes.words[16 - kMaxWordModule - 1][0x80][1] == 0xFFFF000000000000 &&
+              kModuleBytes.words[16 - kMaxWordModule - 1][0x80][0] == 0);
 
 }  // namespace detail
 
@@ -101,7 +114,7 @@ public:
     // Modules of `moduleDots` dots (at least 1) into the row of `barcode`,
     // gathered in `modules`.
     RowWriter(BcdBarcode& barcode, int moduleDots, Modules& modules)
-        : row_(barcode.image), modules_(modules.bytes), module_(moduleDots) {}
+        : row_(barcode.image), modules_(modules.bytes), next_(modules.bytes), module_(moduleDots) {}
 
     // A pattern's modules after those put so far.
     template <int N>
@@ -159,16 +172,17 @@ public:
     // The dots of every module put, then light dots to the end of the row;
     // dots beyond the row are dropped.
     void Finish() {
-        detail::StoreLittleEndian(modules_ + bytes_, bits_);
-        const int groups = bytes_ + (fill_ + 7) / 8;  // its last modules beyond: light
+        detail::StoreLittleEndian(next_, bits_);
+        const int bytes = static_cast<int>(next_ - modules_);  // of whole words
+        const int groups = bytes + (fill_ + 7) / 8;  // its last modules beyond: light
         if (module_ == 1) {
-            const int bytes = std::min(groups, BCD_IMAGE_SIZE);
-            std::memcpy(row_, modules_, static_cast<size_t>(bytes));
-            std::memset(row_ + bytes, 0, static_cast<size_t>(BCD_IMAGE_SIZE - bytes));
+            const int copied = std::min(groups, BCD_IMAGE_SIZE);
+            std::memcpy(row_, modules_, static_cast<size_t>(copied));
+            std::memset(row_ + copied, 0, static_cast<size_t>(BCD_IMAGE_SIZE - copied));
         } else if (module_ <= detail::kMaxByteModule) {
             FinishFromTable(groups);
         } else {
-            FinishWide(8 * bytes_ + fill_);
+            FinishWide(8 * bytes + fill_);
         }
     }
 
@@ -184,8 +198,8 @@ private:
         bits_ |= modules << fill_;
         fill_ += n;
         if (fill_ >= 64) {
-            detail::StoreLittleEndian(modules_ + bytes_, bits_);
-            if (bytes_ < kModuleBytes) bytes_ += 8;
+            detail::StoreLittleEndian(next_, bits_);
+            if (next_ < modules_ + kModuleBytes) next_ += 8;
             fill_ -= 64;
             // The carry. Before this call `before` = fill_ + 64 - n modules
             // were waiting, so only the first 64 - before of these found a
@@ -200,34 +214,45 @@ private:
     // Modules of 2 to 16 dots, each group of eight from the table: `groups`
     // groups, the last light beyond the symbol's modules.
     void FinishFromTable(int groups) {
-        const auto& table = detail::kModuleBytes.dots[module_ - detail::kMinByteModule];
         const int width = module_;
         // The groups whose stores (8 or 16 bytes) all fall in the row; the
         // bytes stored beyond a group's `width` are those of the next, or
         // stay light. A symbol that ends well inside the row needs no
         // division to know it.
-        const int reach = width <= 8 ? 8 : 16;
+        const int reach = width <= detail::kMaxWordModule ? 8 : 16;
         const int whole = (groups - 1) * width + reach <= BCD_IMAGE_SIZE
                               ? groups
                               : (BCD_IMAGE_SIZE - reach) / width + 1;
         uint8_t* to = row_;
         int g = 0;
-        if (width <= 8) {
-            for (; g < whole; ++g, to += width) detail::StoreLittleEndian(to, table[modules_[g]][0]);
-        } else {
-            for (; g < whole; ++g, to += width) {
-                const uint64_t* dots = table[modules_[g]];
-                detail::StoreLittleEndian(to, dots[0]);
-                detail::StoreLittleEndian(to + 8, dots[1]);
+        uint64_t dots[2];
+        if (width <= detail::kMaxWordModule) {
+            const auto& table = detail::kModuleBytes.word[width - detail::kMinByteModule];
+            for (; g < whole; ++g, to += width) detail::StoreLittleEndian(to, table[modules_[g]]);
+            for (; g < groups; ++g, to += width) {  // the last bytes of a full row
+                dots[0] = table[modules_[g]];
+                StoreTail(to, dots);
             }
-        }
-        for (; g < groups; ++g, to += width) {  // the last bytes of a full row
-            const uint64_t* dots = table[modules_[g]];
-            for (int i = 0; i < width && to + i < row_ + BCD_IMAGE_SIZE; ++i)
-                to[i] = static_cast<uint8_t>(dots[i / 8] >> (8 * (i % 8)));
+        } else {
+            const auto& table = detail::kModuleBytes.words[width - detail::kMaxWordModule - 1];
+            for (; g < whole; ++g, to += width) {
+                detail::StoreLittleEndian(to, table[modules_[g]][0]);
+                detail::StoreLittleEndian(to + 8, table[modules_[g]][1]);
+            }
+            for (; g < groups; ++g, to += width) {
+                dots[0] = table[modules_[g]][0];
+                dots[1] = table[modules_[g]][1];
+                StoreTail(to, dots);
+            }
         }
         const auto at = static_cast<int>(to - row_);
         if (at < BCD_IMAGE_SIZE) std::memset(to, 0, static_cast<size_t>(BCD_IMAGE_SIZE - at));
+    }
+
+    // A group's `module_` bytes at `to`, those that fall in the row.
+    void StoreTail(uint8_t* to, const uint64_t (&dots)[2]) {
+        for (int i = 0; i < module_ && to + i < row_ + BCD_IMAGE_SIZE; ++i)
+            to[i] = static_cast<uint8_t>(dots[i / 8] >> (8 * (i % 8)));
     }
 
     // Modules wider than the table, which only a short symbol fits in the
@@ -244,10 +269,10 @@ private:
 
     uint8_t* row_;
     uint8_t* modules_;
+    uint8_t* next_;      // where the next word of modules goes
     int module_;
     uint64_t bits_ = 0;  // the modules of the word not yet full, first in bit 0
     int fill_ = 0;       // how many (0 to 63 between patterns)
-    int bytes_ = 0;      // bytes of modules stored, a whole number of words
 };
 
 }  // namespace kivbcd
