@@ -77,7 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
         PostnetCase{"12345678901", "123456789014", 496, ""},
         PostnetCase{"00000", "000000", 256, "0f 0f 0f 00 00 00 0f 0f"},
         PostnetCase{"55555", "555555", 256, ""},
-        PostnetCase{"11111", "111115", 256, ""}));
+        PostnetCase{"11111", "111115", 256, ""},
+        // An odd count of digits with the check digit (a length the caller is
+        // told to avoid, drawn all the same): sum 11, check digit 9, and the
+        // bars of 1, 2, 3, 5 and 9 as the USPS table gives them (see
+        // DigitPatternsByWeight).
+        PostnetCase{"1235", "12359", 216,
+                    "0f 00 00 00 0f 0f 00 00 0f 00 0f 00 00 0f 0f 00 00 0f 00 0f 00 "
+                    "0f 00 0f 00 00 0f"}));
 
 TEST(Postnet, DigitPatternsByWeight) {
     // Weights 7 4 2 1 0; the full bars add up to the digit, 0 is 7 + 4.
