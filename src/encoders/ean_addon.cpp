@@ -64,8 +64,9 @@ Refusal DrawEan13AddOn(BcdBarcode& r, int16_t length) {
 
     RowWriter::Modules modules;
     RowWriter row = StartRow(r, length, narrow, modules);
-    SetText(r, text, static_cast<int16_t>(13 + kAddOnDigits),
-            static_cast<int16_t>((DrawnModules(kAddOnDigits) + 1) * narrow));
+    SetText(r, r.data, 12, static_cast<int16_t>((DrawnModules(kAddOnDigits) + 1) * narrow));
+    AppendText(r, text + 12, 1);
+    AppendText(r, r.data + 12, kAddOnDigits);
     PutUpcEanSymbol<kWhole ? Bars::kAll : Bars::kGuards>(row, left, text + 7);
     row.Put(kGap);
     row.Put(bars(kAddOnStart));

@@ -142,15 +142,8 @@ constexpr UpcEWeightTable kUpcEWeights = MakeUpcEWeights();
 // product, below 256 at every byte on the way.
 KIVBCD_INLINE unsigned UpcESum(const uint8_t* x) {
     const UpcEWeights& w = kUpcEWeights.of[x[5] - '0'];
-    uint64_t word;
-    uint64_t counted;
-    uint64_t tripled;
-    std::memcpy(&word, x, 8);
-    std::memcpy(&counted, w.counted, 8);
-    std::memcpy(&tripled, w.tripled, 8);
-    const uint64_t values = word & 0x0F0F0F0F0F0F0F0F;
-    const uint64_t weighted = (values & counted) + ((values & tripled) << 1);
-    return static_cast<unsigned>((weighted * 0x0101010101010101) >> 56);
+    const uint64_t values = WordAt(x) & kDigitValues;
+    return ByteSum((values & WordAt(w.counted)) + ((values & WordAt(w.tripled)) << 1));
 }
 
 // UpcESum agrees with the expansion for every X6 and every digit in every
@@ -193,7 +186,8 @@ Refusal DrawUpcEan(BcdBarcode& r, int16_t length) {
 
     RowWriter::Modules modules;
     RowWriter row = StartRow(r, length, narrow, modules);
-    SetText(r, text, dataDigits + 1, static_cast<int16_t>(kUpcEanModules * narrow));
+    SetText(r, r.data, dataDigits, static_cast<int16_t>(kUpcEanModules * narrow));
+    AppendText(r, text + dataDigits, 1);
     PutUpcEanSymbol<kBars>(row, left, text + (kUpcA ? 6 : 7));
     row.Finish();
     return Refusal::kNone;
@@ -209,7 +203,8 @@ Refusal DrawEan8(BcdBarcode& r, int16_t length) {
 
     RowWriter::Modules modules;
     RowWriter row = StartRow(r, length, narrow, modules);
-    SetText(r, text, 8, static_cast<int16_t>(kEan8Modules * narrow));
+    SetText(r, r.data, 7, static_cast<int16_t>(kEan8Modules * narrow));
+    AppendText(r, text + 7, 1);
     row.Put(kNormalGuard);
     for (int k = 0; k < 4; ++k) row.Put(kCharacters.of[kWhole ? Code(text[k], kSetL) : kLightCode]);
     row.Put(kCentreGuard);
@@ -235,7 +230,9 @@ Refusal DrawUpcE(BcdBarcode& r, int16_t length) {
 
     RowWriter::Modules modules;
     RowWriter row = StartRow(r, length, narrow, modules);
-    SetText(r, text, 8, static_cast<int16_t>(kUpcEWidthModules * narrow));
+    SetText(r, text, 1, static_cast<int16_t>(kUpcEWidthModules * narrow));
+    AppendText(r, r.data, 6);
+    AppendText(r, text + 7, 1);
     row.Put(kNormalGuard);
     for (int k = 0; k < 6; ++k) row.Put(kCharacters.of[kWhole ? codes.of[k] : kLightCode]);
     row.Put(kUpcEGuard);

@@ -10,6 +10,7 @@
 
 #include "core/pattern.h"
 #include "core/row_writer.h"
+#include "core/render.h"
 #include "encoders/digits.h"
 
 namespace kivbcd::ean {
@@ -87,10 +88,29 @@ static_assert(kCharacters.of[kLightCode].dark == kLightCharacter.dark && '9' + 2
 // the address of the look-up.
 constexpr int Code(uint8_t c, DigitSet set) { return c + kSetStride * set; }
 
-// The set offsets of up to eight characters in memory order, a byte each.
-struct SetOffsets {
+// Eight bytes in memory order, one per character, for word operations on
+// eight characters at once that hold on either byte order.
+struct Bytes {
     uint8_t of[8];
 };
+
+KIVBCD_INLINE uint64_t WordAt(const uint8_t* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return word;
+}
+
+// The sum of the bytes of a word whose partial sums, from either end, stay
+// below 256: the top byte of a product.
+KIVBCD_INLINE unsigned ByteSum(uint64_t word) {
+    return static_cast<unsigned>((word * 0x0101010101010101) >> 56);
+}
+
+// The value of each digit byte of a word ('0' to '9': its low four bits).
+constexpr uint64_t kDigitValues = 0x0F0F0F0F0F0F0F0F;
+
+// Per character the offset of its set.
+using SetOffsets = Bytes;
 
 // The offsets of the sets of a parity row's `count` characters.
 constexpr SetOffsets OffsetsOf(uint8_t parityRow, int count) {
@@ -119,16 +139,10 @@ static_assert(kFirstDigitSets.of[1].of[2] == kSetStride && kFirstDigitSets.of[1]
 
 // The codes of the eight characters at `data` (digits where they are drawn)
 // in the sets of `sets`: one addition of words, as no byte carries.
-struct Codes {
-    uint8_t of[8];
-};
+using Codes = Bytes;
 
 KIVBCD_INLINE Codes CodesOf(const uint8_t* data, const SetOffsets& sets) {
-    uint64_t word;
-    uint64_t offsets;
-    std::memcpy(&word, data, 8);
-    std::memcpy(&offsets, sets.of, 8);
-    word += offsets;
+    const uint64_t word = WordAt(data) + WordAt(sets.of);
     Codes codes;
     std::memcpy(codes.of, &word, 8);
     return codes;
@@ -140,20 +154,60 @@ constexpr uint8_t CheckOfSum(unsigned sum) {
     return static_cast<uint8_t>('0' + (rest == 0 ? 0 : 10 - rest));
 }
 
-// The modulo-10 check character of `count` digits summed by CopyDigits:
-// weight 3 on the last and on every second one before it, weight 1 on the
-// others.
-constexpr uint8_t CheckCharacter(const DigitSums& sums, int count) {
-    return CheckOfSum(count % 2 == 0 ? 3 * sums.odd + sums.even : 3 * sums.even + sums.odd);
+// Per count of characters beyond the word's start (0 to 8), 0xFF in the
+// bytes of the characters, and the bytes weighing 3 in a modulo-10 check
+// character: every second one from the last back, whose index is odd where
+// the count is even (a word starts at an even index).
+struct CheckMasks {
+    Bytes counted[9];
+    Bytes tripled[2];  // by count % 2
+};
+
+constexpr CheckMasks MakeCheckMasks() {
+    CheckMasks masks{};
+    for (int n = 0; n <= 8; ++n)
+        for (int i = 0; i < n; ++i) masks.counted[n].of[i] = 0xFF;
+    for (int i = 0; i < 8; ++i) masks.tripled[i % 2 == 0 ? 1 : 0].of[i] = 0xFF;
+    return masks;
+}
+
+inline constexpr CheckMasks kCheckMasks = MakeCheckMasks();
+
+// The modulo-10 check character of the `count` digits at `digits` (checked;
+// readable to DigitRoom(count)): weight 3 on the last and on every second
+// one before it, weight 1 on the others. A word of eight at a time: their
+// values, those weighing 3 doubled once more (27 at most), summed as bytes.
+// From CopyDigits' even and odd sums instead, EAN-13 took 365 instructions
+// a call, this way 358 (EAN-8 305 and 291).
+KIVBCD_INLINE uint8_t CheckCharacter(const uint8_t* digits, int count) {
+    const uint64_t tripled = WordAt(kCheckMasks.tripled[count % 2].of);
+    unsigned sum = 0;
+    for (int i = 0; i < count; i += 8) {
+        const int n = count - i < 8 ? count - i : 8;
+        uint64_t values = WordAt(digits + i) & WordAt(kCheckMasks.counted[n].of) & kDigitValues;
+        values += (values & tripled) << 1;
+        sum += ByteSum(values);
+    }
+    return CheckOfSum(sum);
 }
 
 // Copies `count` data digits to `text` and appends their check character;
 // false when one of them is not a digit.
-inline bool CopyWithCheckCharacter(const uint8_t* data, int count, uint8_t* text) {
-    DigitSums sums;
+KIVBCD_INLINE bool CopyWithCheckCharacter(const uint8_t* data, int count, uint8_t* text) {
+    DigitSums sums;  // unused: CheckCharacter weighs the digits itself
     if (!CopyDigits(data, count, text, sums)) return false;
-    text[count] = CheckCharacter(sums, count);
+    text[count] = CheckCharacter(data, count);
     return true;
+}
+
+// Appends `count` characters to the text that SetText began. The digits of
+// a text are copied from the data, not from a copy of it just stored a word
+// at a time next to the check character: reading that back spans stores the
+// processor cannot forward and waits for them (EAN-13 18.4 -> 17.9 ns a
+// call at widthIndex 1, 17.4 -> 16.4 with the record elsewhere in memory).
+KIVBCD_INLINE void AppendText(BcdBarcode& r, const uint8_t* chars, int16_t count) {
+    std::memcpy(r.text + r.textLength, chars, static_cast<size_t>(count));
+    r.textLength = static_cast<int16_t>(r.textLength + count);
 }
 
 // Which bars a row of a UPC-A or EAN-13 symbol holds.

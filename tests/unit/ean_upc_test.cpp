@@ -347,7 +347,7 @@ TEST(EanTables, CheckCharacter) {
         uint8_t text[48];
         DigitSums sums;
         EXPECT_TRUE(CopyDigits(data, count, text, sums)) << s;
-        return ean::CheckCharacter(sums, count);
+        return ean::CheckCharacter(data, count);
     };
     EXPECT_EQ(check("03600029145"), '2');   // T = 58
     EXPECT_EQ(check("12345678901"), '2');   // T = 98
@@ -379,7 +379,7 @@ TEST(DigitCopy, WordAtATimeAgreesWithTheDigitTestAndTheRule) {
                 for (int i = 0; i < count; ++i) (i % 2 == 0 ? even : odd) += data[i] - '0';
                 ASSERT_EQ(sums.even, even) << "count " << count << " position " << position;
                 ASSERT_EQ(sums.odd, odd) << "count " << count << " position " << position;
-                ASSERT_EQ(ean::CheckCharacter(sums, count), CheckByTheRule(data, count))
+                ASSERT_EQ(ean::CheckCharacter(data, count), CheckByTheRule(data, count))
                     << "count " << count << " position " << position << " byte " << b;
             }
         }
