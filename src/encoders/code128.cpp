@@ -80,48 +80,44 @@ constexpr uint8_t kCodeC = 99, kCodeB = 100, kCodeA = 101;
 
 constexpr int kCheckModulus = 103;
 
-// What a byte asks of the encoder in code set A or B.
-enum class Kind : uint8_t {
-    kRefused,   // no symbol value
-    kValue,     // its value in the set
-    kDigit,     // its value, or half of a pair in code set C
-    kOtherSet,  // a value in the other set only: lower case in A, a control byte in B
-};
-
-struct ByteEntry {
-    Kind kind;
-    uint8_t value;  // in the set, or in the other set for kOtherSet
-};
+// A byte's value in code set A or B, with kMore set where it may take more
+// than that: a digit, since a run of them goes to code set C, and a byte that
+// only the other set has (lower case in A, a control byte in B). kRefused for
+// a byte without a value. One byte an entry, so that a byte that is just its
+// value costs one look-up and one test (16 -> 10 instructions).
+constexpr uint8_t kMore = 0x80;
+constexpr uint8_t kRefused = 0xFF;
+static_assert(kValueCount <= kMore);
 
 // The entry of `byte` in code set A (`inA`) or B.
-constexpr ByteEntry EntryOf(uint8_t byte, bool inA) {
+constexpr uint8_t EntryOf(uint8_t byte, bool inA) {
     const auto minus = [byte](int base) { return static_cast<uint8_t>(byte - base); };
     switch (ClassifyCode128Byte(byte)) {
-        case Code128Class::kNone: return {Kind::kRefused, 0};
-        case Code128Class::kDigit: return {Kind::kDigit, minus(32)};
-        case Code128Class::kCommon: return {Kind::kValue, minus(32)};
-        case Code128Class::kLowerCase: return {inA ? Kind::kOtherSet : Kind::kValue, minus(32)};
-        case Code128Class::kControl: return {inA ? Kind::kValue : Kind::kOtherSet, minus(0xB0 - 64)};
+        case Code128Class::kNone: return kRefused;
+        case Code128Class::kDigit: return minus(32) | kMore;
+        case Code128Class::kCommon: return minus(32);
+        case Code128Class::kLowerCase: return inA ? (minus(32) | kMore) : minus(32);
+        case Code128Class::kControl: return inA ? minus(0xB0 - 64) : (minus(0xB0 - 64) | kMore);
         case Code128Class::kFunction: break;
     }
     switch (byte) {
-        case kFnc1Byte: return {Kind::kValue, kFnc1};
-        case kFnc2Byte: return {Kind::kValue, kFnc2};
-        case kFnc3Byte: return {Kind::kValue, kFnc3};
-        default: return {Kind::kValue, inA ? kFnc4A : kFnc4B};
+        case kFnc1Byte: return kFnc1;
+        case kFnc2Byte: return kFnc2;
+        case kFnc3Byte: return kFnc3;
+        default: return inA ? kFnc4A : kFnc4B;
     }
 }
 
 // The entries of every byte in B (kEntries[kCodeB - kCodeB]) and A.
 static_assert(kCodeA == kCodeB + 1);
-constexpr ByteTable<ByteEntry> kEntries[2] = {
-    TabulateBytes<ByteEntry>([](uint8_t b) { return EntryOf(b, false); }),
-    TabulateBytes<ByteEntry>([](uint8_t b) { return EntryOf(b, true); }),
+constexpr ByteTable<uint8_t> kEntries[2] = {
+    TabulateBytes<uint8_t>([](uint8_t b) { return EntryOf(b, false); }),
+    TabulateBytes<uint8_t>([](uint8_t b) { return EntryOf(b, true); }),
 };
-static_assert(kEntries[1].of[' '].value == 0 && kEntries[0].of['0'].value == 16 &&
-              kEntries[0].of['\x7F'].value == 95 && kEntries[1].of[0xB0].value == 64 &&
-              kEntries[0].of[0xCF].value == 95 && kEntries[0].of[0xCF].kind == Kind::kOtherSet &&
-              kEntries[1].of['a'].kind == Kind::kOtherSet);
+static_assert(kEntries[1].of[' '] == 0 && kEntries[0].of['0'] == (16 | kMore) &&
+              kEntries[0].of['\x7F'] == 95 && kEntries[1].of[0xB0] == 64 &&
+              kEntries[0].of[0xCF] == (95 | kMore) && kEntries[1].of['a'] == (65 | kMore) &&
+              kEntries[0].of[kFnc4Byte] == kFnc4B && kEntries[1].of[0x80] == kRefused);
 
 // ClassifyCode128Byte for every byte.
 constexpr auto kByteClasses = TabulateBytes<Code128Class>(ClassifyCode128Byte);
@@ -163,14 +159,14 @@ int EncodeValues(const uint8_t* const data, const int length, const bool ean128,
                  uint8_t* const values) {
     const uint8_t* p = data;
     const uint8_t* const end = data + length;
-    uint8_t* out = values;
+    size_t count = 0;
     int32_t sum = 0;  // of each value times its position, the start's 0 (its weight is 1)
-    const auto put = [&out, &sum, values](int value) {
-        sum += value * static_cast<int32_t>(out - values);
-        *out++ = static_cast<uint8_t>(value);
+    const auto put = [&count, &sum, values](int value) {
+        sum += value * static_cast<int32_t>(count);
+        values[count++] = static_cast<uint8_t>(value);
     };
     uint8_t set = kCodeC;
-    const ByteTable<ByteEntry>* entries = nullptr;  // of `set` when it is A or B
+    const ByteTable<uint8_t>* entries = nullptr;  // of `set` when it is A or B
     const auto change = [&set, &entries, &put](uint8_t to) {
         set = to;
         entries = &kEntries[to - kCodeB];
@@ -200,26 +196,26 @@ int EncodeValues(const uint8_t* const data, const int length, const bool ean128,
     if (startC) pairs();
     // In A or B from here on, but for a run of pairs at the end of the data.
     while (p < end) {
-        const ByteEntry e = entries->of[*p];
-        if (e.kind == Kind::kValue) {
-            put(e.value);
+        const uint8_t e = entries->of[*p];
+        if (e < kMore) [[likely]] {
+            put(e);
             ++p;
             continue;
         }
-        if (e.kind == Kind::kRefused) return 0;
-        if (e.kind == Kind::kDigit) {
+        if (e == kRefused) return 0;
+        if (IsDigitByte(*p)) {
             if (runOfFour(p)) {
                 const uint8_t* q = p + 4;
                 while (q < end && IsDigitByte(*q)) ++q;
                 if ((q - p) % 2 != 0) {
-                    put(e.value);
+                    put(e & ~kMore);
                     ++p;
                 }
                 put(kCodeC);
                 pairs();
                 continue;
             }
-        } else {  // kOtherSet
+        } else {  // a byte of the other set
             const Code128Class own =
                 set == kCodeA ? Code128Class::kControl : Code128Class::kLowerCase;
             if (FirstAhead(p + 1, end) == own) {
@@ -228,12 +224,12 @@ int EncodeValues(const uint8_t* const data, const int length, const bool ean128,
                 change(set == kCodeA ? kCodeB : kCodeA);
             }
         }
-        put(e.value);
+        put(e & ~kMore);
         ++p;
     }
-    *out++ = static_cast<uint8_t>(sum % kCheckModulus);
-    *out++ = kStop;
-    return static_cast<int>(out - values);
+    values[count++] = static_cast<uint8_t>(sum % kCheckModulus);
+    values[count++] = kStop;
+    return static_cast<int>(count);
 }
 
 // The values from the start character to the stop, which is always last.
