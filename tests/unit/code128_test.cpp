@@ -66,6 +66,28 @@ std::vector<ValueCase> ValueCases() {
         {"0112345\xD1" "10X", BCD_EAN128,
          {105, 102, 1, 12, 34, 100, 21, 102, 17, 16, 56, 89, 106}, -1},
         {std::string(30, 'z'), BCD_CODE128, zs, 730},
+        // Code set choices by the selection rules of ISO/IEC 15417 Annex E,
+        // each case where the ones above leave a rule open:
+        // after a run, a control byte ahead of lower case means A (rule 6);
+        {"1234AB\xB0", BCD_CODE128, {105, 12, 34, 101, 33, 34, 64, 41, 106}, -1},
+        // a run of four in A goes to C and back to A for the control (3a, 6);
+        {"\xB0" "1234\xB0", BCD_CODE128, {103, 64, 99, 12, 34, 101, 64, 87, 106}, -1},
+        // three digits inside the data stay in B; four at its end go to C (3a);
+        {"AB123CD", BCD_CODE128, {104, 33, 34, 17, 18, 19, 35, 36, 61, 106}, -1},
+        {"AB1234", BCD_CODE128, {104, 33, 34, 99, 12, 34, 102, 106}, -1},
+        // lower case in A with more lower case ahead changes to B, and a
+        // control byte in B with none ahead changes back (5b, 4b);
+        {"\xB0" "ab\xB1", BCD_CODE128, {103, 64, 100, 65, 66, 101, 65, 73, 106}, -1},
+        // the bytes ahead are looked at past plain bytes and short runs of
+        // digits, for a change (4b, 5b) as for a shift (5a);
+        {"a\xB1" "12\xB2" "b", BCD_CODE128, {104, 65, 101, 65, 17, 18, 66, 100, 66, 82, 106}, -1},
+        {"\xB0" "a12\xB1", BCD_CODE128, {103, 64, 98, 65, 17, 18, 65, 76, 106}, -1},
+        // FNC4 takes the value of the set it is in after a change (101 in A,
+        // 100 in B);
+        {"\xB0" "a\xD4", BCD_CODE128, {103, 64, 100, 65, 100, 35, 106}, -1},
+        {"a\xB0\xD4", BCD_CODE128, {104, 65, 101, 64, 101, 40, 106}, -1},
+        // an odd digit after FNC1 and the pairs goes to B (rule 2).
+        {"1234567", BCD_EAN128, {105, 102, 12, 34, 56, 100, 23, 62, 106}, -1},
     };
 }
 
