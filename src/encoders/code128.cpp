@@ -84,7 +84,8 @@ constexpr int kCheckModulus = 103;
 // than that: a digit, since a run of them goes to code set C, and a byte that
 // only the other set has (lower case in A, a control byte in B). kRefused for
 // a byte without a value. One byte an entry, so that a byte that is just its
-// value costs one look-up and one test (16 -> 10 instructions).
+// value costs one look-up and one test: 13 instructions, where a kind and a
+// value in two bytes took 16.
 constexpr uint8_t kMore = 0x80;
 constexpr uint8_t kRefused = 0xFF;
 static_assert(kValueCount <= kMore);
@@ -153,8 +154,9 @@ uint8_t SetAhead(const uint8_t* p, const uint8_t* end) {
 // Written over locals: as members of an encoder object, every value stored
 // (a byte, which may alias anything) sent the position, the count and the set
 // back to memory, and the encoder took 1 057 instructions of the 2 023 of a
-// call on the 20-byte "AB-1234-cdEF-5678-gh" (now 554). The table of the
-// current set is held, not worked out from it at every byte (71 a call).
+// call on the 20-byte "AB-1234-cdEF-5678-gh" (now 498). The table of the
+// current set is held, not worked out from it at every byte (71 a call), and
+// the plain byte laid out first (12).
 int EncodeValues(const uint8_t* const data, const int length, const bool ean128,
                  uint8_t* const values) {
     const uint8_t* p = data;
