@@ -115,9 +115,11 @@ constexpr ByteTable<uint8_t> kEntries[2] = {
     TabulateBytes<uint8_t>([](uint8_t b) { return EntryOf(b, false); }),
     TabulateBytes<uint8_t>([](uint8_t b) { return EntryOf(b, true); }),
 };
-static_assert(kEntries[1].of[' '] == 0 && kEntries[0].of['0'] == (16 | kMore) &&
-              kEntries[0].of['\x7F'] == 95 && kEntries[1].of[0xB0] == 64 &&
-              kEntries[0].of[0xCF] == (95 | kMore) && kEntries[1].of['a'] == (65 | kMore) &&
+// Bytes as numbers (' ' 0x20, '0' 0x30, 'a' 0x61): a char subscript is a
+// warning, and an error in the builds that treat warnings so, under clang.
+static_assert(kEntries[1].of[0x20] == 0 && kEntries[0].of[0x30] == (16 | kMore) &&
+              kEntries[0].of[0x7F] == 95 && kEntries[1].of[0xB0] == 64 &&
+              kEntries[0].of[0xCF] == (95 | kMore) && kEntries[1].of[0x61] == (65 | kMore) &&
               kEntries[0].of[kFnc4Byte] == kFnc4B && kEntries[1].of[0x80] == kRefused);
 
 // ClassifyCode128Byte for every byte.
