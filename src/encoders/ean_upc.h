@@ -148,11 +148,29 @@ KIVBCD_INLINE Codes CodesOf(const uint8_t* data, const SetOffsets& sets) {
     return codes;
 }
 
-// The modulo-10 check character of digits whose weighted sum is `sum`.
-constexpr uint8_t CheckOfSum(unsigned sum) {
-    const unsigned rest = sum % 10;
-    return static_cast<uint8_t>('0' + (rest == 0 ? 0 : 10 - rest));
+// The largest weighted sum of a modulo-10 check character worked out here:
+// 48 digits (the most CheckCharacter takes) of 9, half of them weighing 3.
+constexpr unsigned kMostWeightedSum = 24 * 27 + 24 * 9;
+
+// The modulo-10 check character of every weighted sum, by the sum: a look-up
+// where the remainder took a multiplication and six more instructions on the
+// way to the check character's pattern (EAN-13 330 -> 319 instructions a
+// call, 12.7 -> 11.7 ns at widthIndex 1; UPC-E 10.9 -> 10.0).
+struct CheckCharacterTable {
+    uint8_t of[kMostWeightedSum + 1];
+};
+
+constexpr CheckCharacterTable MakeCheckCharacters() {
+    CheckCharacterTable table{};
+    for (unsigned sum = 0; sum <= kMostWeightedSum; ++sum)
+        table.of[sum] = static_cast<uint8_t>('0' + (10 - sum % 10) % 10);
+    return table;
 }
+
+inline constexpr CheckCharacterTable kCheckCharacters = MakeCheckCharacters();
+
+// The modulo-10 check character of digits whose weighted sum is `sum`.
+KIVBCD_INLINE uint8_t CheckOfSum(unsigned sum) { return kCheckCharacters.of[sum]; }
 
 // Per count of characters beyond the word's start (0 to 8), 0xFF in the
 // bytes of the characters, and the bytes weighing 3 in a modulo-10 check
@@ -173,8 +191,8 @@ constexpr CheckMasks MakeCheckMasks() {
 
 inline constexpr CheckMasks kCheckMasks = MakeCheckMasks();
 
-// The modulo-10 check character of the `count` digits at `digits` (checked;
-// readable to DigitRoom(count)): weight 3 on the last and on every second
+// The modulo-10 check character of the `count` digits at `digits` (1 to 48,
+// checked; readable to DigitRoom(count)): weight 3 on the last and on every second
 // one before it, weight 1 on the others. A word of eight at a time: their
 // values, those weighing 3 doubled once more (27 at most), summed as bytes.
 // From CopyDigits' even and odd sums instead, EAN-13 took 365 instructions
