@@ -122,18 +122,21 @@ static_assert(kEntries[1].of[0x20] == 0 && kEntries[0].of[0x30] == (16 | kMore) 
               kEntries[0].of[0xCF] == (95 | kMore) && kEntries[1].of[0x61] == (65 | kMore) &&
               kEntries[0].of[kFnc4Byte] == kFnc4B && kEntries[1].of[0x80] == kRefused);
 
-// ClassifyCode128Byte for every byte.
-constexpr auto kByteClasses = TabulateBytes<Code128Class>(ClassifyCode128Byte);
+// Control bytes and lower-case bytes by their class, every other byte as
+// kNone: one test a byte in the look-ahead (15 instructions a call fewer on
+// the benchmark's data than two against the classes of all bytes).
+constexpr auto kOneSetClasses = TabulateBytes<Code128Class>([](uint8_t byte) {
+    const Code128Class k = ClassifyCode128Byte(byte);
+    return k == Code128Class::kControl || k == Code128Class::kLowerCase ? k : Code128Class::kNone;
+});
 
 constexpr bool IsDigitByte(uint8_t byte) { return static_cast<uint8_t>(byte - '0') < 10; }
 
 // Which of a control byte (kControl) and a lower-case byte (kLowerCase) comes
 // first from `p` on; kNone when neither comes.
 Code128Class FirstAhead(const uint8_t* p, const uint8_t* end) {
-    for (; p < end; ++p) {
-        const Code128Class k = kByteClasses.of[*p];
-        if (k == Code128Class::kControl || k == Code128Class::kLowerCase) return k;
-    }
+    for (; p < end; ++p)
+        if (kOneSetClasses.of[*p] != Code128Class::kNone) return kOneSetClasses.of[*p];
     return Code128Class::kNone;
 }
 
