@@ -191,22 +191,28 @@ constexpr CheckMasks MakeCheckMasks() {
 
 inline constexpr CheckMasks kCheckMasks = MakeCheckMasks();
 
-// The modulo-10 check character of the `count` digits at `digits` (1 to 48,
-// checked; readable to DigitRoom(count)): weight 3 on the last and on every second
-// one before it, weight 1 on the others. A word of eight at a time: their
-// values, those weighing 3 doubled once more (27 at most), summed as bytes.
-// From CopyDigits' even and odd sums instead, EAN-13 took 365 instructions
-// a call, this way 358 (EAN-8 305 and 291).
-KIVBCD_INLINE uint8_t CheckCharacter(const uint8_t* digits, int count) {
-    const uint64_t tripled = WordAt(kCheckMasks.tripled[count % 2].of);
+// The sum of the `count` digits at `digits` (1 to 48, checked; readable to
+// DigitRoom(count)), those in the bytes of `tripled` weighing 3, the others
+// 1. A word of eight at a time: their values, those weighing 3 doubled once
+// more (27 at most), summed as bytes.
+KIVBCD_INLINE unsigned WeightedSum(const uint8_t* digits, int count, const Bytes& tripled) {
+    const uint64_t triples = WordAt(tripled.of);
     unsigned sum = 0;
     for (int i = 0; i < count; i += 8) {
         const int n = count - i < 8 ? count - i : 8;
         uint64_t values = WordAt(digits + i) & WordAt(kCheckMasks.counted[n].of) & kDigitValues;
-        values += (values & tripled) << 1;
+        values += (values & triples) << 1;
         sum += ByteSum(values);
     }
-    return CheckOfSum(sum);
+    return sum;
+}
+
+// The modulo-10 check character of the `count` digits at `digits`: weight 3
+// on the last and on every second one before it, weight 1 on the others.
+// From CopyDigits' even and odd sums instead, EAN-13 took 365 instructions
+// a call, this way 358 (EAN-8 305 and 291).
+KIVBCD_INLINE uint8_t CheckCharacter(const uint8_t* digits, int count) {
+    return CheckOfSum(WeightedSum(digits, count, kCheckMasks.tripled[count % 2]));
 }
 
 // Copies `count` data digits to `text` and appends their check character;
