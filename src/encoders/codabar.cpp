@@ -3,6 +3,8 @@
 // data carries its own start and stop characters.
 #include "encoders/codabar.h"
 
+#include <cstring>
+
 #include "core/render.h"
 #include "encoders/byte_table.h"
 #include "encoders/encoders.h"
@@ -12,7 +14,7 @@ namespace kivbcd {
 namespace {
 
 constexpr int kMostWide = 3;
-constexpr int16_t kCheckModulus = 16;
+constexpr unsigned kCheckModulus = 16;
 
 using Character = ElementPattern<7, kMostWide>;
 
@@ -42,36 +44,38 @@ constexpr bool TwoOrThreeWideEach() {
 }
 static_assert(TwoOrThreeWideEach());
 
-// The values of the characters with three wide elements, one bit each,
-// worked out from the table.
-constexpr uint32_t ThreeWideValues() {
-    uint32_t values = 0;
-    for (uint32_t v = 0; v < 20; ++v)
-        if (CountOnes(kPatterns[v].wide) == 3) values |= 1u << v;
-    return values;
-}
-constexpr uint32_t kThreeWideValues = ThreeWideValues();
-
-int IsThreeWide(uint8_t value) { return static_cast<int>((kThreeWideValues >> value) & 1); }
-
 // The modulo-16 check value over the values of every data character.
-uint8_t CheckValue(int16_t sum) {
-    const auto rest = static_cast<int16_t>(sum % kCheckModulus);
+uint8_t CheckValue(unsigned sum) {
+    const unsigned rest = sum % kCheckModulus;
     return static_cast<uint8_t>(rest == 0 ? 0 : kCheckModulus - rest);
 }
 
-constexpr uint8_t ValueOf(uint8_t c) {
-    for (uint8_t v = 0; kCharacters[v] != '\0'; ++v)
-        if (static_cast<uint8_t>(kCharacters[v]) == c) return v;
-    return 0;
+// What the encoder takes of a byte: its value, plus kThreeWideUnit when its
+// character has three wide elements, so that one sum over the data counts
+// both the check sum and the characters with three wide elements (the sum
+// of at most 48 values of 19 stays below the unit, their count below 64).
+constexpr unsigned kValueBits = 5;
+constexpr unsigned kThreeWideUnit = 1u << 10;
+static_assert(19 * BCD_TEXT_SIZE < kThreeWideUnit && BCD_TEXT_SIZE < 0x10000 / kThreeWideUnit);
+
+constexpr uint16_t ThreeWide(uint8_t value) {
+    return static_cast<uint16_t>(CountOnes(kPatterns[value].wide) == 3 ? kThreeWideUnit : 0);
 }
 
-// The value of every byte.
-constexpr auto kByteValues = TabulateBytes<uint8_t>(ValueOf);
+constexpr uint16_t EntryOf(uint8_t c) {
+    for (uint8_t v = 0; kCharacters[v] != '\0'; ++v)
+        if (static_cast<uint8_t>(kCharacters[v]) == c) return static_cast<uint16_t>(v | ThreeWide(v));
+    return ThreeWide(0);
+}
+
+// The entry of every byte.
+constexpr auto kByteEntries = TabulateBytes<uint16_t>(EntryOf);
 
 }  // namespace
 
-uint8_t CodabarValue(uint8_t c) { return kByteValues.of[c]; }
+uint8_t CodabarValue(uint8_t c) {
+    return static_cast<uint8_t>(kByteEntries.of[c] & ((1u << kValueBits) - 1));
+}
 
 uint8_t CodabarChar(uint8_t value) {
     return value < sizeof kCharacters - 1 ? static_cast<uint8_t>(kCharacters[value]) : uint8_t{0};
@@ -82,27 +86,28 @@ Refusal EncodeCodabar(BcdBarcode& r, int16_t length) {
     const int textLength = length + (withCheck ? 1 : 0);
     if (!FitsText(textLength)) return Refusal::kText;
 
-    // One pass: the text, the check sum and the characters with three wide
-    // elements.
+    // The text is the data, copied whole (a copy of known size, no call; the
+    // bytes past its length are left out by textLength). The values, their
+    // sum and the characters with three wide elements in one pass.
     uint8_t text[BCD_TEXT_SIZE];
+    static_assert(BCD_TEXT_SIZE <= BCD_DATA_SIZE);
+    std::memcpy(text, r.data, BCD_TEXT_SIZE);
     uint8_t values[BCD_TEXT_SIZE];
-    int16_t sum = 0;
-    int32_t threeWide = 0;
+    unsigned sums = 0;
     for (int i = 0; i < length; ++i) {
-        const uint8_t value = CodabarValue(r.data[i]);
-        text[i] = r.data[i];
-        values[i] = value;
-        sum = static_cast<int16_t>(sum + value);
-        threeWide += IsThreeWide(value);
+        const uint16_t entry = kByteEntries.of[r.data[i]];
+        values[i] = static_cast<uint8_t>(entry);
+        sums += entry;
     }
+    int32_t threeWide = static_cast<int32_t>(sums / kThreeWideUnit);
     if (withCheck) {
         // The check character goes just before the last (stop) character.
-        const uint8_t check = CheckValue(sum);
+        const uint8_t check = CheckValue(sums % kThreeWideUnit);
         text[length] = text[length - 1];
         values[length] = values[length - 1];
-        text[length - 1] = CodabarChar(check);
+        text[length - 1] = static_cast<uint8_t>(kCharacters[check]);
         values[length - 1] = check;
-        threeWide += IsThreeWide(check);
+        threeWide += static_cast<int32_t>(ThreeWide(check) / kThreeWideUnit);
     }
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
     const int16_t wide = ElementWidth(1, r.widthIndex, r.ratio);

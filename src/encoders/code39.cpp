@@ -2,6 +2,8 @@
 // spaces, three of them wide; a narrow light gap after every character.
 #include "encoders/code39.h"
 
+#include <cstring>
+
 #include "core/render.h"
 #include "encoders/byte_table.h"
 #include "encoders/encoders.h"
@@ -50,13 +52,13 @@ static_assert(ThreeWideEach());
 // Each character with its gap, one more element, narrow and light.
 constexpr ElementTable<10, kWideElements, 44> kCharacters(WithGaps(kPatterns).of);
 
-constexpr char kSpecials[] = "-. $/+%*";  // values 36 to 43
+// The characters by value, the start/stop character last.
+constexpr char kSymbols[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%*";
+static_assert(sizeof kSymbols - 1 == 44 && kSymbols[kStartStopValue] == kStartStop);
 
 constexpr uint8_t ValueOf(uint8_t c) {
-    if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
-    if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c - 'A' + 10);
-    for (uint8_t i = 0; kSpecials[i] != '\0'; ++i)
-        if (static_cast<uint8_t>(kSpecials[i]) == c) return static_cast<uint8_t>(36 + i);
+    for (uint8_t v = 0; v < kStartStopValue + 1; ++v)
+        if (static_cast<uint8_t>(kSymbols[v]) == c) return v;
     return 0;
 }
 
@@ -69,10 +71,7 @@ static_assert(kByteValues.of[kStartStop] == kStartStopValue);
 uint8_t Code39Value(uint8_t c) { return kByteValues.of[c]; }
 
 uint8_t Code39Char(uint8_t value) {
-    if (value < 10) return static_cast<uint8_t>('0' + value);
-    if (value < 36) return static_cast<uint8_t>('A' + value - 10);
-    if (value < 43) return static_cast<uint8_t>(kSpecials[value - 36]);
-    return 0;
+    return value < kStartStopValue ? static_cast<uint8_t>(kSymbols[value]) : uint8_t{0};
 }
 
 Refusal EncodeCode39(BcdBarcode& r, int16_t length) {
@@ -84,21 +83,25 @@ Refusal EncodeCode39(BcdBarcode& r, int16_t length) {
     const int32_t perCharacter = 7 * narrow + 3 * wide;  // with its gap
     if (!FitsWideNarrowRow(narrow, wide, textLength * perCharacter)) return Refusal::kRow;
 
-    // One pass: the text, the values of its characters and their sum.
+    // The text is the data between start and stop characters: the data is
+    // copied whole (a copy of known size, no call), the bytes past its length
+    // overwritten or left out by textLength. The values and their sum in one
+    // pass over the data.
     uint8_t text[BCD_TEXT_SIZE];
-    uint8_t values[BCD_TEXT_SIZE];
+    static_assert(BCD_TEXT_SIZE - 1 <= BCD_DATA_SIZE);
     text[0] = kStartStop;
+    std::memcpy(text + 1, r.data, BCD_TEXT_SIZE - 1);
+    uint8_t values[BCD_TEXT_SIZE];
     values[0] = kStartStopValue;
-    int16_t sum = 0;
+    unsigned sum = 0;
     for (int i = 0; i < length; ++i) {
-        const uint8_t value = Code39Value(r.data[i]);
-        text[i + 1] = r.data[i];
+        const uint8_t value = kByteValues.of[r.data[i]];
         values[i + 1] = value;
-        sum = static_cast<int16_t>(sum + value);
+        sum += value;
     }
     if (withCheck) {
         values[length + 1] = static_cast<uint8_t>(sum % 43);
-        text[length + 1] = Code39Char(values[length + 1]);
+        text[length + 1] = static_cast<uint8_t>(kSymbols[values[length + 1]]);
     }
     text[textLength - 1] = kStartStop;
     values[textLength - 1] = kStartStopValue;

@@ -2,6 +2,9 @@
 // the five bars and the second in the five spaces between them, two of each
 // five wide. BCD_ITF adds the weight-3 modulo-10 check digit on request;
 // BCD_ITF_SUM always adds the plain digit sum modulo 10 and is always 3:1.
+#include <bit>
+#include <cstring>
+
 #include "core/render.h"
 #include "encoders/digits.h"
 #include "encoders/encoders.h"
@@ -42,15 +45,14 @@ constexpr ElementPattern<3, 1> kStop = Elements<1>("100");
 constexpr ElementTable<4, 0, 1> kDrawnStart(&kStart);
 constexpr ElementTable<3, 1, 1> kDrawnStop(&kStop);
 
-int16_t DigitValue(uint8_t c) { return static_cast<int16_t>(c - '0'); }
-
 uint8_t DigitChar(unsigned value) { return static_cast<uint8_t>('0' + value); }
 
 // Modulo 10 with weight 3 on the even positions of the text (counted from
 // the leading zero), 1 on the odd ones; the complement is the check digit.
 uint8_t WeightedCheck(const DigitSums& sums, bool leadingZero) {
     const unsigned sum = leadingZero ? 3 * sums.odd + sums.even : 3 * sums.even + sums.odd;
-    return DigitChar((10 - sum % 10) % 10);
+    const unsigned rest = sum % 10;
+    return DigitChar(rest == 0 ? 0 : 10 - rest);
 }
 
 // The plain sum of the digits modulo 10, not complemented.
@@ -88,16 +90,51 @@ static_assert(kPairs.of[12].wide == 0b1100001001);
 
 constexpr ElementTable<10, 2 * kWideElements, 100> kDrawnPairs(kPairs.of);
 
+// The 8 bytes from `from` as a word, the first in its low byte.
+uint64_t LoadWord(const uint8_t* from) {
+    uint64_t word;
+    std::memcpy(&word, from, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+// The values of the pairs of a text of `textLength` digits (even): the
+// leading zero when there is one, the `data`, then any check digit, which
+// the caller puts in the last pair. Each value is ten times its first digit
+// plus its second, worked out eight digits at a time as the bytes of a word:
+// the digits in the low byte of each 16-bit lane times ten plus those in its
+// high byte, the four lane values then gathered into the word's first four
+// bytes. The words are read from the data rather than from the text just
+// written, whose bytes (from stores of other sizes) would stall the loads.
+// Reads up to textLength rounded up to a multiple of 8 bytes of data; writes
+// as many pairs plus 4. Pair by pair from the text, the values took 103
+// instructions of a call on the benchmark's 14 digits, 36 so; read from the
+// text, the call took 1.5 ns more.
+void PairValues(const uint8_t* data, int leadingZero, int textLength, uint8_t* pairs) {
+    uint64_t word = LoadWord(data) << (8 * leadingZero) | (leadingZero != 0 ? '0' : 0);
+    for (int i = 8;; i += 8, pairs += 4) {
+        constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FF;
+        // '0' to '9' have 0 to 9 in their low four bits; any other byte
+        // (past the data) gives a value below 256 all the same.
+        const uint64_t digits = word & 0x0F0F0F0F0F0F0F0F;
+        uint64_t lanes = 10 * (digits & kLowBytes) + ((digits >> 8) & kLowBytes);
+        lanes = (lanes | lanes >> 8) & 0x0000FFFF0000FFFF;
+        detail::StoreLittleEndian(pairs, lanes | lanes >> 16);
+        if (i >= textLength) return;
+        word = LoadWord(data + i - leadingZero);
+    }
+}
+
 }  // namespace
 
 Refusal EncodeItf(BcdBarcode& r, int16_t length, int16_t protocol) {
     const bool digitSum = protocol == BCD_ITF_SUM;
     const bool withCheck = digitSum || r.checkDigit != 0;
     const int checkCount = withCheck ? 1 : 0;
-    const int leadingZero = (length + checkCount) % 2;
+    const int leadingZero = (length + checkCount) & 1;  // length is at least 1
     const int textLength = leadingZero + length + checkCount;
     if (!FitsText(textLength)) return Refusal::kText;
-    uint8_t text[1 + DigitRoom(BCD_TEXT_SIZE)];
+    uint8_t text[1 + DigitRoom(BCD_TEXT_SIZE)];  // the leading zero, the words of CopyDigits
     text[0] = '0';  // the leading zero, or the first digit
     DigitSums sums;
     if (!CopyDigits(r.data, length, text + leadingZero, sums)) return Refusal::kCharacter;
@@ -107,12 +144,13 @@ Refusal EncodeItf(BcdBarcode& r, int16_t length, int16_t protocol) {
     const int16_t wide = ElementWidth(1, r.widthIndex, ratio);
     const int32_t dots = 6 * narrow + wide + textLength * (3 * narrow + 2 * wide);
     if (!FitsWideNarrowRow(narrow, wide, dots)) return Refusal::kRow;
-    if (withCheck)
-        text[textLength - 1] = digitSum ? SumCheck(sums) : WeightedCheck(sums, leadingZero != 0);
-
-    uint8_t pairs[BCD_TEXT_SIZE / 2];
-    for (int pair = 0; pair < textLength / 2; ++pair)
-        pairs[pair] = static_cast<uint8_t>(10 * DigitValue(text[2 * pair]) + DigitValue(text[2 * pair + 1]));
+    uint8_t pairs[BCD_TEXT_SIZE / 2 + 4];
+    PairValues(r.data, leadingZero, textLength, pairs);
+    if (withCheck) {
+        const uint8_t check = digitSum ? SumCheck(sums) : WeightedCheck(sums, leadingZero != 0);
+        text[textLength - 1] = check;
+        pairs[textLength / 2 - 1] = static_cast<uint8_t>(10 * (r.data[length - 1] - '0') + (check - '0'));
+    }
 
     const ElementModules elements(narrow, wide);
     RowWriter::Modules modules;
