@@ -105,9 +105,10 @@ Refusal EncodeCodabar(BcdBarcode& r, int16_t length) {
         const uint8_t check = CheckValue(sums % kThreeWideUnit);
         text[length] = text[length - 1];
         values[length] = values[length - 1];
-        text[length - 1] = static_cast<uint8_t>(kCharacters[check]);
+        const auto checkCharacter = static_cast<uint8_t>(kCharacters[check]);
+        text[length - 1] = checkCharacter;
         values[length - 1] = check;
-        threeWide += static_cast<int32_t>(ThreeWide(check) / kThreeWideUnit);
+        threeWide += static_cast<int32_t>(kByteEntries.of[checkCharacter] / kThreeWideUnit);
     }
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
     const int16_t wide = ElementWidth(1, r.widthIndex, r.ratio);

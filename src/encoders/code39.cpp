@@ -109,10 +109,13 @@ Refusal EncodeCode39(BcdBarcode& r, int16_t length) {
     const ElementModules elements(narrow, wide);
     RowWriter::Modules modules;
     RowWriter row = StartRow(r, length, elements.moduleDots, modules);
-    SetText(r, text, static_cast<int16_t>(textLength),
-            static_cast<int16_t>(textLength * perCharacter));
     row.Put(kCharacters, elements, values, textLength);
     row.Finish();
+    // The text last: its copy reads bytes of the text stored by stores of
+    // several sizes, which it waits for when they are recent (SetText before
+    // the drawing: 24.7 ns a call at widthIndex 1, 23.7 here).
+    SetText(r, text, static_cast<int16_t>(textLength),
+            static_cast<int16_t>(textLength * perCharacter));
     return Refusal::kNone;
 }
 
