@@ -94,6 +94,9 @@ Refusal EncodeCode39(BcdBarcode& r, int16_t length) {
     uint8_t values[BCD_TEXT_SIZE];
     values[0] = kStartStopValue;
     unsigned sum = 0;
+    // Unrolled: 24.2 -> 23.4 ns a call at widthIndex 1 (not so for the
+    // shorter data of Codabar).
+#pragma GCC unroll 4
     for (int i = 0; i < length; ++i) {
         const uint8_t value = kByteValues.of[r.data[i]];
         values[i + 1] = value;
