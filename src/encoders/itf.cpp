@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/render.h"
+#include "encoders/byte_table.h"
 #include "encoders/digits.h"
 #include "encoders/encoders.h"
 
@@ -72,19 +73,7 @@ constexpr Pair InterleavePair(int barDigit, int spaceDigit) {
 
 // Every pair interleaved ahead of time, indexed by ten times the bar digit
 // plus the space digit.
-struct Pairs {
-    Pair of[100];
-};
-
-constexpr Pairs InterleaveAllPairs() {
-    Pairs pairs{};
-    for (int bar = 0; bar < 10; ++bar)
-        for (int space = 0; space < 10; ++space)
-            pairs.of[10 * bar + space] = InterleavePair(bar, space);
-    return pairs;
-}
-
-constexpr Pairs kPairs = InterleaveAllPairs();
+constexpr auto kPairs = TabulateDigitPairs<Pair>(InterleavePair);
 // 1 (10001) in the bars and 2 (01001) in the spaces, first element in bit 0.
 static_assert(kPairs.of[12].wide == 0b1100001001);
 

@@ -4,6 +4,7 @@
 // and every bar (137); a bar dark only in the second row is a half bar.
 // Bars and spaces are 4 dots each whatever the width setting.
 #include "core/render.h"
+#include "encoders/byte_table.h"
 #include "encoders/digits.h"
 #include "encoders/encoders.h"
 
@@ -56,19 +57,8 @@ constexpr DigitPair Pair(Digit first, Digit second) {
 // Every pair of digits by its value, 10 x first + second: the digits are put
 // two at a time. Put one at a time, POSTNET took 550 instructions and 20.2 ns
 // a call, two at a time 481 and 18.4 ns.
-struct DigitPairs {
-    DigitPair of[100];
-};
-
-constexpr DigitPairs MakeDigitPairs() {
-    DigitPairs pairs{};
-    for (int first = 0; first < 10; ++first)
-        for (int second = 0; second < 10; ++second)
-            pairs.of[10 * first + second] = Pair(kDigits[first], kDigits[second]);
-    return pairs;
-}
-
-constexpr DigitPairs kDigitPairs = MakeDigitPairs();
+constexpr auto kDigitPairs = TabulateDigitPairs<DigitPair>(
+    [](int first, int second) { return Pair(kDigits[first], kDigits[second]); });
 static_assert(kDigitPairs.of[10].dark == 0b00000001010101000000);  // 1 then 0, last bar leftmost
 
 // A frame bar and its space (the space after the last frame bar lies beyond
