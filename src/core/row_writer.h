@@ -8,8 +8,8 @@
 // modules at a time. Eight modules of w dots fill exactly w bytes of the row,
 // and the symbol starts at dot 0, so every group of eight lands on a byte
 // boundary and its w bytes come whole from a table worked out at compile
-// time, for every module width up to 16 dots: one look-up and two word stores
-// a group, the same work at every width. One-dot modules are the dots
+// time, for every module width up to 16 dots: one look-up and one store a
+// group (two past 8 dots), the same work at every width. One-dot modules are the dots
 // themselves and are copied. Drawn module by module into 64-bit words of dots
 // instead, EAN-13 took 659 instructions a call at widthIndex 1 and 997 at 8;
 // a wide/narrow symbol drawn from tables of ready dots took 772 (Code 39) at
@@ -260,15 +260,36 @@ private:
     }
 
     // Modules wider than the table, which only a short symbol fits in the
-    // row: each dark one set as its run of dots in a cleared row.
+    // row: each run of dark modules set as its run of dots in a cleared row.
     void FinishWide(int count) {
         std::memset(row_, 0, BCD_IMAGE_SIZE);
-        for (int m = 0; m < count; ++m) {
-            if (((modules_[m / 8] >> (m % 8)) & 1) == 0) continue;
-            const int end = std::min((m + 1) * module_, kRowDots);
-            for (int dot = m * module_; dot < end; ++dot)
-                row_[dot / 8] = static_cast<uint8_t>(row_[dot / 8] | 1u << (dot % 8));
+        const auto dark = [this](int m) { return ((modules_[m / 8] >> (m % 8)) & 1) != 0; };
+        for (int m = 0; m < count;) {
+            if (!dark(m)) {
+                ++m;
+                continue;
+            }
+            const int first = m;
+            while (m < count && dark(m)) ++m;
+            SetDots(first * module_, std::min(m * module_, kRowDots));
         }
+    }
+
+    // Dark dots [from, to) of the cleared row: the bytes between whole, the
+    // two ends by mask.
+    void SetDots(int from, int to) {
+        if (from >= to) return;
+        const int firstByte = from / 8;
+        const int lastByte = (to - 1) / 8;
+        const auto head = static_cast<uint8_t>(0xFF << (from % 8));
+        const auto tail = static_cast<uint8_t>(0xFF >> (7 - (to - 1) % 8));
+        if (firstByte == lastByte) {
+            row_[firstByte] = static_cast<uint8_t>(row_[firstByte] | (head & tail));
+            return;
+        }
+        row_[firstByte] = static_cast<uint8_t>(row_[firstByte] | head);
+        std::memset(row_ + firstByte + 1, 0xFF, static_cast<size_t>(lastByte - firstByte - 1));
+        row_[lastByte] = static_cast<uint8_t>(row_[lastByte] | tail);
     }
 
     uint8_t* row_;
