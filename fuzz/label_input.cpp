@@ -20,8 +20,8 @@
 #include <string_view>
 
 #include "fuzz_util.h"
-#include "gs1/element_strings.h"
-#include "input.h"
+#include "input/gs1/element_strings.h"
+#include "input/input.h"
 #include "kivbcd.h"
 
 namespace {

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "bitmap.h"
-#include "input.h"
+#include "layout/bitmap.h"
+#include "input/input.h"
 #include "kivbcd.h"
 #include "kivbcd/refusal.h"
 #include "kivbcd/label.h"
-#include "layout.h"
-#include "options.h"
-#include "print/print_options.h"
-#include "refused.h"
-#include "text.h"
+#include "layout/layout.h"
+#include "input/options.h"
+#include "write/print/print_options.h"
+#include "input/refused.h"
+#include "layout/text.h"
 
 namespace kivbcd::label {
 

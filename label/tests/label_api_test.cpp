@@ -13,7 +13,7 @@
 #include "kivbcd.h"
 #include "kivbcd/label.h"
 #include "made.h"
-#include "refused.h"
+#include "input/refused.h"
 
 namespace kivbcd::label {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "print/print.h"
+#include "write/print/print.h"
 #include "print_test_util.h"
 
 namespace kivbcd::label::print {

@@ -3,7 +3,7 @@
 // pp. 372-373, ESC d. A 1 bit prints a dot; counts go low byte first.
 #include <gtest/gtest.h>
 
-#include "print/print.h"
+#include "write/print/print.h"
 #include "print_test_util.h"
 
 namespace kivbcd::label::print {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "print/print.h"
+#include "write/print/print.h"
 #include "print_test_util.h"
 
 namespace kivbcd::label::print {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "kivbcd/label.h"
-#include "print/print.h"
+#include "write/print/print.h"
 #include "support/decode.h"
 
 namespace kivbcd::label {

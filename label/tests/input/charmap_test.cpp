@@ -3,9 +3,9 @@
 
 #include <set>
 
-#include "charmap.h"
+#include "input/charmap.h"
 #include "kivbcd.h"
-#include "utf8.h"
+#include "input/utf8.h"
 
 namespace kivbcd::label {
 namespace {

@@ -1,7 +1,7 @@
 // EAN/UPC numbers as people type them.
 #include <gtest/gtest.h>
 
-#include "forms.h"
+#include "input/forms.h"
 #include "kivbcd.h"
 
 namespace kivbcd::label {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "gs1/ai_table.h"
-#include "gs1/element_strings.h"
-#include "gs1/rules.h"
+#include "input/gs1/ai_table.h"
+#include "input/gs1/element_strings.h"
+#include "input/gs1/rules.h"
 #include "gs1_valid_cases.h"
 
 namespace kivbcd::label::gs1 {

@@ -1,0 +1,234 @@
+#include "input/forms.h"
+
+#include <vector>
+
+#include "input/gs1/rules.h"
+#include "kivbcd.h"
+
+namespace kivbcd::label {
+
+namespace {
+
+bool AllDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (const char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+Error DataError(std::string message, size_t position = 0) {
+    return Error{ErrorKind::kData, std::move(message), static_cast<int>(position)};
+}
+
+// The check digit at the end of `number` (position `at` from 1 in the
+// user's data), verified against the digits before it.
+std::optional<Error> VerifyCheckDigit(std::string_view number, size_t at) {
+    const int expected = gs1::CheckDigit(number.substr(0, number.size() - 1));
+    if (number.back() - '0' == expected) return std::nullopt;
+    return DataError("check digit " + std::string(1, number.back()) + " given, " +
+                         std::to_string(expected) + " expected",
+                     at);
+}
+
+// The digits of the main number without a given check digit, for the
+// lengths `bare` (no check digit) and `bare + 1` (with it); anything else
+// unchanged.
+Result<std::string> StripCheckDigit(std::string_view number, size_t bare) {
+    if (number.size() != bare + 1 || !AllDigits(number)) return std::string(number);
+    if (auto error = VerifyCheckDigit(number, number.size())) return *error;
+    return std::string(number.substr(0, bare));
+}
+
+// ISBN-13 (978 or 979 and 10 more digits) or ISBN-10 (9 digits and a check
+// digit or X), hyphens allowed: the 12 digits of the EAN-13 without its
+// check digit.
+Result<std::string> ReadIsbn(std::string_view text) {
+    std::string isbn;
+    std::vector<size_t> at;  // where each character of `isbn` stands in `text`, from 1
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] != '-') {
+            isbn += text[i];
+            at.push_back(i + 1);
+        }
+    if (isbn.size() == 13 && AllDigits(isbn)) {
+        if (isbn.compare(0, 3, "978") != 0 && isbn.compare(0, 3, "979") != 0)
+            return DataError("an ISBN-13 begins with 978 or 979, " + isbn.substr(0, 3) +
+                                 " given",
+                             at[0]);
+        if (auto error = VerifyCheckDigit(isbn, at[12])) return *error;
+        return isbn.substr(0, 12);
+    }
+    const bool tenForm = isbn.size() == 10 && AllDigits(isbn.substr(0, 9)) &&
+                         (AllDigits(isbn.substr(9)) || isbn[9] == 'X' || isbn[9] == 'x');
+    if (!tenForm)
+        return DataError("isbn takes an ISBN-13 (13 digits) or an ISBN-10 (10 characters, "
+                         "the last a digit or X), hyphens allowed");
+    // ISBN-10: weights 10 down to 1 give a multiple of 11; X stands for 10.
+    int sum = 0;
+    for (size_t i = 0; i < 9; ++i) sum += (isbn[i] - '0') * static_cast<int>(10 - i);
+    const int expected = (11 - sum % 11) % 11;
+    const int given = isbn[9] == 'X' || isbn[9] == 'x' ? 10 : isbn[9] - '0';
+    if (given != expected)
+        return DataError(std::string("ISBN-10 check digit ") + isbn[9] + " given, " +
+                             (expected == 10 ? std::string("X") : std::to_string(expected)) +
+                             " expected",
+                         at[9]);
+    return "978" + isbn.substr(0, 9);
+}
+
+// The number system digit of a 7- or 8-digit UPC-E, which must be 0.
+std::optional<Error> NumberSystemZero(std::string_view number) {
+    if (number[0] == '0') return std::nullopt;
+    return DataError("number system " + std::string(1, number[0]) +
+                         " at position 1; upce takes number system 0",
+                     1);
+}
+
+// Six UPC-E digits in the one form the zero suppression gives their UPC-A
+// number: a last digit of 3 needs a third digit of 3 to 9, a 4 a fourth of 1
+// to 9, and 5 to 9 a fifth of 1 to 9, or the same number has two symbols.
+// `at` is the position of the last of the six in the user's data.
+std::optional<Error> SuppressedForm(std::string_view six, size_t at) {
+    const std::string upca = ExpandUpcE(six);
+    const std::string suppressed = SuppressToUpcE(upca);
+    if (suppressed == six) return std::nullopt;
+    return DataError("UPC-E " + std::string(six) + " stands for UPC-A " + upca +
+                         ", whose UPC-E is " + suppressed,
+                     at);
+}
+
+Result<std::string> ReadUpcE(std::string_view number) {
+    if (!AllDigits(number)) return std::string(number);
+    switch (number.size()) {
+    case 6:
+        if (auto error = SuppressedForm(number, 6)) return *error;
+        return std::string(number);
+    case 7:
+        if (auto error = NumberSystemZero(number)) return *error;
+        if (auto error = SuppressedForm(number.substr(1), 7)) return *error;
+        return std::string(number.substr(1));
+    case 8: {
+        if (auto error = NumberSystemZero(number)) return *error;
+        if (auto error = SuppressedForm(number.substr(1, 6), 7)) return *error;
+        const std::string upca = ExpandUpcE(number.substr(1, 6));
+        const int expected = gs1::CheckDigit(upca);
+        if (number[7] - '0' != expected)
+            return DataError("check digit " + std::string(1, number[7]) + " given, " +
+                                 std::to_string(expected) + " expected",
+                             8);
+        return std::string(number.substr(1, 6));
+    }
+    case 11:
+    case 12: {
+        const Result<std::string> upca = StripCheckDigit(number, 11);
+        if (!upca.ok()) return upca.error();
+        const std::string& digits = upca.value();
+        if (digits[0] != '0')
+            return DataError("number system " + digits.substr(0, 1) +
+                                 " at position 1; upce takes number system 0",
+                             1);
+        std::string six = SuppressToUpcE(digits);
+        if (six.empty())
+            return DataError("UPC-A " + digits +
+                             " does not zero-suppress into UPC-E; upca carries it");
+        return six;
+    }
+    default: return std::string(number);
+    }
+}
+
+}  // namespace
+
+std::string ExpandUpcE(std::string_view x) {
+    // Built by appends: GCC 12 warns falsely (-Wrestrict) on "0" + ... + ...
+    std::string e = "0";
+    switch (x[5]) {
+    case '0':
+    case '1':
+    case '2':
+        e.append(x.substr(0, 2)).append(1, x[5]).append("0000").append(x.substr(2, 3));
+        break;
+    case '3': e.append(x.substr(0, 3)).append("00000").append(x.substr(3, 2)); break;
+    case '4': e.append(x.substr(0, 4)).append("00000").append(1, x[4]); break;
+    default: e.append(x.substr(0, 5)).append("0000").append(1, x[5]); break;
+    }
+    return e;
+}
+
+std::string SuppressToUpcE(std::string_view eleven) {
+    // The manufacturer's digits 1-5, the product's 6-10; each form keeps
+    // the digits its expansion does not fill with zeros.
+    const std::string m(eleven.substr(1, 5));
+    const std::string p(eleven.substr(6, 5));
+    std::string six;
+    if (m[2] <= '2' && m.compare(3, 2, "00") == 0 && p.compare(0, 2, "00") == 0)
+        six = m.substr(0, 2) + p.substr(2, 3) + m[2];
+    else if (m.compare(3, 2, "00") == 0 && p.compare(0, 3, "000") == 0)
+        six = m.substr(0, 3) + p.substr(3, 2) + "3";
+    else if (m[4] == '0' && p.compare(0, 4, "0000") == 0)
+        six = m.substr(0, 4) + p[4] + "4";
+    else if (p.compare(0, 4, "0000") == 0 && p[4] >= '5')
+        six = m + p[4];
+    // Every form is checked by expanding it back.
+    return !six.empty() && eleven[0] == '0' && ExpandUpcE(six) == eleven ? six : "";
+}
+
+Result<NumberForm> ReadNumber(int protocol, bool isbn, std::string_view data) {
+    const bool addOnFamily =
+        protocol == BCD_EAN13 || protocol == BCD_EAN13_ADDON2 || protocol == BCD_EAN13_ADDON5;
+    std::string_view number = data;
+    std::string_view addOn;
+    const size_t split = data.find_first_of("+ ");
+    if (split != std::string_view::npos) {
+        if (!addOnFamily)
+            return DataError("an add-on after '" + std::string(1, data[split]) +
+                                 "' goes with ean13 only (ean13+2, ean13+5)",
+                             split + 1);
+        number = data.substr(0, split);
+        addOn = data.substr(split + 1);
+        // "+12" alone, or a space before the number, is no add-on.
+        if (number.empty())
+            return DataError("the number is missing before '" + std::string(1, data[split]) + "'",
+                             1);
+        if (!AllDigits(addOn) || (addOn.size() != 2 && addOn.size() != 5))
+            return DataError("the add-on after '" + std::string(1, data[split]) +
+                                 "' takes 2 or 5 digits",
+                             split + 2);
+        const int picked = addOn.size() == 2 ? BCD_EAN13_ADDON2 : BCD_EAN13_ADDON5;
+        if (protocol != BCD_EAN13 && protocol != picked)
+            return DataError(std::string(protocol == BCD_EAN13_ADDON2 ? "ean13+2" : "ean13+5") +
+                                 " takes a " + (picked == BCD_EAN13_ADDON2 ? "5" : "2") +
+                                 "-digit add-on, " + std::to_string(addOn.size()) + " given",
+                             split + 2);
+        protocol = picked;
+    } else if (protocol == BCD_EAN13_ADDON2 || protocol == BCD_EAN13_ADDON5) {
+        // The add-on digits run on after the number: 12 or 13 digits first.
+        const size_t addOnDigits = protocol == BCD_EAN13_ADDON2 ? 2 : 5;
+        if (data.size() == 13 + addOnDigits && AllDigits(data)) {
+            number = data.substr(0, 13);
+            addOn = data.substr(13);
+        }
+    }
+    std::string main;
+    if (isbn) {
+        Result<std::string> read = ReadIsbn(number);
+        if (!read.ok()) return read.error();
+        main = std::move(read.value());
+    } else {
+        Result<std::string> read = std::string(number);
+        switch (protocol) {
+        case BCD_EAN13:
+        case BCD_EAN13_ADDON2:
+        case BCD_EAN13_ADDON5: read = StripCheckDigit(number, 12); break;
+        case BCD_UPCA: read = StripCheckDigit(number, 11); break;
+        case BCD_EAN8: read = StripCheckDigit(number, 7); break;
+        case BCD_UPCE: read = ReadUpcE(number); break;
+        default: break;
+        }
+        if (!read.ok()) return read.error();
+        main = std::move(read.value());
+    }
+    return NumberForm{protocol, main + std::string(addOn)};
+}
+
+}  // namespace kivbcd::label

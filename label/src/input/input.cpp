@@ -1,0 +1,235 @@
+#include "input/input.h"
+
+#include <array>
+#include <bitset>
+#include <cstdio>
+#include <vector>
+
+#include "input/charmap.h"
+#include "input/forms.h"
+#include "input/gs1/element_strings.h"
+#include "input/utf8.h"
+
+namespace kivbcd::label {
+
+namespace {
+
+// 1 when Bcd_CheckData takes the byte on its own as a data character; the
+// marker bytes it lets through are no data.
+bool AcceptedAlone(int protocol, unsigned char c) {
+    if (c == 0xD5 || c == 0xD6) return false;
+    const char input[2] = {static_cast<char>(c), '\0'};
+    char output[2] = {'\0', '\0'};
+    return Bcd_CheckData(protocol, input, output, 0, 0) == 1;
+}
+
+// The same for the base protocols from a table made at the first call:
+// asked byte by byte of the data, the core took a twentieth of a Code 128's
+// SVG in WebAssembly (20 characters: 0.35 of 6 us).
+constexpr int kBaseProtocols = BCD_EAN13_ADDON5 + 1;
+bool AcceptsByte(int protocol, unsigned char c) {
+    static const std::array<std::bitset<256>, kBaseProtocols> accepted = [] {
+        std::array<std::bitset<256>, kBaseProtocols> table{};
+        for (int p = 0; p < kBaseProtocols; ++p)
+            for (int b = 0; b < 256; ++b)
+                table[static_cast<size_t>(p)][static_cast<size_t>(b)] =
+                    AcceptedAlone(p, static_cast<unsigned char>(b));
+        return table;
+    }();
+    if (protocol < 0 || protocol >= kBaseProtocols) return AcceptedAlone(protocol, c);
+    return accepted[static_cast<size_t>(protocol)][c];
+}
+
+bool IsCodabarStartStop(char c) { return c >= 'A' && c <= 'D'; }
+
+// The position (from 0) of the first start/stop character out of place, or
+// -1 when they all stand at the ends.
+int MisplacedCodabarEnd(const std::string& text) {
+    const int n = static_cast<int>(text.size());
+    if (n == 0) return -1;
+    if (!IsCodabarStartStop(text[0])) return 0;
+    if (!IsCodabarStartStop(text[static_cast<size_t>(n - 1)])) return n - 1;
+    for (int i = 1; i < n - 1; ++i)
+        if (IsCodabarStartStop(text[static_cast<size_t>(i)])) return i;
+    return -1;
+}
+
+// What a symbology takes, for the messages; made once for all, since every
+// request hands it to MapText (made each time, it was a twentieth of a Code
+// 128's SVG in WebAssembly, 0.28 us).
+const std::string& Takes(const SymbologyInfo& s) {
+    static const std::vector<std::string> all = [] {
+        std::vector<std::string> texts;
+        for (const SymbologyInfo& info : Symbologies())
+            texts.push_back(std::string(info.name) + " takes " + DetailOf(info).accepts + ", " +
+                            info.lengths + " characters");
+        return texts;
+    }();
+    return all[static_cast<size_t>(&s - Symbologies().data())];
+}
+
+Error DataError(std::string message, size_t position = 0) {
+    return Error{ErrorKind::kData, std::move(message), static_cast<int>(position)};
+}
+
+}  // namespace
+
+std::string ShowByte(unsigned char c) {
+    if (c >= 0x20 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", c);
+    return hex;
+}
+
+std::string PrintableText(std::string_view text) {
+    std::string printable;
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F)
+            printable += c;
+    return printable;
+}
+
+std::optional<Error> CheckInput(const SymbologyInfo& symbology, const std::string& data,
+                                std::string& accepted) {
+    const int protocol = symbology.protocol;
+    for (size_t i = 0; i < data.size(); ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (!AcceptsByte(protocol, c))
+            return DataError(ShowByte(c) + " at position " + std::to_string(i + 1) +
+                                 " is not accepted; " + Takes(symbology),
+                             i + 1);
+    }
+    std::vector<char> output(data.size() + 1, '\0');
+    if (Bcd_CheckData(protocol, data.c_str(), output.data(), 1, 0) == 1) {
+        accepted.assign(output.data());
+        return std::nullopt;
+    }
+    const int32_t length = static_cast<int32_t>(data.size());
+    if (Bcd_CheckDataLength(protocol, length) != 1)
+        return DataError(std::to_string(length) + " character" + (length == 1 ? "" : "s") +
+                         " given; " + Takes(symbology));
+    std::vector<char> upper(data.size() + 1, '\0');
+    Bcd_CheckData(protocol, data.c_str(), upper.data(), 0, 0);
+    const int misplaced = protocol == BCD_CODABAR ? MisplacedCodabarEnd(upper.data()) : -1;
+    if (misplaced >= 0)
+        return DataError(
+            ShowByte(static_cast<unsigned char>(upper[static_cast<size_t>(misplaced)])) +
+                " at position " + std::to_string(misplaced + 1) +
+                " is out of place; codabar data begins and ends with a start/stop character "
+                "A-D and holds none between, " +
+                symbology.lengths + " characters",
+            static_cast<size_t>(misplaced) + 1);
+    return DataError("the data is not accepted; " + Takes(symbology));
+}
+
+namespace {
+
+// The human-readable line of Code 128 data that holds FNC4: each FNC4 and
+// the printable character after it are the Latin-1 character 128 above;
+// control and function bytes are not printed.
+std::string Code128Text(std::string_view bytes) {
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == static_cast<unsigned char>(kFnc4) && i + 1 < bytes.size()) {
+            const auto next = static_cast<unsigned char>(bytes[i + 1]);
+            if (next >= 0x20 && next < 0x80) {
+                AppendUtf8(text, next + 0x80u);
+                ++i;
+            }
+        } else if (c >= 0x20 && c < 0x7F) {
+            text += static_cast<char>(c);
+        }
+    }
+    return text;
+}
+
+// The human-readable line of full ASCII Code 39: the characters the pairs
+// stand for between the start and stop characters, and the check character
+// (over the symbol's characters) when asked for.
+std::string FullAsciiText(std::string_view text, std::string_view symbolCharacters, bool check) {
+    static constexpr std::string_view kValues = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
+    std::string human = "*";
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) human += c;
+    if (check) {
+        size_t sum = 0;
+        for (const char c : symbolCharacters) sum += kValues.find(c);
+        human += kValues[sum % 43];
+    }
+    return human + "*";
+}
+
+bool IsNumberSymbology(int protocol) {
+    return protocol == BCD_EAN13 || protocol == BCD_UPCA || protocol == BCD_EAN8 ||
+           protocol == BCD_UPCE || protocol == BCD_EAN13_ADDON2 || protocol == BCD_EAN13_ADDON5;
+}
+
+// A length the record cannot take, told in the characters given when the
+// symbol needs more characters than the data has (FNC4, full ASCII pairs).
+std::optional<Error> CheckSymbolLength(const SymbologyInfo& s, std::string_view data,
+                                       const std::string& bytes) {
+    const int characters = CharacterPosition(data, data.size()) - 1;
+    const auto needed = static_cast<int32_t>(bytes.size());
+    if (needed <= characters || Bcd_CheckDataLength(s.protocol, needed) == 1) return std::nullopt;
+    const char* why = s.protocol == BCD_CODE39 ? "its full ASCII pairs" : "FNC4 before Latin-1";
+    return DataError(std::to_string(characters) + " characters given, " +
+                     std::to_string(needed) + " in the symbol with " + why + "; " + Takes(s));
+}
+
+}  // namespace
+
+Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
+                         const Options& options) {
+    Prepared prepared{&symbology, std::string(), std::string(), {}};
+    const int protocol = symbology.protocol;
+    std::string decoded;
+    // Escaped data goes into the symbol as it is, brackets and all, and a
+    // GS1-128 symbol whose data begins with a bracket holds no element string.
+    if (protocol == BCD_EAN128 && options.escapes && gs1::LooksLikeElementStrings(data))
+        return Error{ErrorKind::kOption,
+                     "escapes does not read the GS1 form (01)... or [01]...: leave it out, or "
+                     "give the element strings without brackets, \\F1 after each one of "
+                     "variable length",
+                     0};
+    if (protocol == BCD_EAN128 && !options.escapes && gs1::LooksLikeElementStrings(data)) {
+        Result<gs1::ElementStrings> parsed =
+            gs1::ParseElementStrings(data, !options.gs1NoCheck);
+        if (!parsed) return parsed.error();
+        decoded = std::move(parsed.value().bytes);
+        prepared.humanText = std::move(parsed.value().humanText);
+        prepared.warnings = std::move(parsed.value().warnings);
+        // The count the record takes is of the symbol's characters, not of
+        // what was typed: the brackets go and FNC1s come in.
+        const auto length = static_cast<int32_t>(decoded.size());
+        if (Bcd_CheckDataLength(protocol, length) != 1)
+            return DataError("the element strings come to " + std::to_string(length) +
+                             " characters in the symbol" +
+                             (decoded.find(gs1::kFnc1) != std::string::npos ? ", FNC1 included"
+                                                                             : "") +
+                             "; " + symbology.name + " takes " + symbology.lengths + " characters");
+    } else {
+        const TextOptions textOptions{protocol, options.escapes, options.fullAscii,
+                                      Takes(symbology)};
+        Result<std::string> mapped = MapText(data, textOptions);
+        if (!mapped) return mapped.error();
+        decoded = std::move(mapped.value());
+        if (IsNumberSymbology(protocol)) {
+            const bool isbn = std::string_view(symbology.name) == "isbn";
+            Result<NumberForm> form = ReadNumber(protocol, isbn, decoded);
+            if (!form) return form.error();
+            prepared.symbology = SymbologyOf(form.value().protocol);
+            decoded = std::move(form.value().data);
+        } else if (protocol == BCD_CODE128 && decoded.find(kFnc4) != std::string::npos) {
+            prepared.humanText = Code128Text(decoded);
+        }
+        if (auto error = CheckSymbolLength(symbology, data, decoded)) return *std::move(error);
+    }
+    if (auto error = CheckInput(*prepared.symbology, decoded, prepared.bytes))
+        return *std::move(error);
+    if (protocol == BCD_CODE39 && options.fullAscii)
+        prepared.humanText = FullAsciiText(data, prepared.bytes, options.check);
+    return prepared;
+}
+
+}  // namespace kivbcd::label

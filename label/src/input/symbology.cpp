@@ -1,0 +1,163 @@
+#include "input/symbology.h"
+
+#include <iterator>
+#include <vector>
+
+namespace kivbcd::label {
+
+namespace {
+
+struct Entry {
+    const char* name;
+    int protocol;
+    SymbologyDetail detail;
+};
+
+constexpr const char* kCode128Accepts =
+    "the ASCII characters space to DEL, control characters as the bytes 0xB0-0xCF and "
+    "FNC1-FNC4 as 0xD1-0xD4 (see --escapes)";
+
+constexpr Entry kEntries[] = {
+    {"code39", BCD_CODE39,
+     {Shape::kLinear,
+      "the digits, A-Z, space and - . $ / + % (lower case is read as upper case)", 10, 10}},
+    {"itf", BCD_ITF, {Shape::kLinear, "the digits 0-9", 10, 10}},
+    {"itf-sum", BCD_ITF_SUM, {Shape::kLinear, "the digits 0-9", 10, 10}},
+    {"upca", BCD_UPCA, {Shape::kUpcA, "the digits 0-9", 9, 9}},
+    {"upce", BCD_UPCE, {Shape::kUpcE, "the digits 0-9", 9, 7}},
+    {"ean13", BCD_EAN13, {Shape::kEan13, "the digits 0-9", 11, 7}},
+    {"ean8", BCD_EAN8, {Shape::kEan8, "the digits 0-9", 7, 7}},
+    {"ean13+2", BCD_EAN13_ADDON2, {Shape::kEan13AddOn, "the digits 0-9", 11, 5}},
+    {"ean13+5", BCD_EAN13_ADDON5, {Shape::kEan13AddOn, "the digits 0-9", 11, 5}},
+    {"isbn", BCD_EAN13,
+     {Shape::kEan13, "an ISBN-13 or ISBN-10 (X as its check digit), hyphens allowed", 11, 7}},
+    {"codabar", BCD_CODABAR,
+     {Shape::kLinear,
+      "the digits, - $ : / . + and the start/stop characters A-D (lower case is read as upper "
+      "case)",
+      10, 10}},
+    {"code128", BCD_CODE128, {Shape::kLinear, kCode128Accepts, 10, 10}},
+    {"ean128", BCD_EAN128,
+     {Shape::kLinear,
+      "the ASCII characters space to DEL, control characters as the bytes 0xB0-0xCF and "
+      "FNC1-FNC4 as 0xD1-0xD4 (see --escapes), or the GS1 form (01)...(10)...",
+      10, 10}},
+    {"postnet", BCD_POSTNET, {Shape::kPostnet, "the digits 0-9", 10, 10}},
+};
+
+// Slot meanings of BcdControlParam as the options name the settings.
+constexpr int kSlotRatio = 1;
+constexpr int kSlotCheck = 2;
+constexpr int kSlotWidth = 3;
+constexpr int kSlotSingleRow = 4;
+constexpr int kSlotFunctionBytes = 6;
+constexpr int32_t kApplies = 5;
+
+// The text, filled with spaces to `width` characters when it is shorter.
+std::string PadTo(std::string text, size_t width) {
+    if (text.size() < width) text.resize(width, ' ');
+    return text;
+}
+
+std::string JoinChoices(const std::vector<int>& values) {
+    std::string words;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) words += i + 1 == values.size() ? " or " : ", ";
+        words += std::to_string(values[i]);
+    }
+    return words;
+}
+
+// The lengths of the data people type: the record's, and for EAN/UPC the
+// forms with the check digit and the others ReadNumber takes.
+std::string LengthsInWords(std::string_view name, int protocol) {
+    if (name == "isbn") return "10 or 13";
+    switch (protocol) {
+    case BCD_UPCA: return "11 or 12";
+    case BCD_UPCE: return "6, 7, 8, 11 or 12";
+    case BCD_EAN13: return "12 or 13";
+    case BCD_EAN8: return "7 or 8";
+    case BCD_EAN13_ADDON2: return "14 or 15";
+    case BCD_EAN13_ADDON5: return "17 or 18";
+    default: return DescribeLengths(protocol);
+    }
+}
+
+std::vector<SymbologyInfo> MakeInfos() {
+    std::vector<SymbologyInfo> infos;
+    for (const Entry& e : kEntries) {
+        BcdControlParam param{};
+        Bcd_GetControlParam(e.protocol, &param);
+        infos.push_back(SymbologyInfo{
+            .name = e.name,
+            .protocol = e.protocol,
+            .lengths = LengthsInWords(e.name, e.protocol),
+            .width = param.slot[kSlotWidth] == kApplies,
+            .ratio = param.slot[kSlotRatio] == kApplies,
+            .check = param.slot[kSlotCheck] == kApplies,
+            .escapes = param.slot[kSlotFunctionBytes] == kApplies,
+            .twoHeights = param.slot[kSlotSingleRow] != kApplies,
+        });
+    }
+    return infos;
+}
+
+}  // namespace
+
+const std::vector<SymbologyInfo>& Symbologies() {
+    // Built once, on first use; the initialisation of a local static is
+    // thread-safe.
+    static const std::vector<SymbologyInfo> infos = MakeInfos();
+    return infos;
+}
+
+const SymbologyInfo* FindSymbology(std::string_view name) {
+    if (name == "gs1-128") name = "ean128";
+    for (const SymbologyInfo& s : Symbologies())
+        if (name == s.name) return &s;
+    return nullptr;
+}
+
+const SymbologyInfo* SymbologyOf(int protocol) {
+    for (const SymbologyInfo& s : Symbologies())
+        if (s.protocol == protocol) return &s;
+    return nullptr;
+}
+
+const SymbologyDetail& DetailOf(const SymbologyInfo& symbology) {
+    const std::vector<SymbologyInfo>& infos = Symbologies();
+    return kEntries[&symbology - infos.data()].detail;
+}
+
+std::string DescribeLengths(int protocol) {
+    int32_t shortest = 0;
+    int32_t longest = 0;
+    Bcd_GetProtocolLimit(protocol, &shortest, &longest);
+    if (shortest == longest) return "exactly " + std::to_string(shortest);
+    std::vector<int> accepted;
+    for (int32_t n = shortest; n <= longest; ++n)
+        if (Bcd_CheckDataLength(protocol, n) == 1) accepted.push_back(n);
+    if (static_cast<int32_t>(accepted.size()) == longest - shortest + 1)
+        return std::to_string(shortest) + " to " + std::to_string(longest);
+    return JoinChoices(accepted);
+}
+
+std::string ListSymbologies() {
+    std::string out = "symbology  code  data length               options that apply\n";
+    for (const SymbologyInfo& s : Symbologies()) {
+        std::string options;
+        if (s.width) options += " --width-index/--narrow";
+        if (s.ratio) options += " --ratio";
+        if (s.check) options += " --check";
+        if (s.escapes) options += " --escapes";
+        if (s.protocol == BCD_CODE39) options += " --full-ascii";
+        if (s.protocol == BCD_EAN128) options += " --gs1-nocheck";
+        if (s.twoHeights) options += " (two bar heights)";
+        out += PadTo(s.name, 11) + PadTo(std::to_string(s.protocol), 6) + PadTo(s.lengths, 26) +
+               (options.empty() ? std::string() : options.substr(1)) + "\n";
+    }
+    out += "gs1-128 is another name of ean128.\n";
+    return out;
+}
+
+}  // namespace kivbcd::label

@@ -1,0 +1,237 @@
+#include "layout/text.h"
+
+#include "input/utf8.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "layout/bitmap.h"
+
+// stb_truetype reads the CFF outlines of OCR-B and rasterises them; its
+// functions are kept to this file.
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+
+namespace kivbcd::label {
+
+extern const unsigned char kOcrB[];
+extern const size_t kOcrBSize;
+
+namespace {
+
+// The face, read once; stb_truetype only reads it after that, so that many
+// threads may draw with it at once.
+struct Face {
+    stbtt_fontinfo info{};
+    FontMetrics metrics{};
+    bool ok = false;
+};
+
+const Face& OcrB() {
+    static const Face face = [] {
+        Face f;
+        f.ok = stbtt_InitFont(&f.info, kOcrB, stbtt_GetFontOffsetForIndex(kOcrB, 0)) != 0;
+        if (!f.ok) return f;
+        const double em = stbtt_ScaleForMappingEmToPixels(&f.info, 1.0f);
+        int advance = 0;
+        int bearing = 0;
+        stbtt_GetCodepointHMetrics(&f.info, '0', &advance, &bearing);
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetCodepointBox(&f.info, '0', &x0, &y0, &x1, &y1);
+        int ascent = 0, descent = 0, gap = 0;
+        stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
+        f.metrics = {advance * em, y1 * em, -descent * em};
+        return f;
+    }();
+    return face;
+}
+
+// The characters of a run (UTF-8: "Grüße" in Code 128 holds Latin-1);
+// a byte that is no UTF-8 has no glyph.
+std::vector<char32_t> CharactersOf(const std::string& text) {
+    std::vector<char32_t> characters;
+    characters.reserve(text.size());  // a character takes a byte or more
+    for (size_t i = 0; i < text.size();) characters.push_back(NextCharacter(text, i));
+    return characters;
+}
+
+}  // namespace
+
+const FontMetrics& OcrBMetrics() { return OcrB().metrics; }
+
+bool OcrBReady() { return OcrB().ok; }
+
+std::vector<PlacedGlyph> PlaceText(const TextRun& run) {
+    std::vector<PlacedGlyph> glyphs;
+    const Face& face = OcrB();
+    if (!face.ok || run.text.empty() || run.size <= 0) return glyphs;
+    const std::vector<char32_t> characters = CharactersOf(run.text);
+    glyphs.reserve(characters.size());
+    double size = run.size;
+    const double width = face.metrics.advance * size * static_cast<double>(characters.size());
+    if (width > run.maxWidth && run.maxWidth > 0) size = size * run.maxWidth / width;
+    const double advance = face.metrics.advance * size;
+    const double left = run.centreX - advance * static_cast<double>(characters.size()) / 2;
+    const float scale = stbtt_ScaleForMappingEmToPixels(&face.info, static_cast<float>(size));
+    const int baseline = static_cast<int>(std::lround(run.baseline));
+    for (size_t i = 0; i < characters.size(); ++i) {
+        if (characters[i] == ' ' || characters[i] == kNotUtf8) continue;
+        const int x = static_cast<int>(std::lround(left + advance * static_cast<double>(i)));
+        glyphs.push_back({static_cast<int>(characters[i]), x, baseline, scale});
+    }
+    return glyphs;
+}
+
+namespace {
+
+// A glyph at one size as dots: dark where the outline covers at least half
+// of the dot.
+struct GlyphDots {
+    int left = 0;  // of the pen
+    int top = 0;   // of the baseline, negative above it
+    int width = 0;
+    int height = 0;
+    // Rows of `stride` bytes, the leftmost dot in the top bit, 1 dark, as the
+    // bitmap has them, so that a row goes in a byte at a time.
+    size_t stride = 0;
+    std::vector<uint8_t> bits;
+};
+
+// The outline read once: stb_truetype's own bitmap calls read a CFF glyph's
+// charstring three times (two for its box), two thirds of the work of a
+// glyph.
+GlyphDots Rasterise(const Face& face, int codepoint, float scale) {
+    GlyphDots g;
+    stbtt_vertex* vertices = nullptr;
+    const int n = stbtt_GetCodepointShape(&face.info, codepoint, &vertices);
+    if (n <= 0) {
+        stbtt_FreeShape(&face.info, vertices);  // allocated even for no outline
+        return g;
+    }
+    // The box of every point of the outline, control points included.
+    float low[2] = {1e9f, 1e9f};
+    float high[2] = {-1e9f, -1e9f};
+    auto take = [&](float x, float y) {
+        low[0] = std::min(low[0], x);
+        low[1] = std::min(low[1], y);
+        high[0] = std::max(high[0], x);
+        high[1] = std::max(high[1], y);
+    };
+    for (int i = 0; i < n; ++i) {
+        const stbtt_vertex& v = vertices[i];
+        take(v.x, v.y);
+        if (v.type == STBTT_vcurve || v.type == STBTT_vcubic) take(v.cx, v.cy);
+        if (v.type == STBTT_vcubic) take(v.cx1, v.cy1);
+    }
+    g.left = static_cast<int>(std::floor(low[0] * scale));
+    g.top = static_cast<int>(std::floor(-high[1] * scale));
+    g.width = static_cast<int>(std::ceil(high[0] * scale)) - g.left;
+    g.height = static_cast<int>(std::ceil(-low[1] * scale)) - g.top;
+    if (g.width > 0 && g.height > 0) {
+        std::vector<uint8_t> grey(static_cast<size_t>(g.width) * static_cast<size_t>(g.height), 0);
+        stbtt__bitmap target{g.width, g.height, g.width, grey.data()};
+        stbtt_Rasterize(&target, 0.35f, vertices, n, scale, scale, 0, 0, g.left, g.top, 1,
+                        nullptr);
+        g.stride = (static_cast<size_t>(g.width) + 7) / 8;
+        g.bits.assign(g.stride * static_cast<size_t>(g.height), 0);
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x)
+                if (grey[static_cast<size_t>(y) * static_cast<size_t>(g.width) + static_cast<size_t>(x)] >= 128)
+                    g.bits[static_cast<size_t>(y) * g.stride + static_cast<size_t>(x) / 8] |=
+                        static_cast<uint8_t>(0x80u >> (x % 8));
+    }
+    stbtt_FreeShape(&face.info, vertices);
+    return g;
+}
+
+// The dots of a glyph, kept by each thread: stb_truetype's rasteriser is
+// the larger part of drawing the text (a batch of EAN-13 PNGs: 27 % uncached).
+const GlyphDots& CachedGlyph(const Face& face, int codepoint, float scale) {
+    return PerThreadGlyph<GlyphDots>(codepoint, scale,
+                                     [&] { return Rasterise(face, codepoint, scale); });
+}
+
+}  // namespace
+
+// A glyph's row goes in a byte at a time, each byte shifted across the two
+// bytes of the bitmap it falls on; what falls left or right of the bitmap is
+// dropped. (Dot by dot, this was 63 % of an EAN-13's Render: Render
+// 4.6 -> 3.2 us natively, the package's EAN-13 PNG 28 -> 24 us.)
+void DrawTexts(Bitmap& bitmap, const std::vector<TextRun>& texts) {
+    const Face& face = OcrB();
+    const auto stride = static_cast<int>(bitmap.stride);
+    // The padding bits right of the last dot stay light.
+    const auto lastByteMask =
+        static_cast<uint8_t>(0xFFu << (static_cast<int>(bitmap.stride) * 8 - bitmap.width));
+    for (const TextRun& run : texts)
+        for (const PlacedGlyph& p : PlaceText(run)) {
+            const GlyphDots& g = CachedGlyph(face, p.codepoint, p.scale);
+            const int x0 = p.x + g.left;
+            const int y0 = p.baseline + g.top;
+            // The byte of the bitmap that the glyph's first dot falls in
+            // (rounded down for dots left of it) and the shift within it.
+            const int firstByte = x0 >= 0 ? x0 / 8 : -((7 - x0) / 8);
+            const int shift = x0 - 8 * firstByte;
+            const bool pastRight = x0 + g.width > bitmap.width;
+            for (int y = std::max(0, -y0); y < std::min(g.height, bitmap.height - y0); ++y) {
+                const uint8_t* from = g.bits.data() + static_cast<size_t>(y) * g.stride;
+                uint8_t* row = bitmap.bits.data() + static_cast<size_t>(y0 + y) * bitmap.stride;
+                for (int j = 0; j < static_cast<int>(g.stride); ++j) {
+                    if (from[j] == 0) continue;
+                    const unsigned spread = static_cast<unsigned>(from[j]) << (8 - shift);
+                    const int at = firstByte + j;
+                    if (at >= 0 && at < stride) row[at] |= static_cast<uint8_t>(spread >> 8);
+                    if (at + 1 >= 0 && at + 1 < stride) row[at + 1] |= static_cast<uint8_t>(spread);
+                }
+                if (pastRight) row[stride - 1] &= lastByteMask;
+            }
+        }
+}
+
+void TraceGlyph(const PlacedGlyph& g, OutlineSink& sink) {
+    const Face& face = OcrB();
+    stbtt_vertex* vertices = nullptr;
+    const int n = stbtt_GetCodepointShape(&face.info, g.codepoint, &vertices);
+    auto X = [&](double vx) { return g.x + vx * g.scale; };
+    auto Y = [&](double vy) { return g.baseline - vy * g.scale; };
+    bool open = false;
+    double px = 0;  // the pen, font units
+    double py = 0;
+    for (int i = 0; i < n; ++i) {
+        const stbtt_vertex& v = vertices[i];
+        switch (v.type) {
+            case STBTT_vmove:
+                if (open) sink.Close();
+                sink.MoveTo(X(v.x), Y(v.y));
+                open = true;
+                break;
+            case STBTT_vline: sink.LineTo(X(v.x), Y(v.y)); break;
+            case STBTT_vcurve: {
+                // A quadratic curve as the cubic of the same shape.
+                const double c1x = px + 2.0 / 3 * (v.cx - px);
+                const double c1y = py + 2.0 / 3 * (v.cy - py);
+                const double c2x = v.x + 2.0 / 3 * (v.cx - v.x);
+                const double c2y = v.y + 2.0 / 3 * (v.cy - v.y);
+                sink.CubicTo(X(c1x), Y(c1y), X(c2x), Y(c2y), X(v.x), Y(v.y));
+                break;
+            }
+            case STBTT_vcubic:
+                sink.CubicTo(X(v.cx), Y(v.cy), X(v.cx1), Y(v.cy1), X(v.x), Y(v.y));
+                break;
+            default: break;
+        }
+        px = v.x;
+        py = v.y;
+    }
+    if (open) sink.Close();
+    stbtt_FreeShape(&face.info, vertices);
+}
+
+void TraceTexts(const std::vector<TextRun>& texts, OutlineSink& sink) {
+    for (const TextRun& run : texts)
+        for (const PlacedGlyph& g : PlaceText(run)) TraceGlyph(g, sink);
+}
+
+}  // namespace kivbcd::label

@@ -1,0 +1,60 @@
+// Write: the dispatch to the writer of each format.
+#include <string>
+
+#include "layout/bitmap.h"
+#include "kivbcd/label.h"
+#include "write/writers.h"
+
+namespace kivbcd::label {
+
+bool CanWrite(Format format) {
+    switch (format) {
+        case Format::kPbm: return true;
+        case Format::kPng: return CanWritePng();
+        case Format::kSvg:
+        case Format::kPdf: return CanWriteVector();
+        case Format::kZpl:
+        case Format::kEpl:
+        case Format::kTspl:
+        case Format::kEscPos: return true;
+        default: return false;
+    }
+}
+
+std::optional<Error> CheckPictureSize(const Label& label) {
+    const long width = static_cast<long>(label.bitmap.width) * label.options.scale;
+    const long height = static_cast<long>(label.bitmap.height) * label.options.scale;
+    if (width <= kLargestSide && height <= kLargestSide) return std::nullopt;
+    return Error{ErrorKind::kOutput,
+                 "the picture would be " + std::to_string(width) + " x " +
+                     std::to_string(height) + " pixels, more than " +
+                     std::to_string(kLargestSide) + " a side; use a smaller --scale",
+                 0};
+}
+
+Result<Bytes> Write(const Label& label, Format format) {
+    if (!CanWrite(format))
+        return Error{ErrorKind::kOutput,
+                     std::string("this build cannot write ") + FormatName(format), 0};
+    const bool vector = format == Format::kSvg || format == Format::kPdf;
+    if (!vector && label.bitmap.bits.empty())
+        return Error{ErrorKind::kOutput,
+                     std::string("the label was laid out without its bitmap (RenderLayout); ") +
+                         FormatName(format) + " needs Render",
+                     0};
+    switch (format) {
+        case Format::kPbm: return WritePbm(label);
+        case Format::kPng: return WritePng(label);
+        case Format::kSvg: return WriteSvg(label);
+        case Format::kPdf: return WritePdf(label);
+        case Format::kZpl:
+        case Format::kEpl:
+        case Format::kTspl:
+        case Format::kEscPos: return WritePrintJob(label, format);
+        default: break;
+    }
+    return Error{ErrorKind::kOutput, std::string("this build cannot write ") + FormatName(format),
+                 0};
+}
+
+}  // namespace kivbcd::label
