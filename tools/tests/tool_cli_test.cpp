@@ -222,7 +222,8 @@ TEST(Cli, EscapesGiveTheBytesTheyName) {
     EXPECT_EQ(Bars({"code128", "--escapes", "A\\F1B\\F2\\F3\\F4C"}),
               Bars({"code128", "--escapes", "A\\xD1" "B\\xD2\\xD3\\xD4" "C"}));
     EXPECT_EQ(Bars({"code128", "--escapes", "\\xBD\\x41\\\\"}), Bars({"code128", "--escapes", "\\xBDA\\x5C"}));
-    EXPECT_EQ(Bars({"ean128", "--escapes", "10AB\\F101"}), Bars({"ean128", "--escapes", "10AB\\xD1" "01"}));
+    EXPECT_EQ(Bars({"ean128", "--escapes", "10AB\\F10109501101530003"}),
+              Bars({"ean128", "--escapes", "10AB\\xD1" "0109501101530003"}));
     // Without --escapes a backslash is data.
     EXPECT_NE(Bars({"code128", "A\\F1"}), Bars({"code128", "--escapes", "A\\F1"}));
 }

@@ -184,17 +184,25 @@ Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
     Prepared prepared{&symbology, std::string(), std::string(), {}};
     const int protocol = symbology.protocol;
     std::string decoded;
-    // Escaped data goes into the symbol as it is, brackets and all, and a
-    // GS1-128 symbol whose data begins with a bracket holds no element string.
+    // Escaped data is element strings without brackets: a bracket at the
+    // start begins no identifier.
     if (protocol == BCD_EAN128 && options.escapes && gs1::LooksLikeElementStrings(data))
         return Error{ErrorKind::kOption,
                      "escapes does not read the GS1 form (01)... or [01]...: leave it out, or "
                      "give the element strings without brackets, \\F1 after each one of "
                      "variable length",
                      0};
-    if (protocol == BCD_EAN128 && !options.escapes && gs1::LooksLikeElementStrings(data)) {
-        Result<gs1::ElementStrings> parsed =
-            gs1::ParseElementStrings(data, !options.gs1NoCheck);
+    if (protocol == BCD_EAN128) {
+        // Bracketed element strings as people write them, or bare ones as
+        // the symbol carries them (FNC1 as \F1 with escapes, or GS).
+        Result<gs1::ElementStrings> parsed = [&]() -> Result<gs1::ElementStrings> {
+            if (!options.escapes && gs1::LooksLikeElementStrings(data))
+                return gs1::ParseElementStrings(data, !options.gs1NoCheck);
+            const TextOptions textOptions{protocol, options.escapes, false, Takes(symbology)};
+            Result<std::string> mapped = MapText(data, textOptions);
+            if (!mapped) return mapped.error();
+            return gs1::ParseBareElementStrings(mapped.value(), !options.gs1NoCheck);
+        }();
         if (!parsed) return parsed.error();
         decoded = std::move(parsed.value().bytes);
         prepared.humanText = std::move(parsed.value().humanText);

@@ -99,7 +99,7 @@ const Faulty kFaults[] = {
     {"(7241)11", "(7241): media type 11 at position 1, 01 to 10 or 80 to 99 expected", 7},
     {"(7252)3", "(7252): '3' at position 1, 0, 1, 2 or 9 (ISO/IEC 5218) expected", 7},
     {"(7258)3/2", "(7258): '3/2' at position 1, a position from 1 up to the count expected", 7},
-    {"(8011)012", "(8011): '0' at position 1, no leading zero expected", 7},
+    {"(8011)012", "(8011): '0' at position 1, a number from 1 up without leading zero expected", 7},
     {"(8014)123456789012345", "(8014): digits only at position 1, at least one other character expected", 7},
     {"(7040)1AB!", "(7040): '!' at position 4, a digit, a letter, '-' or '_' expected", 10},
     {"(8110)1061414165432135001160000",

@@ -50,6 +50,8 @@ const Difference kDifferences[] = {
     {"725n", "", "new since 2022 (patients)"},
     {"8014", "", "new since 2022 (MUDI)"},
     {"8030", "", "new since 2022 (digital signature)"},
+    {"717", "", "new since 2022 (NHRN SRN)"},
+    {"804n", "", "new since 2022 (mobile device identifiers)"},
     {"", "a GS1 Company Prefix of at least 4 digits expected",
      "a key shorter than the shortest GS1 Company Prefix (4 digits)"},
     {"", "may not stand together", "a pair of identifiers that may not stand together"},

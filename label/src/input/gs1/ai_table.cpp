@@ -1,8 +1,23 @@
-// The table follows GS1's general standard for barcodes, Release 25.0
-// (January 2025), section 3 (the application identifiers) and 7.8 (predefined
-// lengths), part by part as GS1's Barcode Syntax Dictionary of 2025 breaks
-// each data field down. Digital Link attributes are left out: a barcode
-// carries element strings, not URIs.
+// The table follows GS1's Barcode Syntax Dictionary, release 2026-01-27
+// (kSyntaxDictionaryRelease), entry by entry: each identifier's parts,
+// their characters and lengths, the checks on each part, the identifiers it
+// needs and those it may not stand beside. The predefined lengths are those
+// of GS1's General Specifications (Release 25.0, January 2025, the table of
+// element strings that need no FNC1), fixed for good. Digital Link
+// attributes are left out: a barcode carries element strings, not URIs.
+//
+// Where the Syntax Dictionary and the General Specifications differ, the
+// table follows the dictionary:
+// - (423) and (425) are up to five country codes, each checked, where the
+//   General Specifications give one run of 3 to 15 digits;
+// - (8011) takes no leading zero at all, so not "0" either;
+// - (8030) pads its base64 with at most two '=', and only a value whose
+//   length is a whole number of 3-character groups (the dictionary's rule,
+//   not the 4-character groups of RFC 4648);
+// - (8030) beside (253), (255) or (8003) signs them with their serial
+//   component, which then must be given;
+// - (7041) is checked against GS1's list of package type codes (UN/ECE
+//   Recommendation 21 and GS1's additions), not only for its characters.
 #include "input/gs1/ai_table.h"
 
 #include <algorithm>
@@ -51,7 +66,8 @@ constexpr bool kSep = false;  // an FNC1 follows it unless it ends the data
 
 // "3100-3105" or "01".
 constexpr Ai A(std::string_view ais, bool predefined, std::initializer_list<Part> parts,
-               std::string_view requires_ = "", std::string_view excludes = "") {
+               std::string_view requires_ = "", std::string_view excludes = "",
+               std::string_view completeBeside = "") {
     Ai ai{};
     const size_t dash = ais.find('-');
     ai.first = ais.substr(0, dash);
@@ -61,6 +77,7 @@ constexpr Ai A(std::string_view ais, bool predefined, std::initializer_list<Part
     for (const Part& p : parts) ai.parts[ai.partCount++] = p;
     ai.requires_ = requires_;
     ai.excludes = excludes;
+    ai.completeBeside = completeBeside;
     return ai;
 }
 
@@ -104,9 +121,9 @@ constexpr Ai kTable[] = {
     A("243", kSep, {XTo(20)}, "01"),
     A("250", kSep, {XTo(30)}, "01|8006;21"),
     A("251", kSep, {XTo(30)}, "01|8006"),
-    A("253", kSep, {N(13, kCk, kKey), Opt(XTo(17))}),
+    A("253", kSep, {N(13, kCk, kKey), Opt(XTo(17))}, "", "", "8030"),
     A("254", kSep, {XTo(20)}, "414"),
-    A("255", kSep, {N(13, kCk, kKey), Opt(NTo(12))}, "", "01 02 415 8006 8020 8026"),
+    A("255", kSep, {N(13, kCk, kKey), Opt(NTo(12))}, "", "01 02 415 8006 8020 8026", "8030"),
     A("30", kSep, {NTo(8)}, "01|02"),
     // Trade measures (n: the digits after the decimal point), then logistic
     // measures, which go with the logistic unit's SSCC.
@@ -235,9 +252,9 @@ constexpr Ai kTable[] = {
     A("7023", kSep, {XTo(30, kKey)}),
     A("7030-7039", kSep, {N(3, Rule::kCountryOr999), XTo(27)}, "01|02"),
     A("7040", kSep, {N(1), X(1), X(1), X(1, Rule::kImporterIndex)}),
-    // The package type codes of UN/ECE Recommendation 21 are not checked.
-    A("7041", kSep, {XTo(4)}, "00"),
-    A("710-716", kSep, {XTo(20)}, "01"),
+    A("7041", kSep, {XTo(4, Rule::kPackageType)}, "00"),
+    // National healthcare reimbursement numbers (717 since 2025).
+    A("710-717", kSep, {XTo(20)}, "01"),
     A("7230-7239", kSep, {X(2), XTo(28)}, "01|8004"),
     A("7240", kSep, {XTo(20)}, "01|8006"),
     A("7241", kSep, {N(2, Rule::kMediaType)}, "8017|8018"),
@@ -258,7 +275,7 @@ constexpr Ai kTable[] = {
        N(1)},
       "01"),
     A("8002", kSep, {XTo(20)}),
-    A("8003", kSep, {N(1, Rule::kZero), N(13, kCk, kKey), Opt(XTo(16))}),
+    A("8003", kSep, {N(1, Rule::kZero), N(13, kCk, kKey), Opt(XTo(16))}, "", "", "8030"),
     A("8004", kSep, {XTo(30, kKey)}),
     A("8005", kSep, {N(6)}, "01|02"),
     A("8006", kSep, {N(14, kCk, kKey2), N(4, Rule::kPieceOfTotal)}, "", "01 37"),
@@ -278,6 +295,12 @@ constexpr Ai kTable[] = {
     A("8020", kSep, {XTo(25)}, "415"),
     A("8026", kSep, {N(14, kCk, kKey2), N(4, Rule::kPieceOfTotal)}, "37", "02 8006"),
     A("8030", kSep, {ZTo(90)}, "00|01+21|253|255|8003|8004|8006+21|8010+8011|8017|8018"),
+    // Mobile devices: IMEI, second IMEI, eSIM EID, physical SIM ICCID
+    // (with its optional 1 or 2 more digits), of a serialised item.
+    A("8040", kSep, {N(15)}, "01+21"),
+    A("8041", kSep, {N(15)}, "01+21+8040"),
+    A("8042", kSep, {N(32)}, "01+21+8040"),
+    A("8043", kSep, {N(18), Opt(NTo(2))}, "01+21+8040"),
     // The coupon codes of North America (their fields as GS1 US's coupon
     // guideline defines them).
     A("8110", kSep, {XTo(70, Rule::kCoupon)}),
@@ -317,6 +340,25 @@ constexpr bool IsDigits(std::string_view s) {
         if (c < '0' || c > '9') return false;
     return true;
 }
+
+// The identifier length of the two digits `prefix`, 0 when none begins
+// with them.
+constexpr int AiLengthOf(std::string_view prefix) {
+    for (const Ai& a : kTable)
+        if (a.first.substr(0, 2) <= prefix && prefix <= a.last.substr(0, 2))
+            return static_cast<int>(a.first.size());
+    return 0;
+}
+
+// Every identifier of a prefix has the length AiLengthOf gives for it.
+constexpr bool LengthByPrefix() {
+    for (const Ai& a : kTable)
+        if (AiLengthOf(a.first.substr(0, 2)) != static_cast<int>(a.first.size()) ||
+            AiLengthOf(a.last.substr(0, 2)) != static_cast<int>(a.last.size()))
+            return false;
+    return true;
+}
+static_assert(LengthByPrefix());
 
 // The table as the lookups rely on it: ascending and free of overlaps, every
 // range within one length and one run of digits, every identifier 2 to 4
@@ -387,6 +429,10 @@ const Ai* FindAiRange(std::string_view ai) {
 }
 
 int PredefinedLength(std::string_view ai) { return ai.size() < 2 ? 0 : PredefinedLengthOf(ai); }
+
+int AiLength(std::string_view prefix) {
+    return prefix.size() == 2 && IsDigits(prefix) ? AiLengthOf(prefix) : 0;
+}
 
 bool MatchesPattern(std::string_view ai, std::string_view pattern) {
     if (ai.size() != pattern.size()) return false;

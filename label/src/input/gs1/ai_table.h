@@ -10,12 +10,21 @@
 
 namespace kivbcd::label::gs1 {
 
+// The release of GS1's Barcode Syntax Dictionary the table follows.
+constexpr std::string_view kSyntaxDictionaryRelease = "2026-01-27";
+
 enum class Charset : uint8_t {
     kDigits,  // 0-9
     kCset82,  // the 82 characters of GS1 character set 82 (digits, letters, 20 signs)
     kCset39,  // GS1 character set 39: digits, capitals, '#', '-', '/'
     kCset64,  // GS1 character set 64, the file-safe base64 alphabet, '=' padding at the end
 };
+
+// Base64 padding in a part of set 64: at most this many '=', and only on
+// a part whose length (padding included) is a whole number of groups of
+// kPaddedGroup characters.
+constexpr size_t kMaxPadding = 2;
+constexpr size_t kPaddedGroup = 3;
 
 // What one part of the data must hold beyond its characters.
 enum class Rule : uint8_t {
@@ -48,11 +57,12 @@ enum class Rule : uint8_t {
     kImporterIndex,       // a digit, a letter, '-' or '_'
     kPercentEncoded,      // every '%' begins a %HH escape
     kIban,                // an international bank account number (ISO 13616)
-    kNoZeroPrefix,        // no leading zero unless the number is 0
+    kNoZeroPrefix,        // no leading zero, so not 0 either
     kHasNonDigit,         // at least one character that is not a digit
     kPositionOfCount,     // "N/M": position N of a sequence of M, 1 <= N <= M
     kCoupon,              // a North American coupon code, field by field
     kPaperlessCoupon,     // a paperless coupon's offer: format, funder, offer, serial
+    kPackageType,         // a package type code of UN/ECE Recommendation 21 (GS1's list)
 };
 
 struct Part {
@@ -78,6 +88,9 @@ struct Ai {
     std::string_view requires_;
     // The identifiers it may not stand beside, separated by ' '.
     std::string_view excludes;
+    // The identifier beside which its optional parts must all be given:
+    // (8030) signs a key only with the key's serial component.
+    std::string_view completeBeside;
 };
 
 // Every identifier in ascending order.
@@ -95,6 +108,12 @@ const Ai* FindAiRange(std::string_view ai);
 // The list is fixed for good, so that a reader without the AI table can
 // still find the element strings that need no FNC1.
 int PredefinedLength(std::string_view ai);
+
+// The number of digits of every identifier that begins with the two digits
+// `prefix` (2, 3 or 4), 0 when no identifier begins with them. Element
+// strings without brackets are read by it: the table keeps the length
+// alike for all identifiers of one prefix.
+int AiLength(std::string_view prefix);
 
 // Whether `ai` matches `pattern` ("3100" or "310n").
 bool MatchesPattern(std::string_view ai, std::string_view pattern);

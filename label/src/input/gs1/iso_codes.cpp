@@ -1,6 +1,12 @@
-// Country and currency codes as the element strings carry them: ISO 3166-1
-// numeric and alpha-2 (249 countries) and ISO 4217 numeric, as Debian's
-// iso-codes 4.15.0 lists them, with ZWG (924), listed since June 2024.
+// Country and currency codes as the element strings carry them.
+// - ISO 3166-1 numeric and alpha-2: the 249 countries of ISO 3166-1:2020 as
+//   its online list stands in 2025 (unchanged since South Sudan, 728/SS, in
+//   2011), as Debian's iso-codes 4.15.0 lists them.
+// - ISO 4217 numeric: the list of current currencies and funds as its
+//   maintenance agency (SIX) published it in 2025: Debian's iso-codes 4.15.0
+//   with ZWG (924, listed since June 2024) and XAD (396, the Arab Accounting
+//   Dinar, 2025), without the codes withdrawn by 2025: HRK (191), SLL (694),
+//   CUC (931) and ZWL (932).
 #include "input/gs1/iso_codes.h"
 
 #include <algorithm>
@@ -45,17 +51,17 @@ constexpr char kAlpha2[] =
 
 constexpr short kCurrencies[] = {
     8, 12, 32, 36, 44, 48, 50, 51, 52, 60, 64, 68, 72, 84, 90, 96,
-    104, 108, 116, 124, 132, 136, 144, 152, 156, 170, 174, 188, 191, 192, 203, 208,
-    214, 222, 230, 232, 238, 242, 262, 270, 292, 320, 324, 328, 332, 340, 344, 348,
-    352, 356, 360, 364, 368, 376, 388, 392, 398, 400, 404, 408, 410, 414, 417, 418,
+    104, 108, 116, 124, 132, 136, 144, 152, 156, 170, 174, 188, 192, 203, 208, 214,
+    222, 230, 232, 238, 242, 262, 270, 292, 320, 324, 328, 332, 340, 344, 348, 352,
+    356, 360, 364, 368, 376, 388, 392, 396, 398, 400, 404, 408, 410, 414, 417, 418,
     422, 426, 430, 434, 446, 454, 458, 462, 480, 484, 496, 498, 504, 512, 516, 524,
     532, 533, 548, 554, 558, 566, 578, 586, 590, 598, 600, 604, 608, 634, 643, 646,
-    654, 682, 690, 694, 702, 704, 706, 710, 728, 748, 752, 756, 760, 764, 776, 780,
-    784, 788, 800, 807, 818, 826, 834, 840, 858, 860, 882, 886, 901, 924, 925, 926,
-    927, 928, 929, 930, 931, 932, 933, 934, 936, 938, 940, 941, 943, 944, 946, 947,
-    948, 949, 950, 951, 952, 953, 955, 956, 957, 958, 959, 960, 961, 962, 963, 964,
-    965, 967, 968, 969, 970, 971, 972, 973, 975, 976, 977, 978, 979, 980, 981, 984,
-    985, 986, 990, 994, 997, 999,
+    654, 682, 690, 702, 704, 706, 710, 728, 748, 752, 756, 760, 764, 776, 780, 784,
+    788, 800, 807, 818, 826, 834, 840, 858, 860, 882, 886, 901, 924, 925, 926, 927,
+    928, 929, 930, 933, 934, 936, 938, 940, 941, 943, 944, 946, 947, 948, 949, 950,
+    951, 952, 953, 955, 956, 957, 958, 959, 960, 961, 962, 963, 964, 965, 967, 968,
+    969, 970, 971, 972, 973, 975, 976, 977, 978, 979, 980, 981, 984, 985, 986, 990,
+    994, 997, 999,
 };
 
 template <class T, size_t N>
@@ -66,6 +72,7 @@ constexpr bool Ascending(const T (&values)[N]) {
 }
 static_assert(Ascending(kCountries) && Ascending(kCurrencies));
 static_assert(std::size(kCountries) == 249 && sizeof kAlpha2 == 2 * 249 + 1);
+static_assert(std::size(kCurrencies) == 179);
 
 constexpr bool Alpha2Ascending() {
     for (size_t i = 2; i + 1 < sizeof kAlpha2; i += 2)

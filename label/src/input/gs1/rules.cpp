@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "input/gs1/iso_codes.h"
+#include "input/gs1/package_types.h"
 
 namespace kivbcd::label::gs1 {
 
@@ -406,8 +407,12 @@ std::optional<Fault> CheckRule(Rule rule, std::string_view part) {
         return std::nullopt;
     case Rule::kIban: return CheckIban(part);
     case Rule::kNoZeroPrefix:
-        if (part.size() > 1 && part[0] == '0') return At(0, "'0'", ", no leading zero expected");
+        if (part[0] == '0')
+            return At(0, "'0'", ", a number from 1 up without leading zero expected");
         return std::nullopt;
+    case Rule::kPackageType:
+        if (IsPackageType(part)) return std::nullopt;
+        return At(0, Quoted(part), " is not a package type code (UN/ECE Recommendation 21)");
     case Rule::kHasNonDigit:
         for (const char c : part)
             if (!IsDigit(c)) return std::nullopt;

@@ -1,0 +1,11 @@
+// The package type codes that (7041) carries.
+#pragma once
+
+#include <string_view>
+
+namespace kivbcd::label::gs1 {
+
+// Whether `code` is one of GS1's package type codes.
+bool IsPackageType(std::string_view code);
+
+}  // namespace kivbcd::label::gs1
