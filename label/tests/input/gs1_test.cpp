@@ -8,6 +8,8 @@
 
 #include "input/gs1/ai_table.h"
 #include "input/gs1/element_strings.h"
+#include "input/gs1/iso_codes.h"
+#include "input/gs1/package_types.h"
 #include "input/gs1/rules.h"
 #include "gs1_valid_cases.h"
 
@@ -173,6 +175,140 @@ TEST(Gs1, AMissingCompanionIdentifierIsAWarningSinceAnotherBarcodeMayCarryIt) {
     EXPECT_TRUE(ParseElementStrings("(01)09501101530003(21)1(8030)AAAA", true)
                     .value()
                     .warnings.empty());
+}
+
+// ---------------------------------------------------------------- release 2026-01-27
+
+// What the Syntax Dictionary of 2026-01-27 adds to the table of 2025: each
+// rule with the cases just inside and just outside it. Expected verdicts
+// and messages follow the dictionary's entries and its linters' own cases
+// (cset64, nozeroprefix, packagetype).
+struct Case {
+    const char* text;
+    const char* message;  // nullptr: accepted
+    int position;
+};
+
+const Case kNewRules[] = {
+    // (717) like (710)-(716): 1 to 20 characters.
+    {"(01)09501101530003(717)A", nullptr, 0},
+    {"(01)09501101530003(717)12345678901234567890", nullptr, 0},
+    {"(01)09501101530003(717)123456789012345678901", "(717) takes 1 to 20 characters of data, 21 given", 24},
+    // (8040)-(8043): 15, 15, 32 and 18 to 20 digits.
+    {"(01)09501101530003(21)1(8040)123456789012345", nullptr, 0},
+    {"(01)09501101530003(21)1(8040)12345678901234", "(8040) takes 15 characters of data, 14 given", 30},
+    {"(01)09501101530003(21)1(8040)1234567890123456", "(8040) takes 15 characters of data, 16 given", 30},
+    {"(01)09501101530003(21)1(8040)123456789012345(8041)123456789012345", nullptr, 0},
+    {"(01)09501101530003(21)1(8040)123456789012345(8041)12345678901234A", "(8041): 'A' at position 15, a digit expected", 65},
+    {"(01)09501101530003(21)1(8040)123456789012345(8042)12345678901234567890123456789012", nullptr, 0},
+    {"(01)09501101530003(21)1(8040)123456789012345(8042)1234567890123456789012345678901", "(8042) takes 32 characters of data, 31 given", 51},
+    {"(01)09501101530003(21)1(8040)123456789012345(8042)123456789012345678901234567890123", "(8042) takes 32 characters of data, 33 given", 51},
+    {"(01)09501101530003(21)1(8040)123456789012345(8043)12345678901234567", "(8043) takes 18 to 20 characters of data, 17 given", 51},
+    {"(01)09501101530003(21)1(8040)123456789012345(8043)123456789012345678", nullptr, 0},
+    {"(01)09501101530003(21)1(8040)123456789012345(8043)12345678901234567890", nullptr, 0},
+    {"(01)09501101530003(21)1(8040)123456789012345(8043)123456789012345678901", "(8043) takes 18 to 20 characters of data, 21 given", 51},
+    // (7041): a package type code of GS1's list, not only its characters.
+    {"(00)106141411234567897(7041)1A", nullptr, 0},
+    {"(00)106141411234567897(7041)ZZ", nullptr, 0},
+    {"(00)106141411234567897(7041)RB1", nullptr, 0},
+    {"(00)106141411234567897(7041)20", "(7041): '20' at position 1 is not a package type code (UN/ECE Recommendation 21)", 29},
+    {"(00)106141411234567897(7041)_", "(7041): '_' at position 1 is not a package type code (UN/ECE Recommendation 21)", 29},
+    {"(00)106141411234567897(7041)/9", "(7041): '/9' at position 1 is not a package type code (UN/ECE Recommendation 21)", 29},
+    {"(00)106141411234567897(7041)1A_", "(7041): '1A_' at position 1 is not a package type code (UN/ECE Recommendation 21)", 29},
+    {"(00)106141411234567897(7041)0000", "(7041): '0000' at position 1 is not a package type code (UN/ECE Recommendation 21)", 29},
+    // (8030) padding: 0, 1 or 2 '=' on a whole number of 3-character groups.
+    {"(00)106141411234567897(8030)ABCD", nullptr, 0},
+    {"(00)106141411234567897(8030)AB=", nullptr, 0},
+    {"(00)106141411234567897(8030)A==", nullptr, 0},
+    {"(00)106141411234567897(8030)ABCDE=", nullptr, 0},
+    {"(00)106141411234567897(8030)===", "(8030): '===' at position 1, at most 2 '=' pad base64 data", 29},
+    {"(00)106141411234567897(8030)AB===", "(8030): '===' at position 3, at most 2 '=' pad base64 data", 31},
+    {"(00)106141411234567897(8030)ABC=", "(8030): '=' at position 4, padded base64 data is a whole number of 3-character groups, 4 given", 32},
+    {"(00)106141411234567897(8030)AB==", "(8030): '=' at position 3, padded base64 data is a whole number of 3-character groups, 4 given", 31},
+    {"(00)106141411234567897(8030)ABCD==", nullptr, 0},
+    {"(00)106141411234567897(8030)ABCDE==", "(8030): '=' at position 6, padded base64 data is a whole number of 3-character groups, 7 given", 34},
+    {"(00)106141411234567897(8030)A=B", "(8030): '=' at position 2 pads the end of base64 data only", 30},
+    // (8030) beside (253), (255) or (8003): their serial component given.
+    {"(253)4012345000009X(8030)AAA", nullptr, 0},
+    {"(253)4012345000009(8030)AAA", "(253) beside (8030) needs its serial component", 2},
+    {"(8030)AAA(253)4012345000009", "(253) beside (8030) needs its serial component", 11},
+    {"(255)40123450000091(8030)AAA", nullptr, 0},
+    {"(255)4012345000009(8030)AAA", "(255) beside (8030) needs its serial component", 2},
+    {"(8003)04012345000009X(8030)AAA", nullptr, 0},
+    {"(8003)04012345000009(8030)AAA", "(8003) beside (8030) needs its serial component", 2},
+    {"(253)4012345000009", nullptr, 0},
+    // (8011): no leading zero, so not 0 either.
+    {"(8010)1234A(8011)1", nullptr, 0},
+    {"(8010)1234A(8011)10", nullptr, 0},
+    {"(8010)1234A(8011)0", "(8011): '0' at position 1, a number from 1 up without leading zero expected", 18},
+    {"(8010)1234A(8011)01", "(8011): '0' at position 1, a number from 1 up without leading zero expected", 18},
+    // ISO 4217 as of 2025.
+    {"(8020)1(415)5012345678900(3910)3961", nullptr, 0},
+    {"(8020)1(415)5012345678900(3910)9241", nullptr, 0},
+    {"(8020)1(415)5012345678900(3910)1911", "(3910): currency 191 at position 1 is not an ISO 4217 currency code", 32},
+    {"(8020)1(415)5012345678900(3910)6941", "(3910): currency 694 at position 1 is not an ISO 4217 currency code", 32},
+    {"(8020)1(415)5012345678900(3910)9311", "(3910): currency 931 at position 1 is not an ISO 4217 currency code", 32},
+    {"(8020)1(415)5012345678900(3910)9321", "(3910): currency 932 at position 1 is not an ISO 4217 currency code", 32},
+    // ISO 3166 keeps Croatia (191) and Sierra Leone (694) as countries.
+    {"(01)09501101530003(422)191", nullptr, 0},
+    {"(01)09501101530003(422)694", nullptr, 0},
+};
+
+TEST(Gs1Release2026, EachNewRuleHoldsOnBothSidesOfItsEdge) {
+    EXPECT_EQ(kSyntaxDictionaryRelease, "2026-01-27");
+    for (const Case& c : kNewRules) {
+        const auto result = ParseElementStrings(c.text, true);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(result.ok()) << c.text << ": " << result.error().message;
+            continue;
+        }
+        ASSERT_FALSE(result.ok()) << c.text;
+        EXPECT_EQ(result.error().message, c.message) << c.text;
+        EXPECT_EQ(result.error().position, c.position) << c.text;
+    }
+}
+
+TEST(Gs1Release2026, TheMobileDeviceIdentifiersGoWithASerialisedGtin) {
+    const auto alone = ParseElementStrings("(8040)123456789012345", true);
+    ASSERT_TRUE(alone.ok());
+    EXPECT_EQ(alone.value().warnings,
+              (std::vector<std::string>{"(8040) goes with (01) with (21) on the same item, and "
+                                        "none is in this symbol"}));
+    const auto second = ParseElementStrings("(01)09501101530003(21)1(8041)123456789012345", true);
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(second.value().warnings,
+              (std::vector<std::string>{"(8041) goes with (01) with (21) with (8040) on the same "
+                                        "item, and none is in this symbol"}));
+}
+
+TEST(Gs1Release2026, EveryPackageTypeCodeIsTakenAndItsNeighboursAreNot) {
+    const auto codes = PackageTypes();
+    ASSERT_EQ(codes.size(), 431u);
+    for (const std::string_view code : codes) {
+        const std::string text = "(00)106141411234567897(7041)" + std::string(code);
+        const auto result = ParseElementStrings(text, true);
+        EXPECT_TRUE(result.ok()) << text << ": " << result.error().message;
+        // The same code with a character more is a code only where the
+        // list has that one too.
+        const std::string longer = std::string(code) + "_";
+        EXPECT_FALSE(IsPackageType(longer)) << longer;
+    }
+    for (const char* code : {"", "0", "00", "000", "_9", "9_", "_1A", "200_", "1a", "1C"})
+        EXPECT_FALSE(IsPackageType(code)) << code;
+}
+
+TEST(Gs1Release2026, CurrencyAndCountryListsHaveTheirCurrentSize) {
+    // 179 currencies and funds of ISO 4217 (2025), 249 countries of ISO 3166-1.
+    int currencies = 0;
+    int countries = 0;
+    for (int code = 0; code < 1000; ++code) {
+        currencies += IsCurrency(code);
+        countries += IsCountry(code);
+    }
+    EXPECT_EQ(currencies, 179);
+    EXPECT_EQ(countries, 249);
+    for (const int withdrawn : {191, 694, 931, 932}) EXPECT_FALSE(IsCurrency(withdrawn)) << withdrawn;
+    EXPECT_TRUE(IsCurrency(396));
 }
 
 // ---------------------------------------------------------------- the table

@@ -38,6 +38,14 @@ Error Fail(const Source& src, size_t offset, std::string message) {
     return Error{ErrorKind::kData, std::move(message), src.Position(offset)};
 }
 
+// Built by appends: GCC 12 warns falsely (-Wrestrict) on "'" + s + "'".
+std::string Quoted(std::string_view s) {
+    std::string quoted(1, '\'');
+    quoted.append(s);
+    quoted += '\'';
+    return quoted;
+}
+
 // Built by appends: GCC 12 warns falsely (-Wrestrict) on "(" + ai + ")".
 std::string Bracketed(std::string_view ai) {
     std::string bracketed(1, '(');
@@ -134,21 +142,23 @@ Error CharacterError(const Source& src, const Element& e, size_t at, Charset set
 bool IsPrintableAscii(char c) { return c >= 0x20 && c < 0x7F; }
 
 // Base64 padding: '=' only at the end, at most kMaxPadding of them, and only
-// on a whole number of kPaddedGroup-character groups. The fault and the
-// offset of its first '=' within the part.
+// on a whole number of kPaddedGroup-character groups. The offset of the
+// first '=' within the part and the fault told from there.
 std::optional<std::pair<size_t, std::string>> PaddingFault(std::string_view part) {
     const size_t first = part.find('=');
     if (first == std::string_view::npos) return std::nullopt;
+    const auto fault = [&](std::string what) { return std::pair{first, std::move(what)}; };
+    const std::string at = " at position " + std::to_string(first + 1);
     for (size_t i = first; i < part.size(); ++i)
-        if (part[i] != '=') return std::pair{first, std::string(" pads the end of base64 data only")};
+        if (part[i] != '=') return fault(Quoted("=") + at + " pads the end of base64 data only");
     const size_t pads = part.size() - first;
     if (pads > kMaxPadding)
-        return std::pair{first, std::string(" begins ") + std::to_string(pads) + " '=', at most " +
-                                    std::to_string(kMaxPadding) + " pad base64 data"};
+        return fault(Quoted(part.substr(first)) + at + ", at most " +
+                     std::to_string(kMaxPadding) + " '=' pad base64 data");
     if (part.size() % kPaddedGroup != 0)
-        return std::pair{first, " pads " + std::to_string(part.size()) +
-                                    " characters, padded base64 data is a whole number of " +
-                                    std::to_string(kPaddedGroup) + "-character groups"};
+        return fault(Quoted("=") + at + ", padded base64 data is a whole number of " +
+                     std::to_string(kPaddedGroup) + "-character groups, " +
+                     std::to_string(part.size()) + " given");
     return std::nullopt;
 }
 
@@ -182,8 +192,7 @@ std::optional<Error> CheckKnown(const Source& src, const Element& e, bool checkC
         if (p.charset == Charset::kCset64)
             if (const auto fault = PaddingFault(part))
                 return Fail(src, e.dataOffset + start + fault->first,
-                            Bracketed(e.ai) + ": '=' at position " +
-                                std::to_string(start + fault->first + 1) + fault->second);
+                            Bracketed(e.ai) + ": " + fault->second);
         start += part.size();
     }
     if (!checkContent) return std::nullopt;

@@ -66,6 +66,8 @@ static_assert(std::size(kPackageTypes) == 431);
 
 }  // namespace
 
+std::span<const std::string_view> PackageTypes() { return kPackageTypes; }
+
 bool IsPackageType(std::string_view code) {
     return std::binary_search(std::begin(kPackageTypes), std::end(kPackageTypes), code);
 }
