@@ -1,7 +1,10 @@
 // Random element strings, valid ones and ones with one fault each, checked
 // by the label library and by zint 2.11 (an independent GS1 checker, with
 // warnings made errors). Where the two disagree, the case must be one of
-// the known places where the current AI table differs from zint's of 2022.
+// the known places where the current AI table (Syntax Dictionary release
+// 2026-01-27) differs from zint's of 2022: identifiers added since, and the
+// pairs of identifiers that may not stand together, which zint 2.11 does not
+// check.
 #include <gtest/gtest.h>
 #include <zint.h>
 
@@ -13,6 +16,7 @@
 
 #include "input/gs1/ai_table.h"
 #include "input/gs1/element_strings.h"
+#include "input/gs1/package_types.h"
 #include "input/gs1/rules.h"
 
 namespace kivbcd::label::gs1 {
@@ -178,6 +182,9 @@ std::string ValidPart(Rng& rng, const Part& part) {
         case Rule::kNoZeroPrefix: s[0] = '7'; break;
         case Rule::kHasNonDigit: s[4] = 'Q'; break;
         case Rule::kPositionOfCount: s = "1/3"; break;
+        case Rule::kPackageType:
+            s = PackageTypes()[static_cast<size_t>(Uniform(rng, 0, static_cast<int>(PackageTypes().size()) - 1))];
+            break;
         case Rule::kCoupon: s = Coupon(rng); break;
         case Rule::kPaperlessCoupon:
             s = std::to_string(Uniform(rng, 0, 1)) + Counted(rng, 0, 6, 6) + Digits(rng, 6) + Counted(rng, 0, 9, 6);
@@ -323,6 +330,37 @@ TEST(Gs1Zint, AgreesWithZintExceptWhereTheTablesDiffer) {
     }
     std::printf("%d of %zu agree\n", agree, cases.size());
     for (const auto& [what, n] : explained) std::printf("  %4d  %s\n", n, what.c_str());
+}
+
+// Each element string of a bracketed text, the GS separator after each but
+// the last (the generated data holds no parentheses).
+std::string BareOf(std::string_view text) {
+    std::string bare;
+    for (size_t i = 0; i < text.size();) {
+        const size_t close = text.find(')', i);
+        const size_t next = text.find('(', close);
+        if (!bare.empty()) bare += kGroupSeparator;
+        bare.append(text.substr(i + 1, close - i - 1));
+        bare.append(text.substr(close + 1, next - close - 1));
+        i = next == std::string_view::npos ? text.size() : next;
+    }
+    return bare;
+}
+
+// The same cases without brackets: the verdict and the record's bytes of
+// the bracketed form, and so zint's verdict where the tables agree.
+TEST(Gs1Zint, ElementStringsWithoutBracketsGetTheBracketedVerdict) {
+    int agree = 0;
+    const std::vector<Case> cases = Cases(2000);
+    for (const Case& c : cases) {
+        const auto bracketed = ParseElementStrings(c.text, true);
+        const auto bare = ParseBareElementStrings(BareOf(c.text), true);
+        ASSERT_EQ(bare.ok(), bracketed.ok())
+            << c.text << ": " << (bare.ok() ? bracketed.error().message : bare.error().message);
+        if (bare.ok()) EXPECT_EQ(bare.value().bytes, bracketed.value().bytes) << c.text;
+        agree += bare.ok() == ZintAccepts(c.text);
+    }
+    std::printf("without brackets: %d of %zu agree with zint\n", agree, cases.size());
 }
 
 // The coupon codes field by field: valid ones, one digit changed, cut
