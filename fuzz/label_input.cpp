@@ -8,6 +8,9 @@
 // - GS1 element strings in parentheses read back from their human-readable
 //   form give the same bytes (in square brackets the data may hold
 //   parentheses, which the human-readable form keeps as they are);
+// - the record's bytes of any GS1-128 data read back as element strings
+//   without brackets give the same bytes: FNC1 only between element
+//   strings, never at the start or the end, never two in a row;
 // - an error has a message of one line.
 //
 // Input layout:
@@ -69,6 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto again = label::gs1::ParseElementStrings(p.humanText, !options.gs1NoCheck);
         Require(again.ok() && again.value().bytes == bytes,
                 "the human-readable form reads back to the same bytes");
+    }
+    if (s.protocol == BCD_EAN128) {
+        constexpr char kFnc1 = label::gs1::kFnc1;
+        Require(bytes.front() != kFnc1 && bytes.back() != kFnc1 &&
+                    bytes.find(std::string(2, kFnc1)) == std::string::npos,
+                "FNC1 only between element strings");
+        const auto bare = label::gs1::ParseBareElementStrings(bytes, !options.gs1NoCheck);
+        Require(bare.ok() && bare.value().bytes == bytes,
+                "the record's bytes read back as element strings to the same bytes");
     }
     return 0;
 }

@@ -132,7 +132,7 @@ TEST(Gs1, EachFaultIsNamedWithItsIdentifierAndPosition) {
 TEST(Gs1, WithoutContentChecksOnlyLengthsAndCharactersAreChecked) {
     // Content faults pass.
     for (const char* text : {"(01)09501101530004", "(17)251331", "(4321)2", "(3109)001234",
-                             "(23)ABC", "(01)09501101530003(02)09501101530003"}) {
+                             "(231)ABC", "(01)09501101530003(02)09501101530003"}) {
         const auto result = ParseElementStrings(text, false);
         EXPECT_TRUE(result.ok()) << text << ": " << result.error().message;
     }
@@ -141,9 +141,18 @@ TEST(Gs1, WithoutContentChecksOnlyLengthsAndCharactersAreChecked) {
     const auto unknown = ParseElementStrings("(04)1234567890123456(93)X", false);
     ASSERT_TRUE(unknown.ok()) << unknown.error().message;
     EXPECT_EQ(unknown.value().bytes, "041234567890123456" "93X");
-    const auto variable = ParseElementStrings("(23)ABC(93)X", false);
+    const auto variable = ParseElementStrings("(231)ABC(93)X", false);
     ASSERT_TRUE(variable.ok());
-    EXPECT_EQ(variable.value().bytes, "23ABC\xD1" "93X");
+    EXPECT_EQ(variable.value().bytes, "231ABC\xD1" "93X");
+    // An identifier keeps the length of those of its first two digits, so
+    // that a reader finds where its data begins.
+    const auto shortAi = ParseElementStrings("(23)ABC", false);
+    ASSERT_FALSE(shortAi.ok());
+    EXPECT_EQ(shortAi.error().message,
+              "(23): the application identifiers beginning with 23 have 3 digits");
+    const auto noPrefix = ParseElementStrings("(27)ABC", false);
+    ASSERT_FALSE(noPrefix.ok());
+    EXPECT_EQ(noPrefix.error().message, "(27): no application identifier begins with 27");
     // Lengths and characters fail as before.
     for (const char* text : {"(01)123", "(21)a~b", "(8005)ab", "(04)12", "(23)a b"}) {
         EXPECT_FALSE(ParseElementStrings(text, false).ok()) << text;

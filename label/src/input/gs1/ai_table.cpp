@@ -21,6 +21,7 @@
 #include "input/gs1/ai_table.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 
 namespace kivbcd::label::gs1 {
@@ -341,21 +342,31 @@ constexpr bool IsDigits(std::string_view s) {
     return true;
 }
 
-// The identifier length of the two digits `prefix`, 0 when none begins
-// with them.
-constexpr int AiLengthOf(std::string_view prefix) {
-    for (const Ai& a : kTable)
-        if (a.first.substr(0, 2) <= prefix && prefix <= a.last.substr(0, 2))
-            return static_cast<int>(a.first.size());
-    return 0;
-}
+// The identifier length of each two first digits, 0 where no identifier
+// begins with them, -1 where two lengths would (which the table may not
+// hold). The two digits of a predefined length not in the table (04, 14,
+// 18, 19) are an identifier of two digits.
+constexpr std::array<int, 100> kLengthByPrefix = [] {
+    std::array<int, 100> lengths{};
+    for (const Ai& a : kTable) {
+        const int from = (a.first[0] - '0') * 10 + (a.first[1] - '0');
+        const int to = (a.last[0] - '0') * 10 + (a.last[1] - '0');
+        const int size = static_cast<int>(a.first.size());
+        for (int p = from; p <= to; ++p) {
+            int& length = lengths[static_cast<size_t>(p)];
+            length = length == 0 || length == size ? size : -1;
+        }
+    }
+    for (const Predefined& p : kPredefined) {
+        int& length = lengths[static_cast<size_t>((p.digits[0] - '0') * 10 + (p.digits[1] - '0'))];
+        if (length == 0) length = 2;
+    }
+    return lengths;
+}();
 
-// Every identifier of a prefix has the length AiLengthOf gives for it.
 constexpr bool LengthByPrefix() {
-    for (const Ai& a : kTable)
-        if (AiLengthOf(a.first.substr(0, 2)) != static_cast<int>(a.first.size()) ||
-            AiLengthOf(a.last.substr(0, 2)) != static_cast<int>(a.last.size()))
-            return false;
+    for (const int length : kLengthByPrefix)
+        if (length < 0) return false;
     return true;
 }
 static_assert(LengthByPrefix());
@@ -431,7 +442,8 @@ const Ai* FindAiRange(std::string_view ai) {
 int PredefinedLength(std::string_view ai) { return ai.size() < 2 ? 0 : PredefinedLengthOf(ai); }
 
 int AiLength(std::string_view prefix) {
-    return prefix.size() == 2 && IsDigits(prefix) ? AiLengthOf(prefix) : 0;
+    if (prefix.size() != 2 || !IsDigits(prefix)) return 0;
+    return kLengthByPrefix[static_cast<size_t>((prefix[0] - '0') * 10 + (prefix[1] - '0'))];
 }
 
 bool MatchesPattern(std::string_view ai, std::string_view pattern) {

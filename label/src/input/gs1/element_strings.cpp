@@ -222,6 +222,18 @@ std::optional<Error> CheckUnknown(const Source& src, const Element& e, bool chec
                        std::string(range->last.substr(3));
         return Fail(src, e.aiOffset, message);
     }
+    // Its length as every identifier of its first two digits has, or a
+    // reader of the symbol takes its data for part of the identifier.
+    const int length = AiLength(e.ai.substr(0, 2));
+    if (length == 0)
+        return Fail(src, e.aiOffset,
+                    Bracketed(e.ai) + ": no application identifier begins with " +
+                        std::string(e.ai.substr(0, 2)));
+    if (static_cast<size_t>(length) != e.ai.size())
+        return Fail(src, e.aiOffset,
+                    Bracketed(e.ai) + ": the application identifiers beginning with " +
+                        std::string(e.ai.substr(0, 2)) + " have " + std::to_string(length) +
+                        " digits");
     for (size_t i = 0; i < e.data.size(); ++i)
         if (!InCharset(Charset::kCset82, static_cast<unsigned char>(e.data[i])))
             return CharacterError(src, e, i, Charset::kCset82);
