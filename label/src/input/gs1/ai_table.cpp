@@ -2,14 +2,15 @@
 // (kSyntaxDictionaryRelease), entry by entry: each identifier's parts,
 // their characters and lengths, the checks on each part, the identifiers it
 // needs and those it may not stand beside. The predefined lengths are those
-// of GS1's General Specifications (Release 25.0, January 2025, the table of
-// element strings that need no FNC1), fixed for good. Digital Link
+// of GS1's general standard for barcodes (Release 25.0, January 2025, the
+// table of element strings that need no FNC1), fixed for good. Digital Link
 // attributes are left out: a barcode carries element strings, not URIs.
 //
-// Where the Syntax Dictionary and the General Specifications differ, the
-// table follows the dictionary:
+// Where the Syntax Dictionary and GS1's general standard differ, or the
+// dictionary's checks go beyond the standard's table, the table follows the
+// dictionary:
 // - (423) and (425) are up to five country codes, each checked, where the
-//   General Specifications give one run of 3 to 15 digits;
+//   general standard gives one run of 3 to 15 digits;
 // - (8011) takes no leading zero at all, so not "0" either;
 // - (8030) pads its base64 with at most two '=', and only a value whose
 //   length is a whole number of 3-character groups (the dictionary's rule,
