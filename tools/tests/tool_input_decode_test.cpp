@@ -52,6 +52,14 @@ const ReadBack kGs1[] = {
      "70032512312359\x1D" "392212", true, {}},
     {{"ean128", "--gs1-nocheck", "(01)09501101530004"}, "0109501101530004", "0109501101530004",
      true, {}},
+    // Element strings without brackets: FNC1 as \F1, as GS, and none after
+    // data of predefined length.
+    {{"ean128", "010950110153000310AB"}, "0109501101530003" "10AB", "0109501101530003" "10AB",
+     true, {}},
+    {{"ean128", "--escapes", "10AB\\F10109501101530003"}, "10AB\x1D" "0109501101530003",
+     "10AB\x1D" "0109501101530003", true, {}},
+    {{"ean128", "10AB\x1D" "0109501101530003"}, "10AB\x1D" "0109501101530003",
+     "10AB\x1D" "0109501101530003", true, {}},
 };
 
 // Numbers with their check digits, from the forms the label library's
@@ -132,6 +140,14 @@ TEST(InputErrors, FaultsAreNamedAndNothingIsWritten) {
         {{"ean128", "(01)09501101530004"}, 1,
          "kivbcd: ean128: (01): check digit 4 at position 14, 3 expected\n"},
         {{"ean128", "(17)251331"}, 1, "kivbcd: ean128: (17): month 13 at position 3\n"},
+        // Without brackets the same checks, and data that is no element
+        // strings sent to code128.
+        {{"ean128", "0109501101530004"}, 1,
+         "kivbcd: ean128: (01): check digit 4 at position 14, 3 expected\n"},
+        {{"ean128", "ABC"}, 1,
+         "kivbcd: ean128: the data is not GS1 element strings (an application identifier of 2 "
+         "to 4 digits, then its data, as 0109501101530003 or (01)09501101530003): 'A' at "
+         "position 1 is not a digit; for plain data use code128\n"},
         {{"ean128", "--gs1-nocheck", "(01)123"}, 1,
          "kivbcd: ean128: (01) takes 14 characters of data, 3 given\n"},
         {{"ean13", "4006381333932"}, 1, "kivbcd: ean13: check digit 2 given, 1 expected\n"},
