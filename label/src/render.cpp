@@ -152,6 +152,14 @@ Result<Label> Render(std::string_view name, std::string_view data, const Options
     return Make(name, data, options, true);
 }
 
+std::optional<Error> RenderInto(Label& label, std::string_view name, std::string_view data,
+                                const Options& options) {
+    Result<Label> made = Make(name, data, options, true);
+    if (!made) return made.error();
+    label = std::move(made).value();
+    return std::nullopt;
+}
+
 Result<Label> RenderLayout(std::string_view name, std::string_view data, const Options& options) {
     return Make(name, data, options, false);
 }

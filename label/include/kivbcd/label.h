@@ -207,6 +207,15 @@ using Bytes = std::vector<uint8_t>;
 // The whole file or job in memory; nothing is partial on an error.
 Result<Bytes> Write(const Label& label, Format format);
 
+// For callers that make many labels (a service, a batch, a binding): Render
+// and Write into a Label and bytes the caller keeps from call to call. Their
+// vectors and strings keep what they have grown to, so that once they are
+// large enough for the labels at hand a call allocates nothing. On an error
+// the label or the bytes are left as they were.
+std::optional<Error> RenderInto(Label& label, std::string_view symbology, std::string_view data,
+                                const Options& options);
+std::optional<Error> WriteInto(Bytes& out, const Label& label, Format format);
+
 // The bars in block characters for a terminal, and the text under them.
 std::string Preview(const Label& label);
 

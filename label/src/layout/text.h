@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kivbcd/label.h"
+#include "layout/per_thread.h"
 
 namespace kivbcd::label {
 
@@ -36,14 +37,6 @@ std::vector<PlacedGlyph> PlaceText(const TextRun& run);
 // What a thread has made of a glyph at a size (its dots, its SVG outline),
 // made by `make` the first time: a label sets the same few digits again and
 // again. One cache a thread, of at most 512 glyphs, keeps it free of locks.
-// WebAssembly without threads has the one thread, and its linker takes
-// thread-local storage only with atomics, which the module is not built
-// with; there the cache is a plain static.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-#define KIVBCD_PER_THREAD static
-#else
-#define KIVBCD_PER_THREAD thread_local
-#endif
 template <class T, class Make>
 const T& PerThreadGlyph(int codepoint, float scale, Make make) {
     KIVBCD_PER_THREAD std::unordered_map<uint64_t, T> cache;

@@ -110,9 +110,7 @@ constexpr double kInchesPerMetre = 1 / 0.0254;
 
 }  // namespace
 
-bool CanWritePng() { return true; }
-
-Result<Bytes> WritePng(const Label& label) {
+Result<Bytes> WritePngWithZlib(const Label& label) {
     if (auto error = CheckPictureSize(label)) return *std::move(error);
     const int scale = label.options.scale;
     const auto width = static_cast<uint32_t>(PixelsWide(label));
@@ -170,14 +168,6 @@ Result<Bytes> WritePng(const Label& label) {
     AppendChunk(out, "IDAT", compressed);
     AppendChunk(out, "IEND", Bytes());
     return out;
-}
-
-#else  // without zlib: the front end makes the PNG from the bitmap
-
-bool CanWritePng() { return false; }
-
-Result<Bytes> WritePng(const Label&) {
-    return Error{ErrorKind::kOutput, "this build cannot write png", 0};
 }
 
 #endif

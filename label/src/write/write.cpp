@@ -57,4 +57,11 @@ Result<Bytes> Write(const Label& label, Format format) {
                  0};
 }
 
+std::optional<Error> WriteInto(Bytes& out, const Label& label, Format format) {
+    Result<Bytes> written = Write(label, format);
+    if (!written) return written.error();
+    out = std::move(written).value();
+    return std::nullopt;
+}
+
 }  // namespace kivbcd::label

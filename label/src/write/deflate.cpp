@@ -1,0 +1,628 @@
+// Deflate made for what the library compresses. A label's rows mostly
+// repeat the row above (the bars) or are runs of one byte (white margins,
+// wide bars); the rest are short stretches of text, and a PDF's content is
+// lines of numbers. So a match is looked for in three places only, the row
+// above, the byte before (a run) and the last place the next four bytes
+// were seen, and the longest is taken, compared eight bytes at a time. The
+// matches and literals then go out in Huffman codes made for them (a
+// label's rows use a handful of symbols), or in deflate's fixed codes where
+// those come out shorter.
+#include "write/deflate.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "layout/per_thread.h"
+
+namespace kivbcd::label {
+
+namespace {
+
+// ------------------------------------------------------------------ the format's tables
+
+constexpr int kLiteralSymbols = 286;  // 0-255, the end of a block, 29 lengths
+constexpr int kDistanceSymbols = 30;
+constexpr int kEndOfBlock = 256;
+constexpr int kFirstLengthSymbol = 257;
+constexpr int kMostBits = 15;         // the longest code of a literal, length or distance
+constexpr int kMostLengthBits = 7;    // the longest code of the code lengths' code
+
+constexpr size_t kMinMatch = 3;
+constexpr size_t kMaxMatch = 258;
+constexpr size_t kWindow = 32768;
+
+// Match lengths 3-258: symbols 257-285, a base length and extra bits each.
+constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+// Distances 1-32768: codes 0-29, a base distance and extra bits each.
+constexpr uint16_t kDistanceBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,    25,
+                                        33,   49,   65,   97,   129,  193,   257,   385,   513,   769,
+                                        1025, 1537, 2049, 3073, 4097, 6145,  8193,  12289, 16385, 24577};
+constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+// The order in which the lengths of the code lengths' code are sent.
+constexpr uint8_t kLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+// Each base follows the one before by the values its extra bits reach, so
+// that every length and distance has one code (258, the last length, stands
+// on its own).
+constexpr bool BasesFollow() {
+    for (int i = 0; i + 2 < 29; ++i)
+        if (kLengthBase[i + 1] != kLengthBase[i] + (1 << kLengthExtra[i])) return false;
+    for (int i = 0; i + 1 < 30; ++i)
+        if (kDistanceBase[i + 1] != kDistanceBase[i] + (1 << kDistanceExtra[i])) return false;
+    return kDistanceBase[29] + (1 << kDistanceExtra[29]) == kWindow + 1;
+}
+static_assert(BasesFollow());
+
+// The symbol index (0-28) of every match length.
+constexpr std::array<uint8_t, kMaxMatch + 1> kLengthIndex = [] {
+    std::array<uint8_t, kMaxMatch + 1> index{};
+    uint8_t i = 0;
+    for (size_t length = kMinMatch; length <= kMaxMatch; ++length) {
+        while (i + 1 < 29 && kLengthBase[i + 1] <= length) ++i;
+        index[length] = i;
+    }
+    return index;
+}();
+static_assert(kLengthIndex[3] == 0 && kLengthIndex[10] == 7 && kLengthIndex[11] == 8 &&
+              kLengthIndex[257] == 27 && kLengthIndex[258] == 28);
+
+// The distance code of distance - 1: below 256 by itself, above by its
+// bits from the eighth up (every code from 16 on spans a multiple of 128).
+struct DistanceCodes {
+    uint8_t near[256];
+    uint8_t far[256];
+};
+constexpr DistanceCodes kDistanceCode = [] {
+    DistanceCodes t{};
+    for (int code = 0; code < 30; ++code) {
+        const int first = kDistanceBase[code] - 1;
+        const int last = first + (1 << kDistanceExtra[code]);
+        for (int d = first; d < last; ++d) {
+            if (d < 256) t.near[d] = static_cast<uint8_t>(code);
+            if (code >= 16) t.far[d >> 7] = static_cast<uint8_t>(code);
+        }
+    }
+    return t;
+}();
+static_assert(kDistanceExtra[16] >= 7, "the far codes span whole 128s");
+
+int DistanceCode(uint32_t distance) {
+    const uint32_t d = distance - 1;
+    return d < 256 ? kDistanceCode.near[d] : kDistanceCode.far[d >> 7];
+}
+
+constexpr uint32_t Reversed(uint32_t code, int length) {
+    uint32_t r = 0;
+    for (int i = 0; i < length; ++i) r |= ((code >> i) & 1u) << (length - 1 - i);
+    return r;
+}
+
+// ------------------------------------------------------------------ Huffman codes
+
+// Codes as the bit writer sends them: deflate packs bits from the lowest,
+// but a Huffman code goes out from its top bit.
+struct Code {
+    uint16_t bits;
+    uint8_t length;
+};
+
+// Canonical codes of the lengths (RFC 1951, 3.2.2).
+template <size_t N>
+void MakeCodes(const uint8_t (&lengths)[N], Code (&codes)[N]) {
+    // Most lengths are 0: counted, they would wait on each other.
+    uint16_t count[kMostBits + 1] = {};
+    for (const uint8_t l : lengths)
+        if (l != 0) ++count[l];
+    uint16_t next[kMostBits + 2] = {};
+    uint32_t code = 0;
+    for (int bits = 1; bits <= kMostBits; ++bits) {
+        code = (code + count[bits - 1]) << 1;
+        next[bits] = static_cast<uint16_t>(code);
+    }
+    for (size_t s = 0; s < N; ++s) {
+        const int l = lengths[s];
+        codes[s] = {static_cast<uint16_t>(l > 0 ? Reversed(next[l]++, l) : 0),
+                    static_cast<uint8_t>(l)};
+    }
+}
+
+// Huffman code lengths of the counts, none longer than `most` bits: the
+// two lightest trees joined until one is left (leaves sorted, joined trees
+// coming out in order, so two queues do), and where a code comes out too
+// long the counts are halved and the tree made again.
+template <size_t N>
+void MakeLengths(const uint32_t (&counts)[N], int most, uint8_t (&lengths)[N]) {
+    std::fill(std::begin(lengths), std::end(lengths), uint8_t{0});
+    uint32_t weight[N];
+    std::copy(std::begin(counts), std::end(counts), weight);
+    for (;;) {
+        // Leaves 0..n-1 sorted by weight, joined trees from N on.
+        uint16_t leaf[N];
+        size_t n = 0;
+        for (size_t s = 0; s < N; ++s)
+            if (weight[s] > 0) leaf[n++] = static_cast<uint16_t>(s);
+        if (n == 0) return;
+        if (n == 1) {
+            lengths[leaf[0]] = 1;
+            return;
+        }
+        std::sort(leaf, leaf + n, [&](uint16_t a, uint16_t b) {
+            return weight[a] != weight[b] ? weight[a] < weight[b] : a < b;
+        });
+        uint32_t treeWeight[N];
+        uint16_t parent[2 * N];
+        size_t trees = 0;
+        size_t nextLeaf = 0;
+        size_t nextTree = 0;
+        // A node: a leaf by its place in `leaf`, a tree as N + its index.
+        auto take = [&]() -> size_t {
+            if (nextLeaf < n && (nextTree == trees || weight[leaf[nextLeaf]] <= treeWeight[nextTree]))
+                return nextLeaf++;
+            return N + nextTree++;
+        };
+        auto weightOf = [&](size_t node) {
+            return node < N ? weight[leaf[node]] : treeWeight[node - N];
+        };
+        while (trees + 1 < n) {
+            const size_t a = take();
+            const size_t b = take();
+            treeWeight[trees] = weightOf(a) + weightOf(b);
+            parent[a] = parent[b] = static_cast<uint16_t>(N + trees);
+            ++trees;
+        }
+        // Depths from the root (the last tree) down: a tree's parent comes
+        // after it.
+        uint8_t depth[N];
+        depth[trees - 1] = 0;
+        for (size_t t = trees - 1; t-- > 0;) depth[t] = static_cast<uint8_t>(depth[parent[N + t] - N] + 1);
+        int longest = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const int d = depth[parent[k] - N] + 1;
+            lengths[leaf[k]] = static_cast<uint8_t>(std::min(d, 255));
+            longest = std::max(longest, d);
+        }
+        if (longest <= most) return;
+        for (uint32_t& w : weight)
+            if (w > 0) w = (w >> 1) | 1;
+    }
+}
+
+// ------------------------------------------------------------------ writing bits
+
+class BitWriter {
+public:
+    // Into `room`, grown to `most` bytes where it is smaller (the thread's
+    // scratch: growing `out` itself would clear the room first, more work
+    // than the compressing); Finish appends what was written to `out`.
+    BitWriter(Bytes& out, Bytes& room, size_t most) : out_(out), room_(room) {
+        if (room.size() < most + 8) room.resize(most + 8);
+        to_ = room.data();
+    }
+    void Put(uint32_t value, int length) {  // length <= 32
+        bits_ |= uint64_t{value} << count_;
+        count_ += length;
+        if (count_ >= 32) {
+            const auto word = static_cast<uint32_t>(bits_);
+            const uint8_t b[4] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
+                                  static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)};
+            std::memcpy(to_, b, 4);
+            to_ += 4;
+            bits_ >>= 32;
+            count_ -= 32;
+        }
+    }
+    void Put(const Code& code) { Put(code.bits, code.length); }
+    // To the next whole byte, and the bytes cut to those written.
+    void Finish() {
+        for (; count_ > 0; count_ -= 8) {
+            *to_++ = static_cast<uint8_t>(bits_);
+            bits_ >>= 8;
+        }
+        out_.insert(out_.end(), room_.data(), to_);
+    }
+
+private:
+    Bytes& out_;
+    Bytes& room_;
+    uint8_t* to_;
+    uint64_t bits_ = 0;
+    int count_ = 0;
+};
+
+// ------------------------------------------------------------------ finding matches
+
+// A literal, or a match with its length in bits 15-23 and distance - 1 in
+// bits 0-14 and the top bit set.
+using Token = uint32_t;
+constexpr Token kMatch = 0x80000000u;
+
+// How far the bytes at p and q agree, up to `most`, eight at a time.
+size_t Agreeing(const uint8_t* p, const uint8_t* q, size_t most) {
+    size_t n = 0;
+    for (; n + 8 <= most; n += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, p + n, 8);
+        std::memcpy(&b, q + n, 8);
+        if (a != b) {
+            static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte is the lowest");
+            return n + static_cast<size_t>(__builtin_ctzll(a ^ b)) / 8;
+        }
+    }
+    while (n < most && p[n] == q[n]) ++n;
+    return n;
+}
+
+constexpr int kHashBits = 13;
+
+// What a thread keeps from stream to stream: the tokens of a block and the
+// last place of every hash. A place is kept as `base` + its offset, `base`
+// moving past every stream, so that the table is never cleared for a new
+// one: an entry below the stream's base is from an earlier one.
+struct Scratch {
+    std::vector<Token> tokens;
+    Bytes room;
+    std::array<uint32_t, size_t{1} << kHashBits> last{};
+    uint32_t base = 1;
+};
+
+uint32_t Hash(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return (v * 2654435761u) >> (32 - kHashBits);
+}
+
+// Blocks of at most this many tokens, so that a large picture of noise
+// needs no token list as large as itself.
+constexpr size_t kBlockTokens = size_t{1} << 16;
+
+// ------------------------------------------------------------------ a block
+
+struct Counts {
+    uint32_t literal[kLiteralSymbols] = {};
+    uint32_t distance[kDistanceSymbols] = {};
+};
+
+// A match as two writes: its length's code and extra bits, then its
+// distance's.
+void PutToken(BitWriter& bits, Token t, const Code* literal, const Code* distance) {
+    if ((t & kMatch) == 0) {
+        bits.Put(literal[t]);
+        return;
+    }
+    const auto length = static_cast<uint32_t>((t >> 15) & 0x1FF);
+    const uint32_t d = (t & 0x7FFF) + 1;
+    const int i = kLengthIndex[length];
+    const Code& l = literal[kFirstLengthSymbol + i];
+    bits.Put(l.bits | (length - kLengthBase[i]) << l.length, l.length + kLengthExtra[i]);
+    const int code = DistanceCode(d);
+    const Code& c = distance[code];
+    bits.Put(c.bits | (d - kDistanceBase[code]) << c.length, c.length + kDistanceExtra[code]);
+}
+
+// The code lengths of both codes run-length coded with symbols 16 (repeat
+// the last 3-6 times), 17 (3-10 zeros) and 18 (11-138 zeros); each entry a
+// symbol in its low 5 bits and the repeat count's extra value above.
+size_t RunLengths(const uint8_t* lengths, size_t n, uint16_t* out) {
+    size_t count = 0;
+    for (size_t i = 0; i < n;) {
+        const uint8_t l = lengths[i];
+        size_t run = 1;
+        while (i + run < n && lengths[i + run] == l) ++run;
+        i += run;
+        if (l == 0) {
+            while (run >= 11) {
+                const size_t r = std::min<size_t>(run, 138);
+                out[count++] = static_cast<uint16_t>(18 | (r - 11) << 5);
+                run -= r;
+            }
+            if (run >= 3) {
+                out[count++] = static_cast<uint16_t>(17 | (run - 3) << 5);
+                run = 0;
+            }
+        } else {
+            out[count++] = l;
+            --run;
+            while (run >= 3) {
+                const size_t r = std::min<size_t>(run, 6);
+                out[count++] = static_cast<uint16_t>(16 | (r - 3) << 5);
+                run -= r;
+            }
+        }
+        while (run-- > 0) out[count++] = l;
+    }
+    return count;
+}
+
+constexpr uint8_t kRepeatExtra[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
+
+// Deflate's fixed codes: literals 0-143 in 8 bits, 144-255 in 9, 256-279 in
+// 7, 280-287 in 8; every distance in 5.
+struct FixedCodes {
+    Code literal[288];
+    Code distance[kDistanceSymbols];
+};
+const FixedCodes& Fixed() {
+    static const FixedCodes codes = [] {
+        FixedCodes c{};
+        uint8_t lengths[288];
+        for (int s = 0; s < 288; ++s) lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+        MakeCodes(lengths, c.literal);
+        uint8_t five[kDistanceSymbols];
+        std::fill(std::begin(five), std::end(five), uint8_t{5});
+        MakeCodes(five, c.distance);
+        return c;
+    }();
+    return codes;
+}
+
+// The bits of the extra values the tokens carry, the same in either code.
+uint64_t ExtraBits(const Counts& c) {
+    uint64_t bits = 0;
+    for (int i = 0; i < 29; ++i) bits += uint64_t{c.literal[kFirstLengthSymbol + i]} * kLengthExtra[i];
+    for (int i = 0; i < kDistanceSymbols; ++i) bits += uint64_t{c.distance[i]} * kDistanceExtra[i];
+    return bits;
+}
+
+template <size_t N>
+uint64_t CodedBits(const uint32_t (&counts)[N], const Code* codes) {
+    uint64_t bits = 0;
+    for (size_t s = 0; s < N; ++s) bits += uint64_t{counts[s]} * codes[s].length;
+    return bits;
+}
+
+void PutBlock(BitWriter& bits, const std::vector<Token>& tokens, Counts& counts, bool last) {
+
+    counts.literal[kEndOfBlock] = 1;
+    uint8_t literalLengths[kLiteralSymbols];
+    uint8_t distanceLengths[kDistanceSymbols];
+    MakeLengths(counts.literal, kMostBits, literalLengths);
+    MakeLengths(counts.distance, kMostBits, distanceLengths);
+    // At least one distance code, even where no match needs one.
+    if (std::all_of(std::begin(distanceLengths), std::end(distanceLengths),
+                    [](uint8_t l) { return l == 0; }))
+        distanceLengths[0] = 1;
+    Code literal[kLiteralSymbols];
+    Code distance[kDistanceSymbols];
+    MakeCodes(literalLengths, literal);
+    MakeCodes(distanceLengths, distance);
+
+    int literalCount = kLiteralSymbols;
+    while (literalCount > 257 && literalLengths[literalCount - 1] == 0) --literalCount;
+    int distanceCount = kDistanceSymbols;
+    while (distanceCount > 1 && distanceLengths[distanceCount - 1] == 0) --distanceCount;
+    uint8_t both[kLiteralSymbols + kDistanceSymbols];
+    std::copy(literalLengths, literalLengths + literalCount, both);
+    std::copy(distanceLengths, distanceLengths + distanceCount, both + literalCount);
+    uint16_t runs[kLiteralSymbols + kDistanceSymbols];
+    const size_t runCount = RunLengths(both, static_cast<size_t>(literalCount + distanceCount), runs);
+    uint32_t lengthCounts[19] = {};
+    for (size_t i = 0; i < runCount; ++i) ++lengthCounts[runs[i] & 31];
+    uint8_t lengthLengths[19];
+    MakeLengths(lengthCounts, kMostLengthBits, lengthLengths);
+    Code lengthCodes[19];
+    MakeCodes(lengthLengths, lengthCodes);
+    int orderCount = 19;
+    while (orderCount > 4 && lengthLengths[kLengthOrder[orderCount - 1]] == 0) --orderCount;
+
+    const uint64_t extra = ExtraBits(counts);
+    uint64_t header = 5 + 5 + 4 + 3 * static_cast<uint64_t>(orderCount);
+    for (int s = 0; s < 19; ++s) header += uint64_t{lengthCounts[s]} * (lengthLengths[s] + kRepeatExtra[s]);
+    const uint64_t dynamic = header + CodedBits(counts.literal, literal) +
+                             CodedBits(counts.distance, distance) + extra;
+    const FixedCodes& fixed = Fixed();
+    uint64_t fixedBits = extra + CodedBits(counts.distance, fixed.distance);
+    for (int s = 0; s < kLiteralSymbols; ++s) fixedBits += uint64_t{counts.literal[s]} * fixed.literal[s].length;
+
+    bits.Put(last ? 1 : 0, 1);
+    if (fixedBits <= dynamic) {
+        bits.Put(1, 2);
+        for (const Token t : tokens) PutToken(bits, t, fixed.literal, fixed.distance);
+        bits.Put(fixed.literal[kEndOfBlock]);
+        return;
+    }
+    bits.Put(2, 2);
+    bits.Put(static_cast<uint32_t>(literalCount - 257), 5);
+    bits.Put(static_cast<uint32_t>(distanceCount - 1), 5);
+    bits.Put(static_cast<uint32_t>(orderCount - 4), 4);
+    for (int i = 0; i < orderCount; ++i) bits.Put(lengthLengths[kLengthOrder[i]], 3);
+    for (size_t i = 0; i < runCount; ++i) {
+        const int s = runs[i] & 31;
+        bits.Put(lengthCodes[s]);
+        if (kRepeatExtra[s] > 0) bits.Put(runs[i] >> 5, kRepeatExtra[s]);
+    }
+    for (const Token t : tokens) PutToken(bits, t, literal, distance);
+    bits.Put(literal[kEndOfBlock]);
+}
+
+// Sixteen lanes, lane k taking bytes k, k + 16, k + 32 ...: each keeps the
+// sum of its bytes and the sum of those sums block by block, sums without
+// a chain from byte to byte that the compiler spreads over vector lanes.
+// A byte k of block j of n adds (16 (n - 1 - j) + 16 - k) times itself to b.
+uint32_t Adler32(const uint8_t* p, size_t size) {
+    constexpr uint32_t kModulus = 65521;
+    // 5552 bytes is the most that can be summed before b passes 2^32; a
+    // multiple of 16.
+    constexpr size_t kMost = 5552;
+    static_assert(kMost % 16 == 0);
+    uint32_t a = 1;
+    uint32_t b = 0;
+    while (size > 0) {
+        const size_t block = std::min(size, kMost);
+        size -= block;
+        const size_t blocks = block / 16;
+        uint32_t sums[16] = {};
+        uint32_t sumsOfSums[16] = {};
+        for (size_t j = 0; j < blocks; ++j, p += 16)
+            for (int k = 0; k < 16; ++k) {
+                sumsOfSums[k] += sums[k];
+                sums[k] += p[k];
+            }
+        b += a * static_cast<uint32_t>(16 * blocks) % kModulus;
+        for (uint32_t k = 0; k < 16; ++k) {
+            a += sums[k];
+            b += 16 * sumsOfSums[k] + (16 - k) * sums[k];
+        }
+        for (size_t n = block % 16; n > 0; --n, ++p) {
+            a += *p;
+            b += a;
+        }
+        a %= kModulus;
+        b %= kModulus;
+    }
+    return (b << 16) | a;
+}
+
+// The Adler-32 of rows: a row the same as the one above adds what that one
+// added (a by the sum of its bytes, b by its length times the a before it
+// and by the sum of its bytes weighted from its length down to 1), without
+// reading it again.
+uint32_t Adler32Rows(const uint8_t* data, size_t size, size_t rowBytes) {
+    constexpr uint32_t kModulus = 65521;
+    if (rowBytes == 0 || rowBytes > size) return Adler32(data, size);
+    uint32_t a = 1;
+    uint32_t b = 0;
+    uint32_t sum = 0;       // of the last row read, modulo
+    uint32_t weighted = 0;
+    const auto length = static_cast<uint32_t>(rowBytes % kModulus);
+    size_t at = 0;
+    for (; at + rowBytes <= size; at += rowBytes) {
+        const uint8_t* row = data + at;
+        if (at == 0 || std::memcmp(row, row - rowBytes, rowBytes) != 0) {
+            // The row's own Adler-32 from a = 0 (so 1 taken off a), b = 0.
+            const uint32_t own = Adler32(row, rowBytes);
+            sum = ((own & 0xFFFF) + kModulus - 1) % kModulus;
+            weighted = (own >> 16) % kModulus;
+            weighted = (weighted + kModulus - length) % kModulus;  // the 1 of a, rowBytes times
+        }
+        b = static_cast<uint32_t>((b + uint64_t{length} * a + weighted) % kModulus);
+        a = (a + sum) % kModulus;
+    }
+    // What is left after the whole rows, byte by byte.
+    for (; at < size; ++at) {
+        a = (a + data[at]) % kModulus;
+        b = (b + a) % kModulus;
+    }
+    return (b << 16) | a;
+}
+
+// Eight tables, so that eight bytes go through in one step.
+constexpr std::array<std::array<uint32_t, 256>, 8> kCrc = [] {
+    std::array<std::array<uint32_t, 256>, 8> t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[0][n] = c;
+    }
+    for (uint32_t n = 0; n < 256; ++n)
+        for (size_t k = 1; k < 8; ++k) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
+    return t;
+}();
+static_assert(kCrc[0][1] == 0x77073096u && kCrc[0][255] == 0x2D02EF8Du);
+
+}  // namespace
+
+uint32_t Crc32(uint32_t crc, const uint8_t* p, size_t size) {
+    uint32_t c = ~crc;
+    for (; size >= 8; size -= 8, p += 8) {
+        uint32_t low, high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + 4, 4);
+        low ^= c;
+        c = kCrc[7][low & 0xFF] ^ kCrc[6][(low >> 8) & 0xFF] ^ kCrc[5][(low >> 16) & 0xFF] ^
+            kCrc[4][low >> 24] ^ kCrc[3][high & 0xFF] ^ kCrc[2][(high >> 8) & 0xFF] ^
+            kCrc[1][(high >> 16) & 0xFF] ^ kCrc[0][high >> 24];
+    }
+    for (; size > 0; --size, ++p) c = kCrc[0][(c ^ *p) & 0xFF] ^ (c >> 8);
+    return ~c;
+}
+
+void AppendZlib(Bytes& out, const uint8_t* data, size_t size, size_t rowBytes) {
+    KIVBCD_PER_THREAD Scratch scratch;
+    if (size >= 0x7FFFFFFFu - scratch.base) {
+        scratch.last.fill(0);
+        scratch.base = 1;
+    }
+    const uint32_t base = scratch.base;
+    scratch.base += static_cast<uint32_t>(size) + 1;
+    if (rowBytes > kWindow) rowBytes = 0;
+
+    // No block codes more than 9 bits a byte (the fixed codes' longest
+    // literal) and a few hundred of header.
+    BitWriter bits(out, scratch.room, 2 + size / 8 * 9 + 9 + (size / kBlockTokens + 1) * 320 + 4);
+    bits.Put(0x78, 8);  // deflate, a 32 KB window
+    bits.Put(0x01, 8);  // no dictionary; 0x7801 is a multiple of 31
+
+    std::vector<Token>& tokens = scratch.tokens;
+    tokens.clear();
+    Counts counts;
+    auto endBlock = [&](bool last) {
+        PutBlock(bits, tokens, counts, last);
+        tokens.clear();
+        counts = Counts{};
+    };
+    // The longest match at i: in rows with the row above or the byte
+    // before; in other data with the byte before or the last place its
+    // next four bytes were seen. (In rows the last place found matches of
+    // a few bytes far away that cost more than they save.)
+    struct Match {
+        size_t length = 0;
+        size_t distance = 0;
+    };
+    auto longest = [&](size_t i) {
+        Match m;
+        const uint8_t* p = data + i;
+        const size_t most = std::min(kMaxMatch, size - i);
+        if (most < kMinMatch) return m;
+        auto consider = [&](size_t d) {
+            const size_t n = Agreeing(p, p - d, most);
+            if (n > m.length) m = {n, d};
+        };
+        if (i >= 1) consider(1);
+        if (rowBytes > 0) {
+            if (i >= rowBytes && m.length < most) consider(rowBytes);
+        } else if (most >= 4) {
+            uint32_t& last = scratch.last[Hash(p)];
+            if (m.length < most && last >= base && i - (last - base) <= kWindow) consider(i - (last - base));
+            last = base + static_cast<uint32_t>(i);
+        }
+        return m;
+    };
+    // Lazily: a short match waits when the next byte starts a longer one.
+    constexpr size_t kGoodEnough = 32;
+    Match next = longest(0);
+    for (size_t i = 0; i < size;) {
+        Match m = next;
+        bool nextFound = false;  // next is the match at i + 1
+        if (m.length >= kMinMatch && m.length < kGoodEnough && i + 1 < size) {
+            next = longest(i + 1);
+            nextFound = next.length > m.length + 1;
+            if (nextFound) m.length = 0;
+        }
+        if (m.length >= kMinMatch) {
+            tokens.push_back(kMatch | static_cast<Token>(m.length) << 15 |
+                             static_cast<Token>(m.distance - 1));
+            ++counts.literal[kFirstLengthSymbol + kLengthIndex[m.length]];
+            ++counts.distance[DistanceCode(static_cast<uint32_t>(m.distance))];
+            i += m.length;
+            if (i < size) next = longest(i);
+        } else {
+            tokens.push_back(data[i]);
+            ++counts.literal[data[i]];
+            ++i;
+            if (i < size && !nextFound) next = longest(i);
+        }
+        if (tokens.size() >= kBlockTokens && i < size) endBlock(false);
+    }
+    endBlock(true);
+    bits.Finish();
+    const uint32_t adler = Adler32Rows(data, size, rowBytes);
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(adler >> shift));
+}
+
+}  // namespace kivbcd::label

@@ -1,0 +1,157 @@
+// The library's own PNG writer against the writer over zlib that it
+// replaces: on random labels of every symbology, at random sizes, rotations
+// and scales, both files decoded by zlib give the same pixels, and the same
+// size and resolution.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kivbcd/label.h"
+#include "write/writers.h"
+
+namespace kivbcd::label {
+namespace {
+
+uint32_t BigEndian(const uint8_t* b) {
+    return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+}
+
+// A 1-bit greyscale PNG decoded: its size, resolution and one byte a pixel
+// (1 white); empty when the file is broken.
+struct Decoded {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t perMetre = 0;
+    std::vector<uint8_t> pixels;
+};
+
+Decoded Decode(const Bytes& png) {
+    Decoded d;
+    Bytes idat;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = BigEndian(png.data() + at);
+        if (at + 12 + length > png.size()) return {};
+        if (crc32(0L, png.data() + at + 4, length + 4) != BigEndian(png.data() + at + 8 + length))
+            return {};
+        const std::string type(png.begin() + long(at) + 4, png.begin() + long(at) + 8);
+        const uint8_t* data = png.data() + at + 8;
+        if (type == "IHDR") {
+            d.width = BigEndian(data);
+            d.height = BigEndian(data + 4);
+            if (data[8] != 1 || data[9] != 0) return {};
+        } else if (type == "pHYs") {
+            d.perMetre = BigEndian(data);
+        } else if (type == "IDAT") {
+            idat.insert(idat.end(), data, data + length);
+        }
+        at += 12 + length;
+    }
+    const size_t rowBytes = (size_t(d.width) + 7) / 8;
+    Bytes rows((rowBytes + 1) * d.height);
+    uLongf size = uLongf(rows.size());
+    if (uncompress(rows.data(), &size, idat.data(), uLong(idat.size())) != Z_OK ||
+        size != rows.size())
+        return {};
+    // The filters, at one byte a pixel's left neighbour (1 bit a pixel).
+    Bytes above(rowBytes, 0);
+    Bytes row(rowBytes);
+    for (size_t y = 0; y < d.height; ++y) {
+        const uint8_t* in = rows.data() + y * (rowBytes + 1);
+        for (size_t i = 0; i < rowBytes; ++i) {
+            const int a = i > 0 ? row[i - 1] : 0;
+            const int b = above[i];
+            const int c = i > 0 ? above[i - 1] : 0;
+            int predicted = 0;
+            switch (in[0]) {
+                case 0: break;
+                case 1: predicted = a; break;
+                case 2: predicted = b; break;
+                case 3: predicted = (a + b) / 2; break;
+                case 4: {
+                    const int p = a + b - c;
+                    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                    predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                    break;
+                }
+                default: return {};
+            }
+            row[i] = static_cast<uint8_t>(in[1 + i] + predicted);
+        }
+        for (size_t x = 0; x < d.width; ++x) d.pixels.push_back((row[x / 8] >> (7 - x % 8)) & 1);
+        above = row;
+    }
+    return d;
+}
+
+// Data that each symbology takes, drawn at random.
+std::string RandomData(const std::string& name, std::mt19937& rng) {
+    auto pick = [&](const char* from, size_t n) {
+        std::string s;
+        const size_t size = std::char_traits<char>::length(from);
+        for (size_t i = 0; i < n; ++i) s += from[rng() % size];
+        return s;
+    };
+    const char* digits = "0123456789";
+    auto join = [](std::string a, const std::string& b) { return a.append(b); };
+    auto between = [&](size_t low, size_t high) { return low + rng() % (high - low + 1); };
+    if (name == "code39") return pick("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ -.$/+%", between(1, 20));
+    if (name == "itf") return pick(digits, 2 * between(1, 10));
+    if (name == "itf-sum") return pick(digits, 2 * between(1, 7) + 1);
+    if (name == "upca") return pick(digits, 11);
+    if (name == "upce") return join("0", pick(digits, 6));
+    if (name == "ean13" || name == "ean13+2" || name == "ean13+5")
+        return pick(digits, name == "ean13" ? 12 : name == "ean13+2" ? 14 : 17);
+    if (name == "ean8") return pick(digits, 7);
+    if (name == "isbn") {  // an ISBN-10 of nine digits and its check character
+        const std::string nine = pick(digits, 9);
+        int sum = 0;
+        for (int i = 0; i < 9; ++i) sum += (10 - i) * (nine[size_t(i)] - '0');
+        const int check = (11 - sum % 11) % 11;
+        return join(nine, check == 10 ? "X" : std::string(1, char('0' + check)));
+    }
+    if (name == "codabar") return join(join(pick("ABCD", 1), pick("0123456789-$:/.+", between(1, 16))), pick("ABCD", 1));
+    if (name == "code128")
+        return pick(" !\"#%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz",
+                    between(1, 30));
+    if (name == "ean128") return join("(10)", pick("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", between(1, 20)));
+    if (name == "postnet") return pick(digits, std::vector<size_t>{5, 9, 11}[rng() % 3]);
+    return "";
+}
+
+TEST(PngWriter, TheSamePixelsAsTheWriterOverZlibOnRandomLabels) {
+    std::mt19937 rng(20270104);
+    for (const SymbologyInfo& s : Symbologies()) {
+        SCOPED_TRACE(s.name);
+        int made = 0;
+        for (int k = 0; k < 40; ++k) {
+            Options options;
+            if (s.width) options.widthIndex = int(rng() % 4);
+            options.scale = 1 + int(rng() % 3);
+            options.rotate = 90 * int(rng() % 4);
+            options.text = rng() % 5 != 0;
+            options.barReduction = int(rng() % 2);
+            options.dpi = rng() % 2 != 0 ? 203 : 300;
+            if (rng() % 3 == 0) options.height = 20 + int(rng() % 80);
+            if (rng() % 3 == 0) options.quietZone = int(rng() % 12);
+            const std::string data = RandomData(s.name, rng);
+            const Result<Label> label = Render(s.name, data, options);
+            if (!label) continue;  // a check digit or a length the symbology refuses
+            ++made;
+            SCOPED_TRACE(data);
+            const Decoded ours = Decode(Write(label.value(), Format::kPng).value());
+            const Decoded zlib = Decode(WritePngWithZlib(label.value()).value());
+            ASSERT_FALSE(zlib.pixels.empty());
+            ASSERT_EQ(ours.width, zlib.width);
+            ASSERT_EQ(ours.height, zlib.height);
+            ASSERT_EQ(ours.perMetre, zlib.perMetre);
+            ASSERT_EQ(ours.pixels, zlib.pixels);
+        }
+        EXPECT_GE(made, 20);
+    }
+}
+
+}  // namespace
+}  // namespace kivbcd::label
