@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The label library's checks beyond its test suites, run by .ci/run after the
 # release build:
-#   1. it builds without zlib, as for WebAssembly, and then leaves PNG to the
-#      front end (CanWrite false);
+#   1. it builds without zlib, as for WebAssembly, and writes the same PNG
+#      and PDF bytes as the release build;
 #   2. the tool loads no cairo, fontconfig or FreeType: the text is drawn from
 #      the OCR-B face built into the library;
 #   3. a missing OCR-B font stops the configuration with a message that says
@@ -16,27 +16,35 @@ cd "$(dirname "$0")/.."
 builds=${KIVBCD_CHECKS_BUILD:-build}
 jobs=$(nproc)
 
-echo "== label library without zlib"
+echo "== label library without zlib: the same PNG and PDF bytes"
 nozlib="$builds/label-nozlib"
 cmake -S . -B "$nozlib" -DCMAKE_BUILD_TYPE=Release -DKIVBCD_WERROR=ON -DKIVBCD_BUILD_TESTS=OFF \
     -DKIVBCD_BUILD_TOOLS=OFF -DKIVBCD_BUILD_LABEL=ON -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON >/dev/null
 cmake --build "$nozlib" -j "$jobs" --target kivbcd_label kivbcd_static
-cat >"$nozlib/can_write.cpp" <<'CPP'
+cat >"$nozlib/write.cpp" <<'CPP'
+#include <cstdio>
 #include "kivbcd/label.h"
 using namespace kivbcd::label;
-// 0 when PNG is left to the front end and everything else still works.
+// The PNG and the PDF of one label, one after the other on stdout.
 int main() {
     const Result<Label> label = Render("ean13", "400638133393", Options{});
-    return label && !CanWrite(Format::kPng) && !Write(label.value(), Format::kPng) &&
-                   Write(label.value(), Format::kSvg) && Write(label.value(), Format::kPdf)
-               ? 0
-               : 1;
+    if (!label || !CanWrite(Format::kPng)) return 1;
+    for (const Format format : {Format::kPng, Format::kPdf}) {
+        const Result<Bytes> bytes = Write(label.value(), format);
+        if (!bytes) return 1;
+        std::fwrite(bytes.value().data(), 1, bytes.value().size(), stdout);
+    }
+    return 0;
 }
 CPP
-core=$(find "$nozlib" -maxdepth 1 -name 'libkivbcd*.a' | head -1)
-c++ -std=c++20 -Ilabel/include -Iinclude "$nozlib/can_write.cpp" -o "$nozlib/can_write" \
-    "$nozlib/label/libkivbcd_label.a" "$core"
-"$nozlib/can_write" || { echo "without zlib: PNG should be left to the front end" >&2; exit 1; }
+for build in "$nozlib" "$builds/release"; do
+    core=$(find "$build" -maxdepth 1 -name 'libkivbcd*.a' | head -1)
+    c++ -std=c++20 -Ilabel/include -Iinclude "$nozlib/write.cpp" -o "$nozlib/write" \
+        "$build/label/libkivbcd_label.a" "$core"
+    "$nozlib/write" >"$build/label-bytes" || { echo "$build: no PNG or PDF" >&2; exit 1; }
+done
+cmp "$nozlib/label-bytes" "$builds/release/label-bytes" ||
+    { echo "the build without zlib writes other PNG or PDF bytes" >&2; exit 1; }
 
 echo "== the tool loads no cairo, fontconfig or FreeType"
 tool="$builds/release/tools/kivbcd"

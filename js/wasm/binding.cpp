@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "kivbcd/label.h"
-#include "png.h"
 
 namespace {
 
@@ -124,28 +123,26 @@ EMSCRIPTEN_KEEPALIVE int32_t kv_make(int32_t format, int32_t symbologySize, int3
     // was about a third of an EAN-13's SVG).
     const bool vector = format == static_cast<int32_t>(label::Format::kSvg) ||
                         format == static_cast<int32_t>(label::Format::kPdf);
-    label::Result<label::Label> made = vector ? label::RenderLayout(symbology, data, options)
-                                              : label::Render(symbology, data, options);
-    if (!made) {
-        SetError(made.error());
+    // The raster formats render into the label of the call before, which
+    // keeps its buffers.
+    if (vector) {
+        label::Result<label::Label> made = label::RenderLayout(symbology, data, options);
+        if (!made) {
+            SetError(made.error());
+            return answer.status;
+        }
+        lastLabel = std::move(made).value();
+    } else if (auto error = label::RenderInto(lastLabel, symbology, data, options)) {
+        SetError(*error);
         return answer.status;
     }
-    lastLabel = std::move(made).value();
     answer = Answer{};
     SetLabel(lastLabel);
     if (format < 0) return 0;
-    const auto wanted = static_cast<label::Format>(format);
-    // Without zlib the label library leaves PNG to us; its PBM has the rows
-    // at their scale, checked for size.
-    const bool ownPng = wanted == label::Format::kPng && !label::CanWrite(wanted);
-    label::Result<label::Bytes> written = label::Write(lastLabel, ownPng ? label::Format::kPbm : wanted);
-    if (!written) {
-        SetError(written.error());
+    if (auto error = label::WriteInto(lastBytes, lastLabel, static_cast<label::Format>(format))) {
+        SetError(*error);
         return answer.status;
     }
-    lastBytes = ownPng ? kivbcd::wasm::PngFromPbm(written.value(),
-                                                  lastLabel.options.dpi * lastLabel.options.scale)
-                       : std::move(written).value();
     answer.bytes = Address(lastBytes.data());
     answer.size = static_cast<int32_t>(lastBytes.size());
     return 0;
@@ -161,7 +158,7 @@ EMSCRIPTEN_KEEPALIVE int32_t kv_protocol(int32_t size) {
 
 EMSCRIPTEN_KEEPALIVE int32_t kv_can_write(int32_t format) {
     const auto f = static_cast<label::Format>(format);
-    return f == label::Format::kPng || label::CanWrite(f) ? 1 : 0;
+    return label::CanWrite(f) ? 1 : 0;
 }
 
 // The symbologies as a JSON array in the answer's bytes: name, protocol,

@@ -1,5 +1,5 @@
 // Render: the data checked, the record(s) rendered by the core, the label
-// laid out and drawn into its bitmap.
+// laid out (layout/) and drawn into its bitmap (layout/bitmap.cpp).
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -11,6 +11,7 @@
 #include "kivbcd/refusal.h"
 #include "kivbcd/label.h"
 #include "layout/layout.h"
+#include "layout/per_thread.h"
 #include "input/options.h"
 #include "write/print/print_options.h"
 #include "input/refused.h"
@@ -36,40 +37,6 @@ BcdBarcode MakeRecord(const Options& options, int protocol, const std::string& d
     return r;
 }
 
-// Between two rows where a bar begins or ends every row of bars is the
-// same: each such band is drawn in its first row and copied down. (Bar by
-// bar and row by row, the filling was 45 % of an EAN-13's Render: Render
-// without text 5.0 -> 1.9 us natively, 11 -> 7 us in WebAssembly.)
-Bitmap Draw(const Layout& layout) {
-    Bitmap bitmap = MakeBitmap(layout.width, layout.height);
-    std::vector<int> edges;
-    edges.reserve(2 * layout.bars.size());
-    for (const Bar& bar : layout.bars) {
-        edges.push_back(std::clamp(bar.top, 0, bitmap.height));
-        edges.push_back(std::clamp(bar.bottom, 0, bitmap.height));
-    }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    for (size_t k = 0; k + 1 < edges.size(); ++k) {
-        const int top = edges[k];
-        const int bottom = edges[k + 1];
-        for (const Bar& bar : layout.bars)
-            if (bar.top <= top && bar.bottom >= bottom)
-                FillRect(bitmap, bar.x, top, bar.x + bar.width, top + 1);
-        // The rows copied so far copied again below them: a few memcpy calls
-        // a band, not one a row.
-        uint8_t* first = bitmap.bits.data() + static_cast<size_t>(top) * bitmap.stride;
-        const size_t band = static_cast<size_t>(bottom - top) * bitmap.stride;
-        for (size_t done = bitmap.stride; done < band;) {
-            const size_t n = std::min(done, band - done);
-            std::memcpy(first + done, first, n);
-            done += n;
-        }
-    }
-    DrawTexts(bitmap, layout.texts);
-    return bitmap;
-}
-
 }  // namespace
 
 Error RefusedRecord(const BcdBarcode& record) {
@@ -89,8 +56,11 @@ Error RefusedRecord(const BcdBarcode& record) {
 
 namespace {
 
-// Render and RenderLayout: the bitmap drawn or not.
-Result<Label> Make(std::string_view name, std::string_view data, const Options& given, bool draw) {
+// Render and RenderLayout: the bitmap drawn or not, into `label` once
+// nothing can fail any more. The layout is made in the thread's own and
+// then swapped with the label's, so that both keep their memory.
+std::optional<Error> Make(std::string_view name, std::string_view data, const Options& given,
+                          bool draw, Label& label) {
     const SymbologyInfo* asked = FindSymbology(name);
     if (asked == nullptr)
         return Error{ErrorKind::kOption, "unknown symbology '" + std::string(name) + "'", 0};
@@ -117,8 +87,9 @@ Result<Label> Make(std::string_view name, std::string_view data, const Options& 
     if (Bcd_GetBarcode(&base) != 1) return RefusedRecord(base);
     if (s.twoHeights && Bcd_GetBarcode(&companion) != 1) return RefusedRecord(companion);
 
-    LaidOut laidOut = LayOut(s, base, s.twoHeights ? &companion : nullptr, options,
-                             prepared.value().humanText);
+    KIVBCD_PER_THREAD LaidOut laidOut;
+    LayOut(s, base, s.twoHeights ? &companion : nullptr, options, prepared.value().humanText,
+           laidOut);
     // A reduction that takes away a whole narrow bar would leave 1-dot bars
     // no scanner reads apart from the wide ones.
     if (options.barReduction > 0 && options.barReduction >= laidOut.narrowest)
@@ -136,32 +107,40 @@ Result<Label> Make(std::string_view name, std::string_view data, const Options& 
                          std::to_string(kLargestSide) + " a side",
                      0};
 
-    Label label;
     label.symbology = &s;
-    label.text = std::move(laidOut.caption);
+    label.text = laidOut.caption;
     label.options = options;
-    if (draw) label.bitmap = Rotate(Draw(layout), options.rotate);
-    label.layout = std::move(laidOut.layout);
-    label.warnings = std::move(prepared.value().warnings);
-    return label;
+    std::swap(label.layout, laidOut.layout);
+    if (!draw) {
+        label.bitmap = Bitmap{};
+    } else if (options.rotate == 0) {
+        DrawLayout(label.layout, label.bitmap);
+    } else {
+        KIVBCD_PER_THREAD Bitmap unturned;
+        DrawLayout(label.layout, unturned);
+        RotateInto(unturned, options.rotate, label.bitmap);
+    }
+    label.warnings.swap(prepared.value().warnings);
+    return std::nullopt;
 }
 
 }  // namespace
 
 Result<Label> Render(std::string_view name, std::string_view data, const Options& options) {
-    return Make(name, data, options, true);
+    Label label;
+    if (auto error = Make(name, data, options, true, label)) return *std::move(error);
+    return label;
 }
 
 std::optional<Error> RenderInto(Label& label, std::string_view name, std::string_view data,
                                 const Options& options) {
-    Result<Label> made = Make(name, data, options, true);
-    if (!made) return made.error();
-    label = std::move(made).value();
-    return std::nullopt;
+    return Make(name, data, options, true, label);
 }
 
 Result<Label> RenderLayout(std::string_view name, std::string_view data, const Options& options) {
-    return Make(name, data, options, false);
+    Label label;
+    if (auto error = Make(name, data, options, false, label)) return *std::move(error);
+    return label;
 }
 
 }  // namespace kivbcd::label

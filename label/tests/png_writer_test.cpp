@@ -1,10 +1,11 @@
-// The library's own PNG writer against the writer over zlib that it
-// replaces: on random labels of every symbology, at random sizes, rotations
-// and scales, both files decoded by zlib give the same pixels, and the same
-// size and resolution.
+// The PNG writer on random labels of every symbology, at random sizes,
+// rotations and scales: decoded by zlib, the file has the pixels of the
+// label's PBM, and its resolution. (Before the writer over zlib was
+// removed, this test compared the two files' pixels the same way.)
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -121,7 +122,7 @@ std::string RandomData(const std::string& name, std::mt19937& rng) {
     return "";
 }
 
-TEST(PngWriter, TheSamePixelsAsTheWriterOverZlibOnRandomLabels) {
+TEST(PngWriter, ThePixelsOfThePbmOnRandomLabels) {
     std::mt19937 rng(20270104);
     for (const SymbologyInfo& s : Symbologies()) {
         SCOPED_TRACE(s.name);
@@ -141,13 +142,20 @@ TEST(PngWriter, TheSamePixelsAsTheWriterOverZlibOnRandomLabels) {
             if (!label) continue;  // a check digit or a length the symbology refuses
             ++made;
             SCOPED_TRACE(data);
-            const Decoded ours = Decode(Write(label.value(), Format::kPng).value());
-            const Decoded zlib = Decode(WritePngWithZlib(label.value()).value());
-            ASSERT_FALSE(zlib.pixels.empty());
-            ASSERT_EQ(ours.width, zlib.width);
-            ASSERT_EQ(ours.height, zlib.height);
-            ASSERT_EQ(ours.perMetre, zlib.perMetre);
-            ASSERT_EQ(ours.pixels, zlib.pixels);
+            const Decoded png = Decode(Write(label.value(), Format::kPng).value());
+            const Bytes pbm = Write(label.value(), Format::kPbm).value();
+            const size_t width = size_t(label.value().Width() * options.scale);
+            const size_t height = size_t(label.value().Height() * options.scale);
+            ASSERT_EQ(png.width, width);
+            ASSERT_EQ(png.height, height);
+            ASSERT_EQ(png.perMetre, uint32_t(std::lround(options.dpi * options.scale / 0.0254)));
+            ASSERT_EQ(png.pixels.size(), width * height);
+            const size_t rowsAt = pbm.size() - (width + 7) / 8 * height;
+            for (size_t y = 0; y < height; ++y)
+                for (size_t x = 0; x < width; ++x) {
+                    const uint8_t byte = pbm[rowsAt + y * ((width + 7) / 8) + x / 8];
+                    ASSERT_EQ(png.pixels[y * width + x], 1 - ((byte >> (7 - x % 8)) & 1)) << x << " " << y;
+                }
         }
         EXPECT_GE(made, 20);
     }

@@ -1,5 +1,5 @@
-// Drawing into a 1-bit Bitmap: the bars, rotation, and rows scaled up for
-// the raster writers.
+// Drawing into a 1-bit Bitmap: the label's bars and text, rotation, and
+// rows scaled up for the raster writers.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,12 @@ constexpr int kLargestSide = 32767;
 
 // A light bitmap of the size.
 Bitmap MakeBitmap(int width, int height);
+// The bitmap made light at the size, in the memory it has where that is
+// enough.
+void ResetBitmap(Bitmap& bitmap, int width, int height);
+
+// The layout's bars and text into `bitmap`, reset to the layout's size.
+void DrawLayout(const Layout& layout, Bitmap& bitmap);
 
 inline void SetDark(Bitmap& bitmap, int x, int y) {
     bitmap.bits[static_cast<size_t>(y) * bitmap.stride + static_cast<size_t>(x) / 8] |=
@@ -25,8 +31,8 @@ inline void SetDark(Bitmap& bitmap, int x, int y) {
 // Darkens the rectangle, clipped to the bitmap.
 void FillRect(Bitmap& bitmap, int x0, int y0, int x1, int y1);
 
-// The bitmap turned clockwise by 0, 90, 180 or 270 degrees.
-Bitmap Rotate(const Bitmap& bitmap, int degrees);
+// `from` turned clockwise by 90, 180 or 270 degrees into `to`.
+void RotateInto(const Bitmap& from, int degrees, Bitmap& to);
 
 // Row y of the bitmap with every dot `scale` pixels wide, padded with light
 // bits to whole bytes; `row` gets (width * scale + 7) / 8 bytes.

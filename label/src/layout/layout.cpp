@@ -6,6 +6,7 @@
 
 #include "input/input.h"
 #include "input/symbology.h"
+#include "layout/per_thread.h"
 #include "layout/text.h"
 
 namespace kivbcd::label {
@@ -51,12 +52,12 @@ struct Run {
 // The runs from the edges between dots, 32 dots at a time: a dot unlike the
 // one before it starts a run or ends one. (Dot by dot this was a fifth of a
 // Code 128's layout in WebAssembly: 0.60 -> 0.26 us, natively 0.45 -> 0.16.)
-std::vector<Run> DarkRuns(const BcdBarcode& r) {
+// Into the thread's own vector, which keeps its memory.
+const std::vector<Run>& DarkRuns(const BcdBarcode& r) {
     static_assert(sizeof r.image % 4 == 0, "the row is read in whole words");
-    std::vector<Run> runs;
+    KIVBCD_PER_THREAD std::vector<Run> runs;
+    runs.clear();
     const int end = std::min<int>(r.symbolWidth, kRowDots);
-    // A bar and a space take two dots each at the least: one allocation.
-    runs.reserve(static_cast<size_t>(end) / 4 + 1);
     uint32_t before = 0;  // the last dot of the word before, in bit 0
     int start = 0;
     for (int first = 0; first < end; first += 32) {
@@ -127,9 +128,11 @@ public:
             addOnTop_ = top_;
     }
 
-    LaidOut Build(const BcdBarcode* companion) {
-        LaidOut out;
+    void Build(const BcdBarcode* companion, LaidOut& out) {
         Layout& layout = out.layout;
+        layout.bars.clear();
+        layout.texts.clear();
+        out.caption.clear();
         layout.module = module_;
         const int guardBottom = top_ + height_ + (IsEanFamily(s_.shape) ? Extension() : 0);
         int bottom = guardBottom;
@@ -142,7 +145,6 @@ public:
         layout.width = left_ + base_.symbolWidth + right_;
         layout.height = bottom + margin_;
         out.narrowest = narrowest_;
-        return out;
     }
 
 private:
@@ -181,7 +183,7 @@ private:
     }
 
     void AddBars(Layout& layout, const BcdBarcode* companion) {
-        const std::vector<Run> runs = DarkRuns(base_);
+        const std::vector<Run>& runs = DarkRuns(base_);
         layout.bars.reserve(layout.bars.size() + runs.size());
         for (const Run& run : runs) {
             const bool longer = companion != nullptr && Dark(*companion, run.start);
@@ -196,7 +198,7 @@ private:
     void AddPostnetBars(Layout& layout, const BcdBarcode& companion) {
         const int shortTop =
             top_ + height_ - static_cast<int>(std::lround(kPostnetShort * height_));
-        const std::vector<Run> runs = DarkRuns(companion);
+        const std::vector<Run>& runs = DarkRuns(companion);
         layout.bars.reserve(layout.bars.size() + runs.size());
         for (const Run& run : runs)
             AddBar(layout, run, Dark(base_, run.start) ? top_ : shortTop, top_ + height_);
@@ -327,10 +329,9 @@ private:
 
 }  // namespace
 
-LaidOut LayOut(const SymbologyInfo& symbology, const BcdBarcode& base,
-               const BcdBarcode* companion, const Options& options,
-               const std::string& humanText) {
-    return Builder(DetailOf(symbology), base, options, humanText).Build(companion);
+void LayOut(const SymbologyInfo& symbology, const BcdBarcode& base, const BcdBarcode* companion,
+            const Options& options, const std::string& humanText, LaidOut& out) {
+    Builder(DetailOf(symbology), base, options, humanText).Build(companion, out);
 }
 
 }  // namespace kivbcd::label

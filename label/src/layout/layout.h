@@ -19,8 +19,8 @@ struct LaidOut {
 // nullptr for a symbology with one bar height. `humanText`, when not empty,
 // is printed in place of the record's text. Of the options it reads height,
 // quietZone, text, barReduction and dpi.
-LaidOut LayOut(const SymbologyInfo& symbology, const BcdBarcode& base,
-               const BcdBarcode* companion, const Options& options,
-               const std::string& humanText);
+// The label goes into `out`, whose vectors and strings keep their memory.
+void LayOut(const SymbologyInfo& symbology, const BcdBarcode& base, const BcdBarcode* companion,
+            const Options& options, const std::string& humanText, LaidOut& out);
 
 }  // namespace kivbcd::label

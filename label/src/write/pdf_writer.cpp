@@ -1,17 +1,16 @@
 // PDF written directly: one page of the label's size at the dpi, the bars as
 // filled rectangles and the text as the outlines of the OCR-B glyphs, the
-// content compressed where zlib is at hand. No font is embedded, so that
-// every reader draws the same shapes.
+// content compressed by the library's deflate, so that every build writes
+// the same file. No font is embedded, so that every reader draws the same
+// shapes.
 #include <string>
 #include <vector>
 
 #include "layout/text.h"
+#include "write/deflate.h"
 #include "write/vector_common.h"
 #include "write/writers.h"
 
-#if KIVBCD_LABEL_PNG
-#include <zlib.h>
-#endif
 
 namespace kivbcd::label {
 
@@ -81,19 +80,12 @@ std::string Content(const Label& label, double unit) {
     return s;
 }
 
-// The stream's dictionary entries and data: deflated where zlib is built in.
+// The stream's dictionary entries and data, deflated.
 std::pair<std::string, std::string> Stream(const std::string& content) {
-#if KIVBCD_LABEL_PNG
-    uLongf size = compressBound(static_cast<uLong>(content.size()));
-    std::string packed(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-                  reinterpret_cast<const Bytef*>(content.data()),
-                  static_cast<uLong>(content.size()), Z_DEFAULT_COMPRESSION) == Z_OK) {
-        packed.resize(size);
-        return {"/Length " + std::to_string(size) + " /Filter /FlateDecode", packed};
-    }
-#endif
-    return {"/Length " + std::to_string(content.size()), content};
+    Bytes packed;
+    AppendZlib(packed, reinterpret_cast<const uint8_t*>(content.data()), content.size(), 0);
+    return {"/Length " + std::to_string(packed.size()) + " /Filter /FlateDecode",
+            std::string(packed.begin(), packed.end())};
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ std::optional<Error> CheckPictureSize(const Label& label) {
                  0};
 }
 
-Result<Bytes> Write(const Label& label, Format format) {
+namespace {
+
+std::optional<Error> CheckWritable(const Label& label, Format format) {
     if (!CanWrite(format))
         return Error{ErrorKind::kOutput,
                      std::string("this build cannot write ") + FormatName(format), 0};
@@ -42,6 +44,13 @@ Result<Bytes> Write(const Label& label, Format format) {
                      std::string("the label was laid out without its bitmap (RenderLayout); ") +
                          FormatName(format) + " needs Render",
                      0};
+    return std::nullopt;
+}
+
+}  // namespace
+
+Result<Bytes> Write(const Label& label, Format format) {
+    if (auto error = CheckWritable(label, format)) return *std::move(error);
     switch (format) {
         case Format::kPbm: return WritePbm(label);
         case Format::kPng: return WritePng(label);
@@ -57,7 +66,15 @@ Result<Bytes> Write(const Label& label, Format format) {
                  0};
 }
 
+// PNG straight into the caller's bytes (once its size is checked, nothing
+// can fail); the other formats are made and then moved in.
 std::optional<Error> WriteInto(Bytes& out, const Label& label, Format format) {
+    if (auto error = CheckWritable(label, format)) return error;
+    if (format == Format::kPng) {
+        if (auto error = CheckPictureSize(label)) return error;
+        out.clear();
+        return AppendPng(out, label);
+    }
     Result<Bytes> written = Write(label, format);
     if (!written) return written.error();
     out = std::move(written).value();

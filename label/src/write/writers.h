@@ -10,9 +10,6 @@ Result<Bytes> WritePbm(const Label& label);
 Result<Bytes> WritePng(const Label& label);
 std::optional<Error> AppendPng(Bytes& out, const Label& label);
 bool CanWritePng();
-// The PNG writer over zlib that WritePng replaces, for the test that
-// compares the two.
-Result<Bytes> WritePngWithZlib(const Label& label);
 
 // SVG and PDF at the label's dpi, rotated as the bitmap is.
 Result<Bytes> WriteSvg(const Label& label);
