@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "layout/bitmap.h"
@@ -50,11 +51,9 @@ const Face& OcrB() {
 
 // The characters of a run (UTF-8: "Grüße" in Code 128 holds Latin-1);
 // a byte that is no UTF-8 has no glyph.
-std::vector<char32_t> CharactersOf(const std::string& text) {
-    std::vector<char32_t> characters;
-    characters.reserve(text.size());  // a character takes a byte or more
+void CharactersOf(const std::string& text, std::vector<char32_t>& characters) {
+    characters.clear();
     for (size_t i = 0; i < text.size();) characters.push_back(NextCharacter(text, i));
-    return characters;
 }
 
 }  // namespace
@@ -65,10 +64,16 @@ bool OcrBReady() { return OcrB().ok; }
 
 std::vector<PlacedGlyph> PlaceText(const TextRun& run) {
     std::vector<PlacedGlyph> glyphs;
+    PlaceText(run, glyphs);
+    return glyphs;
+}
+
+void PlaceText(const TextRun& run, std::vector<PlacedGlyph>& glyphs) {
+    glyphs.clear();
     const Face& face = OcrB();
-    if (!face.ok || run.text.empty() || run.size <= 0) return glyphs;
-    const std::vector<char32_t> characters = CharactersOf(run.text);
-    glyphs.reserve(characters.size());
+    if (!face.ok || run.text.empty() || run.size <= 0) return;
+    KIVBCD_PER_THREAD std::vector<char32_t> characters;
+    CharactersOf(run.text, characters);
     double size = run.size;
     const double width = face.metrics.advance * size * static_cast<double>(characters.size());
     if (width > run.maxWidth && run.maxWidth > 0) size = size * run.maxWidth / width;
@@ -81,7 +86,6 @@ std::vector<PlacedGlyph> PlaceText(const TextRun& run) {
         const int x = static_cast<int>(std::lround(left + advance * static_cast<double>(i)));
         glyphs.push_back({static_cast<int>(characters[i]), x, baseline, scale});
     }
-    return glyphs;
 }
 
 namespace {
@@ -97,6 +101,11 @@ struct GlyphDots {
     // bitmap has them, so that a row goes in a byte at a time.
     size_t stride = 0;
     std::vector<uint8_t> bits;
+    // The same rows as 64-bit words, `words` a row, the leftmost dot in
+    // the top bit: a row of most glyphs goes in with one shift and one
+    // 8-byte store.
+    size_t words = 0;
+    std::vector<uint64_t> wordRows;
 };
 
 // The outline read once: stb_truetype's own bitmap calls read a CFF glyph's
@@ -141,6 +150,12 @@ GlyphDots Rasterise(const Face& face, int codepoint, float scale) {
                 if (grey[static_cast<size_t>(y) * static_cast<size_t>(g.width) + static_cast<size_t>(x)] >= 128)
                     g.bits[static_cast<size_t>(y) * g.stride + static_cast<size_t>(x) / 8] |=
                         static_cast<uint8_t>(0x80u >> (x % 8));
+        g.words = (static_cast<size_t>(g.width) + 63) / 64;
+        g.wordRows.assign(g.words * static_cast<size_t>(g.height), 0);
+        for (size_t y = 0; y < static_cast<size_t>(g.height); ++y)
+            for (size_t j = 0; j < g.stride; ++j)
+                g.wordRows[y * g.words + j / 8] |= uint64_t{g.bits[y * g.stride + j]}
+                                                    << (56 - 8 * (j % 8));
     }
     stbtt_FreeShape(&face.info, vertices);
     return g;
@@ -155,39 +170,80 @@ const GlyphDots& CachedGlyph(const Face& face, int codepoint, float scale) {
 
 }  // namespace
 
-// A glyph's row goes in a byte at a time, each byte shifted across the two
-// bytes of the bitmap it falls on; what falls left or right of the bitmap is
-// dropped. (Dot by dot, this was 63 % of an EAN-13's Render: Render
-// 4.6 -> 3.2 us natively, the package's EAN-13 PNG 28 -> 24 us.)
-void DrawTexts(Bitmap& bitmap, const std::vector<TextRun>& texts) {
-    const Face& face = OcrB();
+// A glyph inside the bitmap goes in a row at a time as 64-bit words, each
+// shifted to the glyph's place within its first byte and ORed into the
+// eight bytes from there (what reaches past a row's end is 0 and lands
+// harmlessly on the next row). A glyph that falls partly off the bitmap
+// goes in byte by byte, what falls outside dropped. (Byte by byte for
+// every glyph, the text was 38 % of an EAN-13's Render.)
+namespace {
+
+void OrBigEndian(uint8_t* at, uint64_t value) {
+    uint64_t old;
+    std::memcpy(&old, at, 8);
+    old |= __builtin_bswap64(value);
+    std::memcpy(at, &old, 8);
+}
+
+void BlitInside(Bitmap& bitmap, const GlyphDots& g, int x0, int y0) {
+    const size_t firstByte = static_cast<size_t>(x0) / 8;
+    const int shift = x0 % 8;
+    for (int y = 0; y < g.height; ++y) {
+        uint8_t* row = bitmap.bits.data() + static_cast<size_t>(y0 + y) * bitmap.stride + firstByte;
+        const uint64_t* words = g.wordRows.data() + static_cast<size_t>(y) * g.words;
+        uint64_t carry = 0;
+        for (size_t k = 0; k < g.words; ++k) {
+            OrBigEndian(row + 8 * k, words[k] >> shift | carry);
+            carry = shift == 0 ? 0 : words[k] << (64 - shift);
+        }
+        if (carry != 0) OrBigEndian(row + 8 * g.words, carry);
+    }
+}
+
+void BlitClipped(Bitmap& bitmap, const GlyphDots& g, int x0, int y0) {
     const auto stride = static_cast<int>(bitmap.stride);
     // The padding bits right of the last dot stay light.
-    const auto lastByteMask =
-        static_cast<uint8_t>(0xFFu << (static_cast<int>(bitmap.stride) * 8 - bitmap.width));
-    for (const TextRun& run : texts)
-        for (const PlacedGlyph& p : PlaceText(run)) {
+    const auto lastByteMask = static_cast<uint8_t>(0xFFu << (stride * 8 - bitmap.width));
+    // The byte of the bitmap that the glyph's first dot falls in (rounded
+    // down for dots left of it) and the shift within it.
+    const int firstByte = x0 >= 0 ? x0 / 8 : -((7 - x0) / 8);
+    const int shift = x0 - 8 * firstByte;
+    for (int y = std::max(0, -y0); y < std::min(g.height, bitmap.height - y0); ++y) {
+        const uint8_t* from = g.bits.data() + static_cast<size_t>(y) * g.stride;
+        uint8_t* row = bitmap.bits.data() + static_cast<size_t>(y0 + y) * bitmap.stride;
+        for (int j = 0; j < static_cast<int>(g.stride); ++j) {
+            if (from[j] == 0) continue;
+            const unsigned spread = static_cast<unsigned>(from[j]) << (8 - shift);
+            const int at = firstByte + j;
+            if (at >= 0 && at < stride) row[at] |= static_cast<uint8_t>(spread >> 8);
+            if (at + 1 >= 0 && at + 1 < stride) row[at + 1] |= static_cast<uint8_t>(spread);
+        }
+        row[stride - 1] &= lastByteMask;
+    }
+}
+
+}  // namespace
+
+void DrawTexts(Bitmap& bitmap, const std::vector<TextRun>& texts) {
+    const Face& face = OcrB();
+    KIVBCD_PER_THREAD std::vector<PlacedGlyph> placed;
+    for (const TextRun& run : texts) {
+        PlaceText(run, placed);
+        for (const PlacedGlyph& p : placed) {
             const GlyphDots& g = CachedGlyph(face, p.codepoint, p.scale);
+            if (g.height == 0) continue;
             const int x0 = p.x + g.left;
             const int y0 = p.baseline + g.top;
-            // The byte of the bitmap that the glyph's first dot falls in
-            // (rounded down for dots left of it) and the shift within it.
-            const int firstByte = x0 >= 0 ? x0 / 8 : -((7 - x0) / 8);
-            const int shift = x0 - 8 * firstByte;
-            const bool pastRight = x0 + g.width > bitmap.width;
-            for (int y = std::max(0, -y0); y < std::min(g.height, bitmap.height - y0); ++y) {
-                const uint8_t* from = g.bits.data() + static_cast<size_t>(y) * g.stride;
-                uint8_t* row = bitmap.bits.data() + static_cast<size_t>(y0 + y) * bitmap.stride;
-                for (int j = 0; j < static_cast<int>(g.stride); ++j) {
-                    if (from[j] == 0) continue;
-                    const unsigned spread = static_cast<unsigned>(from[j]) << (8 - shift);
-                    const int at = firstByte + j;
-                    if (at >= 0 && at < stride) row[at] |= static_cast<uint8_t>(spread >> 8);
-                    if (at + 1 >= 0 && at + 1 < stride) row[at + 1] |= static_cast<uint8_t>(spread);
-                }
-                if (pastRight) row[stride - 1] &= lastByteMask;
-            }
+            // The last row's words, the spill word included, end inside the bits.
+            const size_t end = static_cast<size_t>(y0 + g.height - 1) * bitmap.stride +
+                               static_cast<size_t>(std::max(x0, 0)) / 8 + 8 * (g.words + 1);
+            if (x0 >= 0 && y0 >= 0 && x0 + g.width <= bitmap.width &&
+                y0 + g.height <= bitmap.height && end <= bitmap.bits.size())
+                BlitInside(bitmap, g, x0, y0);
+            else
+                BlitClipped(bitmap, g, x0, y0);
         }
+    }
 }
 
 void TraceGlyph(const PlacedGlyph& g, OutlineSink& sink) {

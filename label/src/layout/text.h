@@ -33,6 +33,8 @@ struct PlacedGlyph {
     float scale;    // dots per font unit
 };
 std::vector<PlacedGlyph> PlaceText(const TextRun& run);
+// The same into `glyphs`, which keeps its memory.
+void PlaceText(const TextRun& run, std::vector<PlacedGlyph>& glyphs);
 
 // What a thread has made of a glyph at a size (its dots, its SVG outline),
 // made by `make` the first time: a label sets the same few digits again and
