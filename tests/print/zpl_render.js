@@ -10,6 +10,10 @@
 const fs = require('fs');
 const zlib = require('zlib');
 
+// zpl-renderer-js wants the Web Crypto API as a global, which Node has from
+// version 19 on; Node 18 (Debian 12's) has it only as node:crypto's webcrypto.
+globalThis.crypto ??= require('node:crypto').webcrypto;
+
 // The renderer's PNG (8-bit, grey or colour) as dark/light dots.
 function pngToDots(png) {
     if (png.readUInt32BE(0) !== 0x89504e47) throw new Error('not a PNG');
