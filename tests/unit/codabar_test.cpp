@@ -17,54 +17,7 @@ using testing::HexBytes;
 using testing::MakeRecord;
 using testing::Text;
 
-struct CodabarCase {
-    const char* data;
-    int widthIndex, checkDigit, ratio;
-    const char* text;
-    int symbolWidth;
-    const char* imageStart;  // hex, "" when not checked
-};
-
-void PrintTo(const CodabarCase& c, std::ostream* os) {
-    *os << '"' << c.data << "\" w" << c.widthIndex << " check " << c.checkDigit << " ratio " << c.ratio;
-}
-
-class CodabarCases : public ::testing::TestWithParam<CodabarCase> {};
-
-TEST_P(CodabarCases, TextWidthAndRow) {
-    const CodabarCase& c = GetParam();
-    BcdBarcode r = MakeRecord(BCD_CODABAR, c.data, c.widthIndex, c.checkDigit, c.ratio);
-    ASSERT_EQ(Bcd_GetBarcode(&r), 1);
-    EXPECT_EQ(Text(r), c.text);
-    EXPECT_EQ(r.textLength, int(std::strlen(c.text)));
-    EXPECT_EQ(r.symbolWidth, c.symbolWidth);
-    const std::string start = c.imageStart;
-    if (!start.empty()) {
-        EXPECT_EQ(HexBytes(r.image, int(start.size() + 1) / 3), start);
-    }
-    // The last character ends on a bar and its narrow gap; nothing beyond.
-    const int narrow = c.widthIndex + 2;
-    const std::string dots = Dots(r, BCD_IMAGE_SIZE * 8);
-    EXPECT_EQ(dots[size_t(c.symbolWidth - narrow - 1)], '1');
-    EXPECT_EQ(dots.find('1', size_t(c.symbolWidth - narrow)), std::string::npos);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Codabar, CodabarCases,
-    ::testing::Values(
-        CodabarCase{"A1B", 0, 0, 2, "A1B", 64, "f3 30 cc cc c3 0c c3 3c 00"},
-        // 16 + 1 + 17 = 34: check 14, ".", before the stop
-        CodabarCase{"A1B", 0, 1, 2, "A1.B", 86, "f3 30 cc cc c3 3c cf 33 c3 30 0f 00"},
-        // 49: check 15, "+"; "A", "+" and "B" three-wide
-        CodabarCase{"A40156B", 0, 1, 0, "A40156+B", 204, ""},
-        // 32, a multiple of 16: check "0"
-        CodabarCase{"A0A", 0, 1, 2, "A00A", 84, ""},
-        // "a" and "b" have no value: 0 + 12 + 0 gives check "4"
-        CodabarCase{"a:b", 1, 1, 1, "a:4b", 141, ""},
-        CodabarCase{"1", 0, 0, 0, "1", 24, "33 3f 30 00"},
-        CodabarCase{"B", 0, 1, 2, "+B", 44, ""},
-        // A negative checkDigit asks for the check as well.
-        CodabarCase{"A1B", 0, -3, 2, "A1.B", 86, ""}));
+// Whole symbols, their texts and rows: symbol_rows_test.cpp.
 
 TEST(Codabar, BytesWithoutValueAreDrawnAsZero) {
     BcdBarcode odd = MakeRecord(BCD_CODABAR, std::string("a:\x80") + "b", 0, 1, 2);

@@ -20,14 +20,6 @@ using testing::MakeRecord;
 using testing::ModulesToDots;
 using testing::Text;
 
-std::string Light(int modules) { return std::string(size_t(modules), '0'); }
-
-std::string ZeroBytes(int count) {
-    std::string out;
-    for (int i = 0; i < count; ++i) out += "00 ";
-    return out;
-}
-
 // Modules drawn for a protocol (the symbol width may count more).
 int DrawnModules(int protocol) {
     switch (protocol % BCD_COMPANION) {
@@ -40,119 +32,7 @@ int DrawnModules(int protocol) {
     }
 }
 
-struct EanCase {
-    int protocol;
-    std::string data;
-    int widthIndex;
-    int length;  // 0: the length of data
-    std::string text;
-    int symbolWidth;
-    std::string modules;     // "" when not checked
-    std::string imageStart;  // hex, "" when not checked
-    int usedBytes;           // bytes written including the fill
-};
-
-void PrintTo(const EanCase& c, std::ostream* os) { *os << c.protocol << " \"" << c.data << '"'; }
-
-class EanUpcCases : public ::testing::TestWithParam<EanCase> {};
-
-TEST_P(EanUpcCases, TextWidthAndRow) {
-    const EanCase& c = GetParam();
-    BcdBarcode r = MakeRecord(c.protocol, c.data, c.widthIndex);
-    if (c.length != 0) r.length = int16_t(c.length);
-    ASSERT_EQ(Bcd_GetBarcode(&r), 1);
-    EXPECT_EQ(Text(r), c.text);
-    EXPECT_EQ(r.symbolWidth, c.symbolWidth);
-    const int narrow = c.widthIndex + 2;
-    const int drawn = DrawnModules(c.protocol) * narrow;
-    if (!c.modules.empty()) {
-        EXPECT_EQ(Dots(r, drawn), ModulesToDots(c.modules, narrow));
-    }
-    if (!c.imageStart.empty()) {
-        EXPECT_EQ(HexBytes(r.image, int(c.imageStart.size() + 1) / 3), c.imageStart);
-    }
-    EXPECT_EQ((drawn + 7) / 8, c.usedBytes);
-    // Nothing dark after the drawn modules: not in the fill, not beyond.
-    EXPECT_EQ(Dots(r, c.usedBytes * 8).substr(size_t(drawn)), Light(c.usedBytes * 8 - drawn));
-    for (int i = c.usedBytes; i < BCD_IMAGE_SIZE; ++i) ASSERT_EQ(r.image[i], 0) << i;
-}
-
-const std::string kUpcA =
-    "101 0001101 0111101 0101111 0001101 0001101 0001101 01010 "
-    "1101100 1110100 1100110 1011100 1001110 1101100 101";
-const std::string kUpcAImage =
-    "33 f0 cc 3f 33 ff c0 33 f0 0c 3c 33 f3 3c fc 0c 0f cf fc 30 fc 3c 0f 33";
-const std::string kEan13 =
-    "101 0001011 0100111 0110011 0010011 0111101 0011101 01010 "
-    "1100110 1101100 1000010 1011100 1001110 1000100 101";
-const std::string kEan13Image =
-    "33 30 cf f0 f3 f0 30 3c ff 0c 3f 33 f3 f0 3c 0f 03 cc fc 30 fc 0c 0c 33";
-const std::string kEan8 = "101 0001011 0101111 0111101 0110111 01010 1001110 1110010 1000100 1011100 101";
-
-std::vector<EanCase> UpcAAndEan13Cases() {
-    return {
-        {BCD_UPCA, "03600029145", 0, 0, "036000291452", 190, kUpcA, kUpcAImage, 24},
-        {BCD_UPCA + BCD_COMPANION, "03600029145", 0, 0, "036000291452", 190,
-         "101 0001101" + Light(35) + "01010" + Light(35) + "1101100 101",
-         "33 f0 0c " + ZeroBytes(8) + "30 03 " + ZeroBytes(8) + "3c 0f 33", 24},
-        {BCD_UPCA, "12345678901", 0, 0, "123456789012", 190, "", "", 24},
-        {BCD_EAN13, "590123412345", 0, 0, "5901234123457", 190, kEan13, kEan13Image, 24},
-        {BCD_EAN13 + BCD_COMPANION, "590123412345", 0, 0, "5901234123457", 190,
-         "101" + Light(42) + "01010" + Light(42) + "101",
-         "33 " + ZeroBytes(10) + "30 03 " + ZeroBytes(10) + "33", 24},
-        {BCD_EAN13, "590123412345", 1, 0, "5901234123457", 285, kEan13, "c7 01 1c 3f 0e fc", 36},
-        // A 13th character is neither read nor checked, and length only
-        // needs to be at least 1.
-        {BCD_EAN13, "5901234123458", 0, 13, "5901234123457", 190, kEan13, kEan13Image, 24},
-        {BCD_EAN13, "590123412345", 0, 1, "5901234123457", 190, kEan13, kEan13Image, 24},
-        {BCD_EAN13, "000000000000", 0, 0, "0000000000000", 190,
-         "101 0001101 0001101 0001101 0001101 0001101 0001101 01010 "
-         "1110010 1110010 1110010 1110010 1110010 1110010 101",
-         "", 24},
-    };
-}
-
-INSTANTIATE_TEST_SUITE_P(UpcAAndEan13, EanUpcCases, ::testing::ValuesIn(UpcAAndEan13Cases()));
-
-std::vector<EanCase> Ean8Cases() {
-    return {
-        {BCD_EAN8, "9638507", 0, 0, "96385074", 134, kEan8,
-         "33 30 cf fc f3 cf 3c 3f 33 c3 cf 0f 33 30 cc 0f 33", 17},
-        {BCD_EAN8 + BCD_COMPANION, "9638507", 0, 0, "96385074", 134,
-         "101" + Light(28) + "01010" + Light(28) + "101",
-         "33 " + ZeroBytes(7) + "33 " + ZeroBytes(7) + "33", 17},
-        {BCD_EAN8, "5512345", 1, 0, "55123457", 201,
-         "101 0110001 0110001 0011001 0010011 01010 1000010 1011100 1001110 1000100 101",
-         "c7 f1 03 38 7e 00", 26},
-        {BCD_EAN8, "96385070", 0, 8, "96385074", 134, kEan8, "", 17},
-    };
-}
-
-INSTANTIATE_TEST_SUITE_P(Ean8, EanUpcCases, ::testing::ValuesIn(Ean8Cases()));
-
-std::vector<EanCase> UpcECases() {
-    const std::string first = "101 0000101 0110001 0011101 0111101 0011011 0011001 010101";
-    const std::string firstImage = "33 c0 cc 03 c3 cf fc 33 3c 0f 0f 33 33";
-    return {
-        {BCD_UPCE, "654321", 0, 0, "06543217", 106, first, firstImage, 13},
-        {BCD_UPCE + BCD_COMPANION, "654321", 0, 0, "06543217", 106,
-         "101" + Light(42) + "010101", "33 " + ZeroBytes(10) + "30 33", 13},
-        // One case for each expansion rule of X6.
-        {BCD_UPCE, "123450", 0, 0, "01234505", 106,
-         "101 0110011 0010011 0111101 0011101 0111001 0001101 010101", "", 13},
-        {BCD_UPCE, "123453", 0, 0, "01234531", 106,
-         "101 0110011 0011011 0111101 0011101 0110001 0111101 010101", "", 13},
-        {BCD_UPCE, "123454", 0, 0, "01234543", 106,
-         "101 0110011 0011011 0111101 0100011 0110001 0011101 010101", "", 13},
-        {BCD_UPCE, "123455", 0, 0, "01234558", 106,
-         "101 0110011 0010011 0100001 0100011 0110001 0111001 010101", "", 13},
-        {BCD_UPCE, "000000", 0, 0, "00000000", 106,
-         "101 0100111 0100111 0100111 0001101 0001101 0001101 010101", "", 13},
-        {BCD_UPCE, "6543217", 0, 7, "06543217", 106, first, firstImage, 13},
-    };
-}
-
-INSTANTIATE_TEST_SUITE_P(UpcE, EanUpcCases, ::testing::ValuesIn(UpcECases()));
+// Whole symbols, their texts and rows: symbol_rows_test.cpp.
 
 // The widest narrow width whose drawn row fits the 4096 dots, and the next
 // one, which is refused whole.
@@ -234,7 +114,9 @@ TEST(EanUpc, LongDataIsLoweredAndOnlyTheFixedDigitsRead) {
     EXPECT_EQ(r.length, 92);
     EXPECT_EQ(Text(r), "5901234123457");
     EXPECT_EQ(r.textLength, 13);
-    EXPECT_EQ(HexBytes(r.image, 24), kEan13Image);
+    BcdBarcode plain = MakeRecord(BCD_EAN13, "590123412345");  // row 33 of symbol_rows_test.cpp
+    ASSERT_EQ(Bcd_GetBarcode(&plain), 1);
+    EXPECT_EQ(HexBytes(r.image, BCD_IMAGE_SIZE), HexBytes(plain.image, BCD_IMAGE_SIZE));
 }
 
 TEST(EanUpc, UpcAIsEan13WithLeadingZero) {
@@ -255,11 +137,13 @@ TEST(EanUpc, TextBeyondTheCharactersWrittenIsKept) {
     EXPECT_EQ(r.text[8], '*');
 }
 
-TEST(EanUpc, RatioHasNoEffect) {
+TEST(EanUpc, RatioAndCheckSwitchHaveNoEffect) {
+    BcdBarcode plain = MakeRecord(BCD_EAN8, "5512345", 1);  // row 41 of symbol_rows_test.cpp
+    ASSERT_EQ(Bcd_GetBarcode(&plain), 1);
     for (int ratio : {0, 1, 2, 3, -4}) {
         BcdBarcode r = MakeRecord(BCD_EAN8, "5512345", 1, 1, ratio);
         ASSERT_EQ(Bcd_GetBarcode(&r), 1);
-        EXPECT_EQ(HexBytes(r.image, 6), "c7 f1 03 38 7e 00") << ratio;
+        EXPECT_EQ(HexBytes(r.image, BCD_IMAGE_SIZE), HexBytes(plain.image, BCD_IMAGE_SIZE)) << ratio;
     }
 }
 

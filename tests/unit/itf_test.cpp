@@ -17,63 +17,7 @@ using testing::HexBytes;
 using testing::MakeRecord;
 using testing::Text;
 
-struct ItfCase {
-    int protocol;
-    const char* data;
-    int widthIndex, checkDigit, ratio;
-    const char* text;
-    int symbolWidth;
-    const char* imageStart;  // hex, "" when not checked
-};
-
-void PrintTo(const ItfCase& c, std::ostream* os) {
-    *os << c.protocol << " \"" << c.data << "\" w" << c.widthIndex << " check " << c.checkDigit
-        << " ratio " << c.ratio;
-}
-
-class ItfCases : public ::testing::TestWithParam<ItfCase> {};
-
-TEST_P(ItfCases, TextWidthAndRow) {
-    const ItfCase& c = GetParam();
-    BcdBarcode r = MakeRecord(c.protocol, c.data, c.widthIndex, c.checkDigit, c.ratio);
-    ASSERT_EQ(Bcd_GetBarcode(&r), 1);
-    EXPECT_EQ(Text(r), c.text);
-    EXPECT_EQ(r.textLength, int(std::strlen(c.text)));
-    EXPECT_EQ(r.symbolWidth, c.symbolWidth);
-    const std::string start = c.imageStart;
-    if (!start.empty()) {
-        EXPECT_EQ(HexBytes(r.image, int(start.size() + 1) / 3), start);
-    }
-    // Starts with a narrow bar, ends on the narrow bar of the stop.
-    const int narrow = c.widthIndex + 2;
-    const std::string dots = Dots(r, BCD_IMAGE_SIZE * 8);
-    std::string narrowBar(size_t(narrow), '1');
-    narrowBar += '0';
-    EXPECT_EQ(dots.substr(0, size_t(narrow) + 1), narrowBar);
-    EXPECT_EQ(dots.substr(size_t(c.symbolWidth - narrow - 1), size_t(narrow) + 2), '0' + narrowBar);
-    EXPECT_EQ(dots.find('1', size_t(c.symbolWidth)), std::string::npos);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Itf, ItfCases,
-    ::testing::Values(
-        ItfCase{BCD_ITF, "1234", 0, 0, 2, "1234", 72, ""},
-        ItfCase{BCD_ITF, "123", 0, 0, 2, "0123", 72, ""},
-        ItfCase{BCD_ITF, "12", 0, 0, 2, "12", 44, ""},
-        ItfCase{BCD_ITF, "8", 0, 0, 2, "08", 44, "33 c3 3c 0f f3 0c 00"},
-        ItfCase{BCD_ITF, "1234567", 0, 1, 2, "12345670", 128, ""},
-        ItfCase{BCD_ITF, "123456", 0, 1, 2, "01234565", 128, ""},
-        ItfCase{BCD_ITF, "12", 0, 1, 3, "0123", 90,
-                "33 03 f3 f3 33 30 f0 03 33 3f 3f 03 00"},
-        ItfCase{BCD_ITF, "12", 0, -1, 2, "0123", 72, ""},
-        ItfCase{BCD_ITF, "5", 0, 1, 0, "55", 54, "33 3f 30 3f 30 f3 33 00"},
-        ItfCase{BCD_ITF, "12", 1, 0, 1, "12", 76, "c7 f1 8f 03 1c c7 3f c0 3f 0e 00"},
-        ItfCase{BCD_ITF, "4006381333931", 0, 1, 2, "40063813339314", 212, ""},
-        // The digit sum, not complemented, and always 3:1.
-        ItfCase{BCD_ITF_SUM, "12345", 0, 0, 2, "123455", 126, ""},
-        ItfCase{BCD_ITF_SUM, "12345", 0, 1, 1, "123455", 126, ""},
-        ItfCase{BCD_ITF_SUM, "1234", 0, 0, 2, "012340", 126, ""},
-        ItfCase{BCD_ITF_SUM, "987", 2, 0, 2, "9874", 180, ""}));
+// Whole symbols, their texts and rows: symbol_rows_test.cpp.
 
 TEST(Itf, DigitSumIgnoresRatioAndCheckSwitch) {
     BcdBarcode first = MakeRecord(BCD_ITF_SUM, "12345", 0, 0, 2);
