@@ -2,23 +2,17 @@
 # Builds the Debian packages (libkivbcd1, libkivbcd-dev, kivbcd) with CPack,
 # checks them with lintian (no errors allowed), unpacks them into a temporary
 # root with dpkg-deb -x and builds and runs the C consumers against that root.
-# Run as root from anywhere after .ci/run's package installs.
+# Run from anywhere after the release build's packages are installed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-export DEBIAN_FRONTEND=noninteractive
+source .ci/lib.sh
 
 echo "== packages: tools"
-packages=(cmake dpkg-dev file lintian pkg-config)
-# Another apt-get may hold the lock for a while (on a shared machine).
-apt_install=(apt-get install -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends)
-if ! "${apt_install[@]}" "${packages[@]}" </dev/null >/tmp/kivbcd-packages-apt.log 2>&1; then
-    apt-get update -qq -o DPkg::Lock::Timeout=600
-    "${apt_install[@]}" "${packages[@]}" </dev/null
-fi
+mkdir -p build
+CI_APT_LOG=build/packages-apt.log ci_install cmake dpkg-dev file lintian pkg-config
 
 echo "== packages: build"
 build=build/packages
-mkdir -p build
 # Debian's compiler and linker flags, with every hardening option.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"

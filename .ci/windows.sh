@@ -2,30 +2,26 @@
 # Builds Kivbcd.dll for 32-bit (x86) and 64-bit (x64) Windows with MinGW-w64,
 # checks what each exports and imports, runs the test suite on each under
 # Wine (the 32-bit and the 64-bit loader), then makes the release archive
-# holding both and checks it (tests/windows/check_archive.sh). Run as root
-# from anywhere; expects the package lists to be fresh (apt-get update)
-# except for i386.
+# holding both and checks it (tests/windows/check_archive.sh). Run from
+# anywhere.
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-export DEBIAN_FRONTEND=noninteractive
+source .ci/lib.sh
 
 echo "== windows: packages"
+mkdir -p build
+export CI_APT_LOG=build/windows-apt.log
+# wine32 is an i386 package: the architecture first, then its package lists.
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    dpkg --add-architecture i386
-    apt-get update -qq
+    "${CI_SUDO[@]}" dpkg --add-architecture i386
+    ci_apt update
 fi
-packages=(cmake make googletest unzip
-          gcc-mingw-w64-i686 g++-mingw-w64-i686 binutils-mingw-w64-i686
-          gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-          wine wine32:i386 wine64 llvm lld clang)
-# Another apt-get may hold the lock for a while (on a shared machine).
-apt_install=(apt-get install -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends)
-if ! "${apt_install[@]}" "${packages[@]}" </dev/null >/tmp/kivbcd-windows-apt.log 2>&1; then
-    # Stale or missing package lists: fetch them and try once more.
-    apt-get update -qq -o DPkg::Lock::Timeout=600
-    "${apt_install[@]}" "${packages[@]}" </dev/null
-fi
+ci_install cmake make googletest unzip \
+    gcc-mingw-w64-i686 g++-mingw-w64-i686 binutils-mingw-w64-i686 \
+    gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+    wine wine32:i386 wine64 llvm lld clang
+unset CI_APT_LOG
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
@@ -43,23 +39,7 @@ build_and_test() {
     cmake --build --preset "$preset" -j "$(nproc)" </dev/null
 
     echo "== windows ($preset): export and import tables of $dll"
-    local exports expected imports
-    exports=$("$objdump" -p "$dll" |
-              sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
-              sed -n 's/^[[:space:]]*\[[[:space:]]*[0-9]*\][[:space:]]*//p' | sort)
-    expected=$(printf '%s\n' Bcd_CheckData Bcd_CheckDataLength Bcd_CheckProtocol Bcd_GetBarcode \
-                             Bcd_GetControlParam Bcd_GetProtocolLimit | sort)
-    echo "exports:" $exports
-    if [ "$exports" != "$expected" ]; then
-        echo "error: $dll must export exactly:" $expected >&2
-        exit 1
-    fi
-    imports=$("$objdump" -p "$dll" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
-    echo "imports:" $imports
-    if [ "$imports" != "$(printf '%s\n' kernel32.dll msvcrt.dll)" ]; then
-        echo "error: $dll must need only KERNEL32.dll and msvcrt.dll" >&2
-        exit 1
-    fi
+    bash tests/windows/check_dll_tables.sh "$objdump" "$dll"
 
     echo "== windows ($preset): tests under Wine ($arch)"
     # The prefix that the build's emulator uses.

@@ -3,11 +3,8 @@
 # renders an EAN-13 to ean13.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends \
+source .ci/lib.sh
+ci_install \
     build-essential cmake pkg-config zlib1g-dev fonts-ocr-b libstb-dev libboost-dev
 cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=Release -DKIVBCD_BUILD_TESTS=OFF
 cmake --build build/demo -j "$(nproc)"
