@@ -1,8 +1,9 @@
-// Whole symbols as the record gives them, every symbology of one row in one
-// table: the text, the symbol width and the whole row of each case. Every
+// Whole symbols as the record gives them: Codabar, Interleaved 2 of 5 (both
+// check rules), Code 39 and the EAN/UPC family with its add-ons in one
+// table, the text, the symbol width and the whole row of each case. Every
 // expected row is numbered and names where it comes from: a row drawn by
-// zint 2.11 (libzint, ZBarcode_Encode, an independent encoder), or the rows
-// of the table it is built from.
+// zint 2.11 (libzint's ZBarcode_Encode, an independent encoder), or for a
+// companion row the numbered row whose long bars it keeps.
 //
 // A row is written in modules ("101 0001011", one module narrow dots wide)
 // or, for the wide/narrow symbologies, in elements ("nnwwnwn": narrow and
@@ -309,6 +310,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SymbolRows, ::testing::ValuesIn(kCases),
                              return "Row" + std::to_string(row.param.number);
                          });
 
+// Failures and other tests name rows by number: the numbers follow the table.
 TEST(SymbolRows, NumberedInOrder) {
     for (size_t i = 0; i < std::size(kCases); ++i) EXPECT_EQ(kCases[i].number, int(i + 1));
 }
