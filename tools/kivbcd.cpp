@@ -1,10 +1,17 @@
 // kivbcd: draws a barcode through the label library and writes it as PNG,
 // SVG, PDF or PBM, or shows it in the terminal. Argument parsing, files and
 // exit statuses live here; everything else is the label library's.
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -150,8 +157,11 @@ struct UsageError {
     std::string message;
 };
 
+// One line that names the fault and one that says where the rest is, as
+// other command-line tools do; the whole usage is in --help.
 int ReportUsageError(const std::string& message) {
-    std::fprintf(stderr, "kivbcd: %s\n%s", message.c_str(), kUsage);
+    std::fprintf(stderr, "kivbcd: %s\nTry 'kivbcd --help' for more information.\n",
+                 message.c_str());
     return kUsageError;
 }
 
@@ -233,9 +243,15 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
     const size_t wanted = request.batch ? 1 : 2;
     if (positional.empty() && request.batch) return UsageError{"SYMBOLOGY is needed"};
     if (positional.size() < wanted) return UsageError{"SYMBOLOGY and DATA are needed"};
-    if (positional.size() > wanted)
-        return UsageError{"unexpected argument '" + positional[wanted] + "'" +
-                          (request.batch ? " (the data comes from the --batch file)" : "")};
+    if (positional.size() > wanted) {
+        // Everything after -- is data: an option there was meant as one.
+        const std::string& extra = positional[wanted];
+        const bool optionAfterDashes = onlyPositional && extra.size() > 1 && extra[0] == '-';
+        return UsageError{"unexpected argument '" + extra + "'" +
+                          (request.batch ? " (the data comes from the --batch file)"
+                           : optionAfterDashes ? " (options go before --, which ends them)"
+                                               : "")};
+    }
     request.symbology = label::FindSymbology(positional[0]);
     if (request.symbology == nullptr)
         return UsageError{"unknown symbology '" + positional[0] + "' (see kivbcd --list)"};
@@ -272,10 +288,19 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
           request.output.compare(request.output.size() - 4, 4, ".bin") == 0))) {
         if (IsNetworkTarget(request.output) && !IsWellFormedNetworkTarget(request.output))
             return UsageError{"'" + request.output + "' is not tcp://HOST:PORT (PORT 1 to 65535)"};
+        // A FIFO or a character device takes a picture as a stream, as
+        // standard output does: --format, or the name's extension, says which.
+        const bool stream = IsStreamTarget(request.output);
+        if (!printer && stream && !request.format)
+            request.format = label::FormatFromPath(request.output);
+        if (!printer && stream && !request.format)
+            return UsageError{"'" + request.output +
+                              "' needs --format png, svg, pdf or pbm, or --printer zpl, epl, "
+                              "tspl or escpos"};
         // A name that tells no format: the printer's language says it.
-        if (!printer)
+        if (!printer && !stream)
             return UsageError{"'" + request.output + "' needs --printer zpl, epl, tspl or escpos"};
-        request.format = printer;
+        if (printer) request.format = printer;
     } else if (request.outputGiven && request.output == "-") {
         if (!request.format) request.format = printer;
         if (!request.format) return UsageError{"-o - needs --format png, svg, pdf or pbm"};
@@ -336,6 +361,58 @@ void NoteModule(const label::Options& o) {
                  o.dpi, dots, static_cast<double>(dots) * 25.4 / o.dpi);
 }
 
+// 0 when everything written to standard output got there (a full disk, a
+// closed pipe's EPIPE), else the message and 1.
+int StandardOutputWritten() {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+    std::fprintf(stderr, "kivbcd: cannot write to standard output: %s\n", std::strerror(errno));
+    return kDataError;
+}
+
+// The width of the terminal standard output goes to, or COLUMNS where it
+// goes elsewhere and COLUMNS is set; 0 when there is no limit.
+int TerminalColumns() {
+    winsize size{};
+    if (isatty(STDOUT_FILENO) == 1 && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+        size.ws_col > 0)
+        return size.ws_col;
+    const char* columns = std::getenv("COLUMNS");
+    if (columns == nullptr) return 0;
+    char* end = nullptr;
+    const long n = std::strtol(columns, &end, 10);
+    return *end == '\0' && n > 0 && n < 100000 ? static_cast<int>(n) : 0;
+}
+
+// Characters of UTF-8 text, one a lead byte.
+size_t Characters(std::string_view text) {
+    size_t n = 0;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// The preview as the library draws it (as small as every bar stays true),
+// or, when its widest line is wider than the terminal, which would wrap it
+// into stripes no one can read, a message and status 1.
+int ShowPreview(const std::string& preview) {
+    size_t widest = 0;
+    for (size_t at = 0; at < preview.size();) {
+        size_t end = preview.find('\n', at);
+        if (end == std::string::npos) end = preview.size();
+        widest = std::max(widest, Characters(std::string_view(preview).substr(at, end - at)));
+        at = end + 1;
+    }
+    const int columns = TerminalColumns();
+    if (columns > 0 && widest > static_cast<size_t>(columns)) {
+        std::fprintf(stderr,
+                     "kivbcd: the preview takes %zu columns and the terminal has %d: widen "
+                     "it, or write a file with -o\n",
+                     widest, columns);
+        return kDataError;
+    }
+    std::fputs(preview.c_str(), stdout);
+    return StandardOutputWritten();
+}
+
 int Run(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "serve") == 0) {
         return serve::ServeCommand(argc - 2, argv + 2);
@@ -344,15 +421,15 @@ int Run(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         std::fputs("\n", stdout);
         std::fputs(kHelp, stdout);
-        return 0;
+        return StandardOutputWritten();
     }
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
         std::fputs(label::ListSymbologies().c_str(), stdout);
-        return 0;
+        return StandardOutputWritten();
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("kivbcd %s (label library %s)\n", KIVBCD_TOOL_VERSION, label::Version());
-        return 0;
+        return StandardOutputWritten();
     }
     Request request;
     if (const auto error = ParseArguments(argc, argv, request))
@@ -380,10 +457,7 @@ int Run(int argc, char** argv) {
     if (!made) return ReportError(s, made.error());
     for (const std::string& warning : made.value().warnings)
         std::fprintf(stderr, "kivbcd: %s: warning: %s\n", s.name, warning.c_str());
-    if (!request.outputGiven) {
-        std::fputs(label::Preview(made.value()).c_str(), stdout);
-        return 0;
-    }
+    if (!request.outputGiven) return ShowPreview(label::Preview(made.value()));
     const label::Result<label::Bytes> bytes = label::Write(made.value(), *request.format);
     if (!bytes) return ReportError(s, bytes.error());
     if (std::optional<std::string> failed = Deliver(request.output, bytes.value(), request.timeoutMs)) {
@@ -398,4 +472,14 @@ int Run(int argc, char** argv) {
 
 }  // namespace kivbcd::tool
 
-int main(int argc, char** argv) { return kivbcd::tool::Run(argc, argv); }
+// Memory running out anywhere (a huge --scale, a limit on the process) is a
+// one-line error and status 1, never an abort; a batch's own threads catch
+// it for their line.
+int main(int argc, char** argv) {
+    try {
+        return kivbcd::tool::Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("kivbcd: out of memory\n", stderr);
+        return 1;
+    }
+}

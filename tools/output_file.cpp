@@ -1,10 +1,12 @@
 #include "output_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +14,6 @@
 namespace kivbcd::tool {
 
 namespace {
-
-std::string Reason(const std::string& path, int error) {
-    return "cannot write '" + path + "': " + std::strerror(error);
-}
 
 // Tests ask for every file under a temporary name, the way of file systems
 // without unnamed files.
@@ -71,64 +69,123 @@ void Close(int fd) {
     errno = saved;
 }
 
-// The temporary file given its final name; rename replaces a file of that
-// name in one step.
+// A new file that replaces another takes the old one's permissions (a 0600
+// file stays private); a new name gets the usual 0666 less the umask.
+bool KeepMode(int fd, const OutputTarget& target) {
+    return !target.exists || fchmod(fd, target.mode & 07777) == 0;
+}
+
+}  // namespace
+
+std::string WriteError(const std::string& name, int error) {
+    return "cannot write '" + name + "': " + std::strerror(error);
+}
+
+std::optional<std::string> Follow(const std::string& name, OutputTarget& target) {
+    target = OutputTarget{};
+    std::string path = name;
+    // As many links as the kernel follows in one path before it says ELOOP.
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) {
+            target.path = path;  // nothing there (yet): the write says why if it cannot
+            return std::nullopt;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            target.path = path;
+            target.exists = true;
+            target.regular = S_ISREG(st.st_mode);
+            target.directory = S_ISDIR(st.st_mode);
+            target.mode = st.st_mode;
+            return std::nullopt;
+        }
+        char link[PATH_MAX];
+        const ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+        if (n < 0) return WriteError(name, errno);
+        const std::string to(link, static_cast<size_t>(n));
+        path = to.front() == '/' ? to : Directory(path) + "/" + to;
+    }
+    return WriteError(name, ELOOP);
+}
+
+std::optional<std::string> CheckOutputName(const std::string& name, OutputTarget& target) {
+    if (std::optional<std::string> error = Follow(name, target)) return error;
+    if (target.directory) return "cannot write '" + name + "': it is a directory";
+    if (target.exists && !target.regular)
+        return "cannot write '" + name + "': it is not a plain file";
+    const std::string folder = Directory(target.path);
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) return WriteError(name, errno);
+    if (!S_ISDIR(st.st_mode)) return WriteError(name, ENOTDIR);
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return WriteError(name, errno);
+    return std::nullopt;
+}
+
 std::optional<std::string> Rename(const std::string& temporary, const std::string& path) {
     if (std::rename(temporary.c_str(), path.c_str()) == 0) return std::nullopt;
-    const std::string error = Reason(path, errno);
+    const std::string error = WriteError(path, errno);
     unlink(temporary.c_str());
     return error;
 }
 
-// The bytes written to a new file under a temporary name beside `path`
-// (O_EXCL makes sure of other processes), then renamed.
-std::optional<std::string> WriteTemporary(const std::string& path, const void* data,
-                                          size_t size) {
-    std::string temporary;
+// The bytes written to a new file under a temporary name beside the target
+// (O_EXCL makes sure of other processes).
+std::optional<std::string> WriteTemporary(const OutputTarget& target, const void* data,
+                                          size_t size, std::string& temporary) {
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = TemporaryName(path);
+        temporary = TemporaryName(target.path);
         fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return Reason(path, errno);
-    const bool written = WriteAll(fd, data, size);
+    if (fd < 0) return WriteError(target.path, errno);
+    const bool written = KeepMode(fd, target) && WriteAll(fd, data, size);
     const int saved = errno;
     if (close(fd) != 0 || !written) {
+        const int fault = written ? errno : saved;
         unlink(temporary.c_str());
-        return Reason(path, written ? errno : saved);
+        return WriteError(target.path, fault);
     }
-    return Rename(temporary, path);
+    return std::nullopt;
 }
-
-}  // namespace
 
 // A file of no name, written and then linked to its name, takes one
 // directory operation where a temporary file takes two (create, rename),
 // and the kernel does them one at a time for a directory: a batch of 10 000
 // EAN-13 PNGs 290 -> 160 ms. The file vanishes by itself when anything
 // fails before it is named.
-std::optional<std::string> WriteWhole(const std::string& path, const void* data, size_t size) {
+std::optional<std::string> WriteWhole(const std::string& name, const void* data, size_t size,
+                                      bool* created) {
+    OutputTarget target;
+    if (std::optional<std::string> error = Follow(name, target)) return error;
+    const std::string& path = target.path;
+    if (created != nullptr) *created = !target.exists;
+    const auto viaTemporary = [&]() -> std::optional<std::string> {
+        std::string temporary;
+        if (std::optional<std::string> error = WriteTemporary(target, data, size, temporary))
+            return error;
+        return Rename(temporary, path);
+    };
     // EOPNOTSUPP where the file system has no unnamed files, EISDIR or
     // EINVAL from kernels without them; the temporary file's own errors
     // are the ones to report.
     const int fd = UnnamedFiles()
                        ? open(Directory(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)
                        : -1;
-    if (fd < 0) return WriteTemporary(path, data, size);
-    if (!WriteAll(fd, data, size)) {
+    if (fd < 0) return viaTemporary();
+    if (!KeepMode(fd, target) || !WriteAll(fd, data, size)) {
         Close(fd);
-        return Reason(path, errno);
+        return WriteError(path, errno);
     }
-    if (Link(fd, path)) {
+    if (!target.exists && Link(fd, path)) {
         Close(fd);
         return std::nullopt;
     }
     // Not linked for want of /proc (a sandbox may hide it): written again
     // the other way.
-    if (errno != EEXIST) {
+    if (!target.exists && errno != EEXIST) {
         Close(fd);
-        return WriteTemporary(path, data, size);
+        return viaTemporary();
     }
     // A file of that name: the new one takes a temporary name and is
     // renamed over it.
@@ -139,7 +196,7 @@ std::optional<std::string> WriteWhole(const std::string& path, const void* data,
         if (!linked && errno != EEXIST) break;
     }
     Close(fd);
-    if (!linked) return Reason(path, errno);
+    if (!linked) return WriteError(path, errno);
     return Rename(temporary, path);
 }
 

@@ -1,6 +1,10 @@
 // Files written whole before they take their names: a final name never
-// holds a partial file, and a write that fails leaves nothing behind.
+// holds a partial file, and a write that fails leaves nothing behind. A name
+// that is a symbolic link is written through to the file it points to, and a
+// file that is replaced keeps its permissions.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <optional>
@@ -8,8 +12,40 @@
 
 namespace kivbcd::tool {
 
-// Writes the bytes to `path`, replacing a file of that name in one step;
-// the message when it cannot.
-std::optional<std::string> WriteWhole(const std::string& path, const void* data, size_t size);
+// What an output name stands for once its symbolic links are followed.
+struct OutputTarget {
+    std::string path;      // the file written: the name, or the end of its links
+    bool exists = false;   // a file is there now
+    bool regular = false;  // and it is a plain file
+    bool directory = false;
+    mode_t mode = 0;       // its permissions, when it exists
+};
+
+// Follows `name`'s symbolic links (a link to a missing file names the file to
+// create, as a shell's > does); the message when the links go round.
+std::optional<std::string> Follow(const std::string& name, OutputTarget& target);
+
+// Follow, and the checks made of every name of a batch before the first
+// write: the folder exists, is a folder and may be written to, and the name
+// is free or a plain file.
+std::optional<std::string> CheckOutputName(const std::string& name, OutputTarget& target);
+
+// Writes the bytes to `path` (its links followed), replacing a file of that
+// name in one step; the message when it cannot. `created` says whether the
+// name was new.
+std::optional<std::string> WriteWhole(const std::string& path, const void* data, size_t size,
+                                      bool* created = nullptr);
+
+// The bytes in a new file under a temporary name beside `target`, with the
+// permissions of the file it will replace; `temporary` names it.
+std::optional<std::string> WriteTemporary(const OutputTarget& target, const void* data,
+                                          size_t size, std::string& temporary);
+
+// The temporary file given its final name, in one step; on failure the
+// temporary file is removed.
+std::optional<std::string> Rename(const std::string& temporary, const std::string& path);
+
+// The message for a write to `name` that failed with `error`.
+std::string WriteError(const std::string& name, int error);
 
 }  // namespace kivbcd::tool

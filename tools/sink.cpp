@@ -226,6 +226,11 @@ bool IsDeviceTarget(const std::string& path) {
     return path.rfind("/dev/", 0) == 0 && path.rfind("/dev/shm/", 0) != 0;
 }
 
+bool IsStreamTarget(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
+}
+
 std::optional<std::string> SendJob(const std::string& target, const std::vector<uint8_t>& job,
                                    int timeoutMs) {
     return IsNetworkTarget(target) ? SendTcp(target, job, timeoutMs) : WriteDevice(target, job);
@@ -237,8 +242,10 @@ std::optional<std::string> Deliver(const std::string& target, const std::vector<
         if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
             std::fflush(stdout) == 0)
             return std::nullopt;
-        return "cannot write to standard output";
+        return std::string("cannot write to standard output: ") + std::strerror(errno);
     }
+    // A device or FIFO (a link to one too) takes the bytes as a stream, in
+    // place: it has no name to replace.
     if (IsNetworkTarget(target) || IsDeviceTarget(target)) return SendJob(target, bytes, timeoutMs);
     return WriteWhole(target, bytes.data(), bytes.size());
 }

@@ -22,10 +22,13 @@ bool IsWellFormedNetworkTarget(std::string_view target);
 // USB printer's /dev/usb/lp0 unplugged) but for /dev/shm's plain files: it
 // is written in place, not under a temporary name.
 bool IsDeviceTarget(const std::string& path);
+// An existing character device or FIFO (through its links): a picture is
+// written to it as a stream, as to standard output.
+bool IsStreamTarget(const std::string& path);
 
 // Writes the whole file or job where `target` says: standard output ("-"),
-// a network printer or a device (SendJob), or else a file, written under a
-// temporary name and renamed. The error in one line; nullopt when done.
+// a network printer, a device or a FIFO (SendJob), or else a file, written
+// whole before it takes its name, through a symbolic link to its target. The error in one line; nullopt when done.
 std::optional<std::string> Deliver(const std::string& target, const std::vector<uint8_t>& bytes,
                                    int timeoutMs);
 

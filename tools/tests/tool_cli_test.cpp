@@ -16,6 +16,7 @@ namespace kivbcd::tool::testing {
 namespace {
 
 constexpr const char* kUsageLine = "usage: kivbcd SYMBOLOGY DATA";
+constexpr const char* kHelpPointer = "Try 'kivbcd --help' for more information.\n";
 
 struct ErrorCase {
     std::vector<std::string> args;
@@ -24,8 +25,11 @@ struct ErrorCase {
 };
 
 const ErrorCase kErrors[] = {
-    // Usage errors: status 2 and the usage line.
+    // Usage errors: status 2, the message and a pointer to --help.
     {{}, 2, "SYMBOLOGY and DATA are needed"},
+    {{"code39", "--", "-ABC", "-o", "x.png"}, 2,
+     "unexpected argument '-o' (options go before --, which ends them)"},
+    {{"code39", "--", "-ABC", "XYZ"}, 2, "unexpected argument 'XYZ'\n"},
     {{"code39"}, 2, "SYMBOLOGY and DATA are needed"},
     {{"code39", "A", "B"}, 2, "unexpected argument 'B'"},
     {{"qr", "A"}, 2, "unknown symbology 'qr'"},
@@ -100,7 +104,11 @@ TEST_P(Errors, MessageStatusAndNothingWritten) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.err.compare(0, 8, "kivbcd: "), 0) << run.err;
     if (c.status == 2) {
-        EXPECT_NE(run.err.find(kUsageLine), std::string::npos) << run.err;
+        // One line for the fault and one to say where the rest is, not the
+        // whole usage.
+        EXPECT_EQ(run.err.find(kUsageLine), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+        EXPECT_EQ(run.err.substr(run.err.find('\n') + 1), kHelpPointer) << run.err;
     } else {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
@@ -203,7 +211,10 @@ TEST(Cli, PreviewShowsTheBarsAndTheTextAsPrinted) {
     const std::string lastBars = run.out.substr(lastBarsStart + 1, captionStart - lastBarsStart - 1);
     const std::string firstBars = run.out.substr(0, run.out.find('\n'));
     EXPECT_NE(lastBars, firstBars);
-    EXPECT_NE(lastBars.find("\u2588"), std::string::npos);
+    // One module a half cell: EAN-13's guard bars are half blocks.
+    EXPECT_EQ(lastBars.substr(0, lastBars.find_last_not_of(' ') + 1),
+              "     \u2590\u2590" + std::string(21, ' ') + "\u2590\u2590" + std::string(21, ' ') +
+                  "\u2590\u2590");
     EXPECT_EQ(Caption({"ean13", "400638133393", "--no-text"}).find("4 006381"), std::string::npos);
 }
 

@@ -3,7 +3,7 @@
 #include <cairo.h>
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,10 +31,11 @@ std::string TemporaryName(const char* what) {
 
 }  // namespace
 
-RunResult RunTool(const std::vector<std::string>& args, const std::string& input) {
+RunResult RunTool(const std::vector<std::string>& args, const std::string& input,
+                  const RunSetup& setup) {
     const std::string inName = TemporaryName("in");
     std::ofstream(inName, std::ios::binary) << input;
-    const std::string outName = TemporaryName("out");
+    const std::string outName = setup.stdoutPath.empty() ? TemporaryName("out") : setup.stdoutPath;
     const std::string errName = TemporaryName("err");
     std::vector<std::string> argvStrings;
     argvStrings.push_back(KIVBCD_TOOL_PATH);
@@ -42,25 +43,44 @@ RunResult RunTool(const std::vector<std::string>& args, const std::string& input
     std::vector<char*> argv;
     for (std::string& a : argvStrings) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The setup's variables first: getenv takes the first of a name.
+    std::vector<std::string> envStrings = setup.environment;
+    for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inName.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outName.c_str(), O_WRONLY | O_TRUNC, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errName.c_str(), O_WRONLY | O_TRUNC, 0);
-    pid_t pid = 0;
+    // Forked by hand for the memory limit; the child makes only calls that
+    // are safe between fork and exec.
     RunResult result;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open(inName.c_str(), O_RDONLY);
+        const int out = open(outName.c_str(), O_WRONLY | O_TRUNC);
+        const int err = open(errName.c_str(), O_WRONLY | O_TRUNC);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+            dup2(err, 2) < 0)
+            _exit(127);
+        if (setup.memoryLimitMb > 0) {
+            const rlimit limit{static_cast<rlim_t>(setup.memoryLimitMb) << 20,
+                               static_cast<rlim_t>(setup.memoryLimitMb) << 20};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+        }
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    if (pid > 0) {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0) {
         }
         if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
     }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = ReadFile(outName);
+    if (setup.stdoutPath.empty()) {
+        result.out = ReadFile(outName);
+        unlink(outName.c_str());
+    }
     result.err = ReadFile(errName);
     unlink(inName.c_str());
-    unlink(outName.c_str());
     unlink(errName.c_str());
     return result;
 }

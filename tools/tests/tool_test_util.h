@@ -13,9 +13,17 @@ struct RunResult {
     std::string err;
 };
 
+// How a run differs from the usual one.
+struct RunSetup {
+    std::string stdoutPath;                // standard output to this file, not captured
+    std::vector<std::string> environment;  // NAME=VALUE, beside the test's own
+    long memoryLimitMb = 0;                // the process's address space, when not 0
+};
+
 // Runs the tool with the arguments as its argv (no shell) and waits for it;
 // `input` is its standard input.
-RunResult RunTool(const std::vector<std::string>& args, const std::string& input = "");
+RunResult RunTool(const std::vector<std::string>& args, const std::string& input = "",
+                  const RunSetup& setup = {});
 
 // A directory of its own for each test, removed with everything in it.
 class ScratchDir {

@@ -216,7 +216,9 @@ std::optional<Error> RenderInto(Label& label, std::string_view symbology, std::s
                                 const Options& options);
 std::optional<Error> WriteInto(Bytes& out, const Label& label, Format format);
 
-// The bars in block characters for a terminal, and the text under them.
+// The bars in block characters for a terminal, and the text under them:
+// one half cell for the widest step that every bar edge falls on (the module
+// where the wide elements are whole modules), so every bar keeps its width.
 std::string Preview(const Label& label);
 
 // The version of the label library, "1.0.0".

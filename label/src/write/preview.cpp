@@ -1,5 +1,6 @@
 // The label in block characters for a terminal.
 #include <algorithm>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,35 @@ const char* Block(bool left, bool right) {
     return " ";
 }
 
+// The widest step across the bars that every bar and space edge falls on:
+// the bars drawn one character half a step show every bar and space as
+// wide as it is, relative to the others (a module of 3 dots becomes one
+// half cell, so EAN-13 takes 57 columns, not 170). Bar reduction is left
+// out: it takes dots off the right of a bar, which the step would lose.
+int Step(const Label& label) {
+    int step = 0;
+    for (const Bar& bar : label.layout.bars) {
+        step = std::gcd(step, bar.x);
+        step = std::gcd(step, bar.x + bar.width + label.options.barReduction);
+    }
+    return std::max(step, 1);
+}
+
 }  // namespace
 
 std::string Preview(const Label& label) {
     const Layout& layout = label.layout;
     Bitmap bars = MakeBitmap(layout.width, layout.height);
     for (const Bar& bar : layout.bars) FillRect(bars, bar.x, bar.top, bar.x + bar.width, bar.bottom);
+    // A cell half is dark when any of its dots is: a bar made narrower
+    // still covers its step.
+    const int step = Step(label);
+    const int cells = (bars.width + step - 1) / step;
+    auto dark = [&](int cell, int y) {
+        for (int x = cell * step; x < std::min(bars.width, (cell + 1) * step); ++x)
+            if (bars.Dark(x, y)) return true;
+        return false;
+    };
     // Every band between the tops and bottoms of the bars gets at least one
     // line, so that both bar heights show.
     std::vector<int> edges;
@@ -42,11 +66,8 @@ std::string Preview(const Label& label) {
         const int lines = std::max(1, kLines * height / std::max(span, 1));
         for (int line = 0; line < lines; ++line) {
             const int y = top + (2 * line + 1) * height / (2 * lines);
-            for (int x = 0; x < bars.width; x += 2) {
-                const bool left = bars.Dark(x, y);
-                const bool right = x + 1 < bars.width && bars.Dark(x + 1, y);
-                out += Block(left, right);
-            }
+            for (int cell = 0; cell < cells; cell += 2)
+                out += Block(dark(cell, y), cell + 1 < cells && dark(cell + 1, y));
             out += '\n';
         }
     }
