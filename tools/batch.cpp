@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
+#include <optional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -39,20 +41,26 @@ bool Names(const List& list, std::string_view name) {
 }
 
 struct Line {
-    int number;  // from 1, blank lines counted
+    int number;  // from 1, skipped lines counted
     std::string data;
     std::string name;
+    OutputTarget target;                // what the name stands for, its links followed
     std::string error;                  // the message when refused
     bool optionError = false;           // refused for an option, not the data
-    label::Bytes bytes;                 // the file, or the line's part of one job
+    label::Bytes bytes;                 // the file held, or the line's part of one job
+    std::string temporary;              // or the file written under this name
+    bool named = false;                 // the file has taken its name
     std::vector<std::string> warnings;  // of the label, when made
 };
 
+std::string Shown(const std::string& path) {
+    return path == "-" ? "standard input" : "'" + path + "'";
+}
+
 bool ReadAll(const std::string& path, std::string& content, std::string& error) {
     std::FILE* stream = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-    const std::string shown = path == "-" ? "standard input" : "'" + path + "'";
     if (stream == nullptr) {
-        error = "cannot read " + shown + ": " + std::strerror(errno);
+        error = "cannot read " + Shown(path) + ": " + std::strerror(errno);
         return false;
     }
     char buffer[1 << 16];
@@ -62,33 +70,51 @@ bool ReadAll(const std::string& path, std::string& content, std::string& error) 
     const int saved = errno;
     if (stream != stdin) std::fclose(stream);
     if (failed) {
-        error = "cannot read " + shown + ": " + std::strerror(saved);
+        error = "cannot read " + Shown(path) + ": " + std::strerror(saved);
         return false;
     }
     return true;
 }
 
-bool Blank(std::string_view line) {
-    for (const char c : line)
-        if (c != ' ' && c != '\t') return false;
-    return true;
-}
-
-// The data lines: a carriage return before the newline is left out, and
-// lines of nothing but spaces and tabs are skipped.
-std::vector<Line> SplitLines(const std::string& content) {
+// The data lines. A UTF-8 byte order mark before the first (Notepad and
+// Excel write one) and a carriage return before a newline are no data.
+// Only empty lines are skipped, counted in `skipped`: spaces are data for
+// Code 39 and Code 128, so a line of spaces is a label like any other (and
+// refused where the symbology takes no space).
+std::vector<Line> SplitLines(std::string_view content, int& skipped) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (content.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        content.remove_prefix(kByteOrderMark.size());
     std::vector<Line> lines;
     int number = 0;
+    skipped = 0;
     for (size_t at = 0; at < content.size();) {
         size_t end = content.find('\n', at);
         if (end == std::string::npos) end = content.size();
-        std::string_view text(content.data() + at, end - at);
+        std::string_view text = content.substr(at, end - at);
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
         ++number;
-        if (!Blank(text)) lines.push_back({number, std::string(text), {}, {}, false, {}, {}});
+        if (text.empty())
+            ++skipped;
+        else
+            lines.push_back({number, std::string(text), {}, {}, {}, false, {}, {}, false, {}});
         at = end + 1;
     }
     return lines;
+}
+
+// The first errors, in the order of the lines, and how many more there are:
+// a disk that fills early in a batch of thousands is one fault, not
+// thousands of lines.
+void ReportErrors(const std::vector<Line>& lines) {
+    constexpr int kShown = 10;
+    int count = 0;
+    for (const Line& line : lines)
+        if (!line.error.empty() && ++count <= kShown)
+            std::fprintf(stderr, "kivbcd: %s\n", line.error.c_str());
+    if (count > kShown)
+        std::fprintf(stderr, "kivbcd: %d more errors not shown (%d in all)\n", count - kShown,
+                     count);
 }
 
 int Digits(int n) {
@@ -218,30 +244,61 @@ int RunBatch(const Batch& batch) {
         std::fprintf(stderr, "kivbcd: %s\n", error.c_str());
         return kDataError;
     }
-    std::vector<Line> lines = SplitLines(content);
-    if (lines.empty()) return 0;
+    int skipped = 0;
+    std::vector<Line> lines = SplitLines(content, skipped);
+    std::string().swap(content);
+    if (skipped > 0)
+        std::fprintf(stderr, "kivbcd: %s: %d empty line%s skipped\n", Shown(batch.input).c_str(),
+                     skipped, skipped == 1 ? "" : "s");
+    if (lines.empty()) {
+        std::fprintf(stderr, "kivbcd: no data in %s: nothing written\n",
+                     Shown(batch.input).c_str());
+        return 0;
+    }
 
-    // Two lines that would write one file: refused before anything is made.
+    // Every name checked before anything is made: two lines that would
+    // write one file (through a link too), a name that is a directory or
+    // something else than a plain file, a folder that is not there or not
+    // writable.
     const int width = Digits(lines.back().number);
     std::map<std::string, int> firstWriter;
-    bool clash = false;
+    std::map<std::string, std::optional<std::string>> folders;
+    bool unusable = false;
     for (Line& line : lines) {
         line.name = OutputName(batch.pattern, line.number, width, line.data);
-        const auto [it, fresh] = firstWriter.emplace(line.name, line.number);
-        if (!fresh && !batch.oneJob) {
-            std::fprintf(stderr, "kivbcd: line %d: would write '%s' as line %d does\n",
-                         line.number, line.name.c_str(), it->second);
-            clash = true;
+        if (batch.oneJob) continue;
+        std::optional<std::string> fault = Follow(line.name, line.target);
+        if (!fault) fault = CheckKind(line.name, line.target);
+        if (!fault) {
+            const std::string folder = FolderOf(line.target.path);
+            auto it = folders.find(folder);
+            if (it == folders.end()) it = folders.emplace(folder, CheckFolder(line.name, folder)).first;
+            if (it->second) fault = it->second;
+        }
+        const auto [it, fresh] = firstWriter.emplace(line.target.path, line.number);
+        if (!fault && !fresh)
+            fault = "would write '" + line.name + "' as line " + std::to_string(it->second) +
+                    " does";
+        if (fault) {
+            line.error = "line " + std::to_string(line.number) + ": " + *fault;
+            unusable = true;
         }
     }
-    if (clash) return kDataError;
+    if (unusable) {
+        ReportErrors(lines);
+        return kDataError;
+    }
 
-    // Every line rendered and kept in memory, no file touched; once a line
-    // is refused without --keep-going the rest are only checked. (Written
-    // as they were made, to unnamed files named at the end, the batch would
-    // not need the memory, 4.4 MB for 10 000 EAN-13 PNGs, but held as many
-    // files open, and took 199 ms for those where writing all at the end,
-    // the writes beside the names the kernel gives one at a time, takes 162.)
+    // Every line made on all cores. A file is held in memory up to kHeld
+    // bytes in all, to be written at the end the fast way (a file of no name
+    // linked to its name); past that it is written at once under a temporary
+    // name beside its own, renamed at the end, so that memory stays bounded
+    // however large the batch. Once a line is refused without --keep-going
+    // the rest are only checked, and the temporary files are removed.
+    //
+    // 10 000 EAN-13 PNGs are 4.4 MB; 2 000 labels at --scale 8 were 1.3 GB.
+    constexpr size_t kHeld = size_t{16} << 20;
+    std::atomic<size_t> held{0};
     const char* name = batch.symbology->name;
     std::atomic<bool> refused{false};
     Progress progress(lines.size(), batch.oneJob ? 1 : 2);
@@ -249,23 +306,35 @@ int RunBatch(const Batch& batch) {
         lines.size(),
         [&](size_t i) {
             Line& line = lines[i];
-            const label::Result<label::Label> made =
-                label::Render(name, line.data, batch.options);
             std::string message;
             auto refuse = [&](const label::Error& e) {
                 line.optionError = e.kind == label::ErrorKind::kOption;
                 message = e.kind == label::ErrorKind::kData ? std::string(name) + ": " + e.message
                                                             : AsToolMessage(e.message);
             };
-            if (!made) {
-                refuse(made.error());
-            } else if (batch.keepGoing || !refused.load()) {
-                line.warnings = made.value().warnings;
-                label::Result<label::Bytes> bytes = label::Write(made.value(), batch.format);
-                if (bytes)
-                    line.bytes = std::move(bytes).value();
-                else
-                    refuse(bytes.error());
+            try {
+                const label::Result<label::Label> made =
+                    label::Render(name, line.data, batch.options);
+                if (!made) {
+                    refuse(made.error());
+                } else if (batch.keepGoing || !refused.load()) {
+                    line.warnings = made.value().warnings;
+                    label::Result<label::Bytes> bytes = label::Write(made.value(), batch.format);
+                    if (!bytes) {
+                        refuse(bytes.error());
+                    } else if (batch.oneJob ||
+                               held.fetch_add(bytes.value().size()) + bytes.value().size() <= kHeld) {
+                        line.bytes = std::move(bytes).value();
+                    } else {
+                        held.fetch_sub(bytes.value().size());
+                        if (const std::optional<std::string> failed =
+                                WriteTemporary(line.target, bytes.value().data(),
+                                               bytes.value().size(), line.temporary))
+                            message = *failed;
+                    }
+                }
+            } catch (const std::bad_alloc&) {
+                message = "out of memory";
             }
             if (!message.empty()) {
                 line.error = "line " + std::to_string(line.number) + ": " + message;
@@ -274,14 +343,21 @@ int RunBatch(const Batch& batch) {
         },
         [&](size_t done) { progress.Show(done); });
 
+    const auto removeTemporaries = [&] {
+        for (Line& line : lines)
+            if (!line.temporary.empty()) {
+                unlink(line.temporary.c_str());
+                line.temporary.clear();
+            }
+    };
     // A line refused for an option is a usage error, as for a single label.
     const bool usage = std::any_of(lines.begin(), lines.end(),
                                    [](const Line& line) { return line.optionError; });
     const int refusedStatus = usage ? kUsageError : kDataError;
     if (refused.load() && !batch.keepGoing) {
+        removeTemporaries();
         progress.Clear();
-        for (const Line& line : lines)
-            if (!line.error.empty()) std::fprintf(stderr, "kivbcd: %s\n", line.error.c_str());
+        ReportErrors(lines);
         return refusedStatus;
     }
     for (const Line& line : lines)
@@ -290,11 +366,9 @@ int RunBatch(const Batch& batch) {
                          warning.c_str());
     if (batch.oneJob) {
         progress.Clear();
+        ReportErrors(lines);
         label::Bytes job;
-        for (const Line& line : lines) {
-            if (!line.error.empty()) std::fprintf(stderr, "kivbcd: %s\n", line.error.c_str());
-            job.insert(job.end(), line.bytes.begin(), line.bytes.end());
-        }
+        for (const Line& line : lines) job.insert(job.end(), line.bytes.begin(), line.bytes.end());
         if (job.empty()) return refusedStatus;  // every line refused, with --keep-going
         if (const std::optional<std::string> failed = Deliver(batch.pattern, job, batch.timeoutMs)) {
             std::fprintf(stderr, "kivbcd: %s\n", failed->c_str());
@@ -302,25 +376,44 @@ int RunBatch(const Batch& batch) {
         }
         return refused.load() ? refusedStatus : 0;
     }
+
+    // The files take their names.
+    std::atomic<bool> failed{false};
     InParallel(
         lines.size(),
         [&](size_t i) {
             Line& line = lines[i];
             if (!line.error.empty()) return;
-            if (const std::optional<std::string> failed =
-                    WriteWhole(line.name, line.bytes.data(), line.bytes.size()))
-                line.error = "line " + std::to_string(line.number) + ": " + *failed;
-            label::Bytes().swap(line.bytes);
+            std::optional<std::string> fault;
+            try {
+                if (!line.temporary.empty()) {
+                    fault = Rename(line.temporary, line.target.path);
+                    line.temporary.clear();  // renamed, or removed by Rename
+                } else {
+                    fault = WriteWhole(line.target.path, line.bytes.data(), line.bytes.size());
+                    label::Bytes().swap(line.bytes);
+                }
+            } catch (const std::bad_alloc&) {
+                fault = "out of memory";
+            }
+            if (fault) {
+                line.error = "line " + std::to_string(line.number) + ": " + *fault;
+                failed.store(true);
+            } else {
+                line.named = true;
+            }
         },
         [&](size_t done) { progress.Show(lines.size() + done); });
     progress.Clear();
-    bool failed = false;
-    for (const Line& line : lines)
-        if (!line.error.empty()) {
-            std::fprintf(stderr, "kivbcd: %s\n", line.error.c_str());
-            failed = true;
-        }
-    return usage ? kUsageError : failed ? kDataError : 0;
+    // Without --keep-going a batch writes all or nothing: the files this run
+    // made are taken back (a file it replaced cannot be, and stays new).
+    if (failed.load() && !batch.keepGoing) {
+        for (const Line& line : lines)
+            if (line.named && !line.target.exists) unlink(line.target.path.c_str());
+        removeTemporaries();
+    }
+    ReportErrors(lines);
+    return usage ? kUsageError : (failed.load() || refused.load()) ? kDataError : 0;
 }
 
 }  // namespace kivbcd::tool

@@ -108,18 +108,22 @@ std::optional<std::string> Follow(const std::string& name, OutputTarget& target)
     return WriteError(name, ELOOP);
 }
 
-std::optional<std::string> CheckOutputName(const std::string& name, OutputTarget& target) {
-    if (std::optional<std::string> error = Follow(name, target)) return error;
+std::optional<std::string> CheckKind(const std::string& name, const OutputTarget& target) {
     if (target.directory) return "cannot write '" + name + "': it is a directory";
     if (target.exists && !target.regular)
         return "cannot write '" + name + "': it is not a plain file";
-    const std::string folder = Directory(target.path);
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckFolder(const std::string& name, const std::string& folder) {
     struct stat st;
     if (stat(folder.c_str(), &st) != 0) return WriteError(name, errno);
     if (!S_ISDIR(st.st_mode)) return WriteError(name, ENOTDIR);
     if (access(folder.c_str(), W_OK | X_OK) != 0) return WriteError(name, errno);
     return std::nullopt;
 }
+
+std::string FolderOf(const std::string& path) { return Directory(path); }
 
 std::optional<std::string> Rename(const std::string& temporary, const std::string& path) {
     if (std::rename(temporary.c_str(), path.c_str()) == 0) return std::nullopt;

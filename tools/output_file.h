@@ -25,10 +25,15 @@ struct OutputTarget {
 // create, as a shell's > does); the message when the links go round.
 std::optional<std::string> Follow(const std::string& name, OutputTarget& target);
 
-// Follow, and the checks made of every name of a batch before the first
-// write: the folder exists, is a folder and may be written to, and the name
-// is free or a plain file.
-std::optional<std::string> CheckOutputName(const std::string& name, OutputTarget& target);
+// The checks made of every name of a batch before the first write: the
+// name (its links followed, in `target`) is free or a plain file, and its
+// folder exists, is a folder and may be written to. The folder's check is
+// the costly part and the same for most names: CheckFolder alone.
+std::optional<std::string> CheckKind(const std::string& name, const OutputTarget& target);
+std::optional<std::string> CheckFolder(const std::string& name, const std::string& folder);
+
+// The folder a path is in ("." for a bare name).
+std::string FolderOf(const std::string& path);
 
 // Writes the bytes to `path` (its links followed), replacing a file of that
 // name in one step; the message when it cannot. `created` says whether the

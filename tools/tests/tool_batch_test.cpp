@@ -3,6 +3,9 @@
 // picture on standard output, and --version.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -36,14 +39,16 @@ std::string Single(const std::string& symbology, const std::string& data, const 
 
 TEST(Batch, PatternNamesEachLineAndWritesWhatASingleRunWrites) {
     ScratchDir dir;
-    // Blank lines count for the numbers, a carriage return is no data, the
-    // last newline is no line; twelve lines give two digits.
+    // Empty lines count for the numbers, a carriage return is no data (nor
+    // is a line of it alone), the last newline is no line; twelve lines give
+    // two digits.
     WriteText(dir.Path("in.txt"),
-              "400638133393\n\n590123412345\r\n   \n\n\n\n\n\n\n\n123456789012\n");
+              "400638133393\n\n590123412345\r\n\r\n\n\n\n\n\n\n\n123456789012\n");
     const RunResult run =
         RunTool({"ean13", "--batch", dir.Path("in.txt"), "-o", dir.Path("{n}-{data}.png")});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(run.err.empty()) << run.err;  // no progress line off a terminal
+    // The lines skipped are counted; no progress line off a terminal.
+    EXPECT_EQ(run.err, "kivbcd: '" + dir.Path("in.txt") + "': 9 empty lines skipped\n");
     EXPECT_EQ(Sorted(dir.Files()), Sorted({"in.txt", "01-400638133393.png", "03-590123412345.png",
                                            "12-123456789012.png"}));
     EXPECT_EQ(ReadFile(dir.Path("03-590123412345.png")), Single("ean13", "590123412345", "png"));
@@ -180,6 +185,122 @@ TEST(Batch, UsageAndFileErrors) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(dir.Files(), std::vector<std::string>({"in.txt"}));
     }
+}
+
+TEST(BatchInput, AByteOrderMarkIsNoDataAndSpacesAreData) {
+    ScratchDir dir;
+    // Notepad's and Excel's UTF-8 starts with a byte order mark.
+    WriteText(dir.Path("bom.txt"), "\xEF\xBB\xBF" "400638133393\r\n590123412345\r\n");
+    const RunResult bom = RunTool({"ean13", "--batch", dir.Path("bom.txt"), "-o", dir.Path("{n}.png")});
+    ASSERT_EQ(bom.status, 0) << bom.err;
+    EXPECT_EQ(ReadFile(dir.Path("1.png")), Single("ean13", "400638133393", "png"));
+    // A line of spaces is a label of spaces where spaces are data, and
+    // refused where they are not; only empty lines are skipped.
+    WriteText(dir.Path("spaces.txt"), "A\n  \n\nB\n");
+    const RunResult spaces = RunTool({"code128", "--batch", dir.Path("spaces.txt"), "-o", dir.Path("s{n}.svg")});
+    ASSERT_EQ(spaces.status, 0) << spaces.err;
+    EXPECT_EQ(spaces.err, "kivbcd: '" + dir.Path("spaces.txt") + "': 1 empty line skipped\n");
+    EXPECT_EQ(ReadFile(dir.Path("s2.svg")), Single("code128", "  ", "svg"));
+    EXPECT_FALSE(FileExists(dir.Path("s3.svg")));
+    WriteText(dir.Path("ean.txt"), "400638133393\n   \n");
+    const RunResult ean = RunTool({"ean13", "--batch", dir.Path("ean.txt"), "-o", dir.Path("e{n}.png")});
+    EXPECT_EQ(ean.status, 1);
+    EXPECT_NE(ean.err.find("kivbcd: line 2: ean13: "), std::string::npos)
+        << ean.err;
+    EXPECT_FALSE(FileExists(dir.Path("e1.png")));
+}
+
+TEST(BatchInput, NoDataIsDoneWithAWord) {
+    ScratchDir dir;
+    for (const std::string text : {"", "\n\n", "\xEF\xBB\xBF"}) {
+        WriteText(dir.Path("in.txt"), text);
+        const RunResult run = RunTool({"ean13", "--batch", dir.Path("in.txt"), "-o", dir.Path("{n}.png")});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.err.find("kivbcd: no data in '" + dir.Path("in.txt") + "': nothing written\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(dir.Files(), std::vector<std::string>({"in.txt"}));
+    }
+    const RunResult piped = RunTool({"ean13", "--batch", "-", "-o", dir.Path("{n}.png")}, "");
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "kivbcd: no data in standard input: nothing written\n");
+}
+
+// Every name is looked at before the first file is written.
+TEST(BatchAllOrNothing, ANameThatCannotBeWrittenStopsTheBatchBeforeAnyFile) {
+    ScratchDir dir;
+    WriteText(dir.Path("in.txt"), "400638133393\n590123412345\n123456789012\n");
+    ASSERT_EQ(mkdir(dir.Path("2.png").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(dir.Path("3.png").c_str(), 0600), 0);
+    for (const bool keepGoing : {false, true}) {
+        std::vector<std::string> args = {"ean13", "--batch", dir.Path("in.txt"), "-o", dir.Path("{n}.png")};
+        if (keepGoing) args.push_back("--keep-going");
+        const RunResult run = RunTool(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "kivbcd: line 2: cannot write '" + dir.Path("2.png") + "': it is a directory\n"
+                           "kivbcd: line 3: cannot write '" + dir.Path("3.png") + "': it is not a plain file\n");
+        EXPECT_EQ(Sorted(dir.Files()), Sorted({"in.txt", "2.png", "3.png"}));
+    }
+    rmdir(dir.Path("2.png").c_str());
+}
+
+TEST(BatchAllOrNothing, AFileThatFailsAtTheEndTakesBackTheFilesThisRunMade) {
+    ScratchDir dir;
+    // The third label's PBM is larger than files may be here: its write
+    // fails with EFBIG in the last phase, beside files already named.
+    WriteText(dir.Path("in.txt"), "A\nB\n" + std::string(30, 'C') + "\nD\n");
+    RunSetup small;
+    small.fileSizeLimit = 10000;
+    ASSERT_LT(Single("code128", "A", "pbm").size(), 10000u);
+    ASSERT_GT(Single("code128", std::string(30, 'C'), "pbm").size(), 10000u);
+    // A file of the run before is replaced, not taken back.
+    WriteText(dir.Path("4.pbm"), "old");
+    const RunResult run = RunTool({"code128", "--batch", dir.Path("in.txt"), "-o", dir.Path("{n}.pbm")}, "", small);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "kivbcd: line 3: cannot write '" + dir.Path("3.pbm") + "': File too large\n");
+    EXPECT_EQ(Sorted(dir.Files()), Sorted({"in.txt", "4.pbm"}));
+    const RunResult kept = RunTool({"code128", "--batch", dir.Path("in.txt"), "-o", dir.Path("{n}.pbm"),
+                                    "--keep-going"}, "", small);
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(Sorted(dir.Files()), Sorted({"in.txt", "1.pbm", "2.pbm", "4.pbm"}));
+    EXPECT_EQ(ReadFile(dir.Path("4.pbm")), Single("code128", "D", "pbm"));
+}
+
+TEST(BatchAllOrNothing, TheFirstErrorsAreShownWithACount) {
+    ScratchDir dir;
+    std::string text;
+    for (int i = 0; i < 25; ++i) text += "40063813339x\n";
+    WriteText(dir.Path("in.txt"), text);
+    const RunResult run = RunTool({"ean13", "--batch", dir.Path("in.txt"), "-o", dir.Path("{n}.png")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 11) << run.err;
+    EXPECT_NE(run.err.find("kivbcd: line 10: ean13: 'x'"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("line 11:"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("kivbcd: 15 more errors not shown (25 in all)\n"), std::string::npos) << run.err;
+}
+
+// 150 EAN-13s at --scale 8 are 100 MB of PBM, far more than the batch holds.
+TEST(BatchAllOrNothing, MemoryStaysBoundedAndALateRefusalLeavesNothing) {
+    ScratchDir dir;
+    std::string text;
+    for (int i = 0; i < 150; ++i) text += std::to_string(400638133000 + i) + "\n";
+    WriteText(dir.Path("bad.txt"), text + "40063813339x\n");
+    const RunResult bad = RunTool({"ean13", "--scale", "8", "--batch", dir.Path("bad.txt"), "-o",
+                                   dir.Path("{n}.pbm")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(dir.Files(), std::vector<std::string>({"bad.txt"})) << "temporary files left";
+    WriteText(dir.Path("good.txt"), text);
+    const RunResult good = RunTool({"ean13", "--scale", "8", "--batch", dir.Path("good.txt"), "-o",
+                                    dir.Path("{n}.pbm")});
+    ASSERT_EQ(good.status, 0) << good.err;
+    EXPECT_LT(good.maxRssKb, 64 * 1024);
+    EXPECT_EQ(dir.Files().size(), 152u);
+    const std::string one = ReadFile(dir.Path("001.pbm"));
+    EXPECT_GT(one.size(), 600000u);
+    ScratchDir single;
+    ASSERT_EQ(RunTool({"ean13", "400638133000", "--scale", "8", "-o", single.Path("x.pbm")}).status, 0);
+    EXPECT_EQ(one, ReadFile(single.Path("x.pbm")));
+    EXPECT_EQ(ReadFile(dir.Path("150.pbm")).size(), one.size());
 }
 
 TEST(Stdout, DashWritesThePictureInTheFormatAsked) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,14 +67,25 @@ RunResult RunTool(const std::vector<std::string>& args, const std::string& input
                                static_cast<rlim_t>(setup.memoryLimitMb) << 20};
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
         }
+        if (setup.fileSizeLimit > 0) {
+            // Ignored, the signal makes a write beyond the limit fail with EFBIG.
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit),
+                               static_cast<rlim_t>(setup.fileSizeLimit)};
+            if (sigaction(SIGXFSZ, &ignore, nullptr) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(127);
+        }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     if (pid > 0) {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0) {
+        rusage usage {};
+        while (wait4(pid, &status, 0, &usage) < 0) {
         }
         if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+        result.maxRssKb = usage.ru_maxrss;
     }
     if (setup.stdoutPath.empty()) {
         result.out = ReadFile(outName);

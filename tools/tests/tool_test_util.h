@@ -11,6 +11,7 @@ struct RunResult {
     int status = -1;  // exit status, or -1 when the tool did not exit normally
     std::string out;
     std::string err;
+    long maxRssKb = 0;  // the most memory the run held
 };
 
 // How a run differs from the usual one.
@@ -18,6 +19,7 @@ struct RunSetup {
     std::string stdoutPath;                // standard output to this file, not captured
     std::vector<std::string> environment;  // NAME=VALUE, beside the test's own
     long memoryLimitMb = 0;                // the process's address space, when not 0
+    long fileSizeLimit = 0;                // bytes a file may have, when not 0 (EFBIG beyond)
 };
 
 // Runs the tool with the arguments as its argv (no shell) and waits for it;
