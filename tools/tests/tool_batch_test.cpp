@@ -244,6 +244,28 @@ TEST(BatchAllOrNothing, ANameThatCannotBeWrittenStopsTheBatchBeforeAnyFile) {
     rmdir(dir.Path("2.png").c_str());
 }
 
+TEST(BatchAllOrNothing, NamesThatAreLinksWriteThroughAndTwoLinksToOneFileClash) {
+    ScratchDir dir;
+    WriteText(dir.Path("target.png"), "old");
+    ASSERT_EQ(chmod(dir.Path("target.png").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("target.png", dir.Path("1.png").c_str()), 0);
+    WriteText(dir.Path("in.txt"), "400638133393\n590123412345\n");
+    const RunResult run = RunTool({"ean13", "--batch", dir.Path("in.txt"), "-o", dir.Path("{n}.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    struct stat st {};
+    ASSERT_EQ(lstat(dir.Path("1.png").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFile(dir.Path("target.png")), Single("ean13", "400638133393", "png"));
+    ASSERT_EQ(stat(dir.Path("target.png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    // 2.png made a link to the same file: two lines would write it.
+    ASSERT_EQ(unlink(dir.Path("2.png").c_str()), 0);
+    ASSERT_EQ(symlink("target.png", dir.Path("2.png").c_str()), 0);
+    const RunResult clash = RunTool({"ean13", "--batch", dir.Path("in.txt"), "-o", dir.Path("{n}.png")});
+    EXPECT_EQ(clash.status, 1);
+    EXPECT_EQ(clash.err, "kivbcd: line 2: would write '" + dir.Path("2.png") + "' as line 1 does\n");
+}
+
 TEST(BatchAllOrNothing, AFileThatFailsAtTheEndTakesBackTheFilesThisRunMade) {
     ScratchDir dir;
     // The third label's PBM is larger than files may be here: its write
