@@ -27,7 +27,7 @@ export interface Options {
   ratio?: '5:2' | '2:1' | '3:1' | 1 | 2 | 3;
   /** The optional check character. */
   check?: boolean;
-  /** \F1..\F4, \xHH and \\ in the data (code128, ean128). */
+  /** \F1..\F4 (FNC1-FNC4), \xHH (U+00HH), \t \n \r \e \G and \\ in the data (code128, ean128). */
   escapes?: boolean;
   /** GS1: lengths and characters only. */
   gs1Nocheck?: boolean;

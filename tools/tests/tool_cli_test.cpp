@@ -72,10 +72,11 @@ const ErrorCase kErrors[] = {
     {{"codabar", "A1C2B"}, 1, "'C' at position 3 is out of place"},
     {{"codabar", "A"}, 1, "1 character given; codabar takes"},
     {{"code128", "AB\xD5"}, 1, "0xD5 at character 3: the data is not UTF-8 text"},
-    {{"code128", "--escapes", "A\\xD0"}, 1, "0xD0 at position 2 is not accepted"},
-    {{"code128", "--escapes", "A\\x1F"}, 1, "0x1F at position 2 is not accepted"},
+    {{"code128", "--escapes", "A\\x4G"}, 1, "unknown escape at position 2"},
     {{"code128", "--escapes", "\\q"}, 1, "unknown escape at position 1"},
-    {{"code128", "--escapes", "A\\x00"}, 1, "\\x00 at position 2 cannot be passed on"},
+    {{"code128", "--escapes", "A\\u20AC"}, 1, "unknown escape at position 2"},
+    {{"ean128", "--escapes", "10A\\xE9"}, 1, "'\u00e9' (U+00E9) at character 4"},
+    {{"code128", "--escapes", "A\\x80\\xFF\\x{100}"}, 1, "unknown escape at position 4"},
     {{"ean128", "(01)123"}, 1, "(01) takes 14 characters of data, 3 given"},
     {{"ean128", "(3103)12345"}, 1, "(3103) takes 6 characters of data, 5 given"},
     {{"ean128", "(01"}, 1, "expected \"(AI)\" at position 1"},
@@ -202,7 +203,8 @@ TEST(Cli, PreviewShowsTheBarsAndTheTextAsPrinted) {
     EXPECT_EQ(Caption({"ean13+5", "59012341234552495"}), "5 901234 123457 52495");
     EXPECT_EQ(Caption({"code39", "code 39", "--check"}), "*CODE 39R*");
     EXPECT_EQ(Caption({"itf", "123"}), "0123");
-    EXPECT_EQ(Caption({"code128", "--escapes", "AB\\xBDC\\F1D"}), "ABCD");
+    EXPECT_EQ(Caption({"code128", "--escapes", "AB\\x1DC\\F1D"}), "ABCD");
+    EXPECT_EQ(Caption({"code128", "--escapes", "\\xBD\\xE9\\t!"}), "\u00bd\u00e9!");
     EXPECT_EQ(Caption({"gs1-128", "(01)09501101530003(10)ABC123"}), "(01)09501101530003(10)ABC123");
     const RunResult run = RunTool({"ean13", "400638133393"});
     // The guard bars reach lower: the last line of bars holds only them.
@@ -227,14 +229,33 @@ std::string Bars(std::vector<std::string> args) {
     return ReadFile(dir.Path("x.pbm"));
 }
 
-TEST(Cli, EscapesGiveTheBytesTheyName) {
-    // The data itself is text: the record's bytes are reached through escapes
-    // alone, so the two spellings of each byte are compared.
-    EXPECT_EQ(Bars({"code128", "--escapes", "A\\F1B\\F2\\F3\\F4C"}),
-              Bars({"code128", "--escapes", "A\\xD1" "B\\xD2\\xD3\\xD4" "C"}));
-    EXPECT_EQ(Bars({"code128", "--escapes", "\\xBD\\x41\\\\"}), Bars({"code128", "--escapes", "\\xBDA\\x5C"}));
+TEST(Cli, EscapesAreTheCharactersTheyName) {
+    // \xHH is the character U+00HH and \t \n \r \e \G the controls they are
+    // in zint and C, each the same symbol as the character typed; only the
+    // function characters have no character of their own.
+    const struct {
+        const char* escaped;
+        std::string typed;
+    } kSame[] = {
+        {"A\\x41\\x5C\\\\", "AA\\\\"},
+        {"caf\\xE9 \\xBD", "caf\u00e9 \u00bd"},
+        {"A\\tB\\x09C", "A\tB\tC"},
+        {"\\r\\n\\e\\G", "\r\n\x1B\x1D"},
+        {"\\x0D\\x0A\\x1B\\x1D", "\r\n\x1B\x1D"},
+    };
+    for (const auto& c : kSame) {
+        EXPECT_EQ(Bars({"code128", "--escapes", c.escaped}), Bars({"code128", c.typed})) << c.escaped;
+    }
+    // A control character typed is taken as it is, as its escape is.
+    EXPECT_EQ(Bars({"code128", "A\tB"}), Bars({"code128", "--escapes", "A\\tB"}));
+    // FNC1 is no character: \F1 and \xD1 (Ñ) differ.
+    EXPECT_NE(Bars({"code128", "--escapes", "A\\F1B"}), Bars({"code128", "--escapes", "A\\xD1" "B"}));
+    EXPECT_EQ(Bars({"code128", "--escapes", "A\\xD1" "B"}), Bars({"code128", "A\u00d1" "B"}));
+    // In ean128 GS is the FNC1 that GS1 readers send: \G, \x1D and \F1 are one.
     EXPECT_EQ(Bars({"ean128", "--escapes", "10AB\\F10109501101530003"}),
-              Bars({"ean128", "--escapes", "10AB\\xD1" "0109501101530003"}));
+              Bars({"ean128", "--escapes", "10AB\\G0109501101530003"}));
+    EXPECT_EQ(Bars({"ean128", "--escapes", "10AB\\F10109501101530003"}),
+              Bars({"ean128", "--escapes", "10AB\\x1D" "0109501101530003"}));
     // Without --escapes a backslash is data.
     EXPECT_NE(Bars({"code128", "A\\F1"}), Bars({"code128", "--escapes", "A\\F1"}));
 }

@@ -86,6 +86,9 @@ const ReadBack kNumbers[] = {
 const ReadBack kText[] = {
     {{"code128", "Gr\xC3\xBC\xC3\x9F" "e"}, "Gr|_e", "Gr\xFC\xDF" "e", false, {}},
     {{"code128", "\xC2\xA9 2026 \xC3\x85"}, ") 2026 E", "\xA9 2026 \xC5", false, {}},
+    // Control characters as typed, and escapes as the characters they name.
+    {{"code128", "A\tB\r\n"}, "A\tB\r\n", "A\tB\r\n", false, {}},
+    {{"code128", "--escapes", "caf\\xE9\\t1\\G"}, "cafi\t1\x1D", "caf\xE9\t1\x1D", false, {}},
     {{"code39", "--full-ascii", "Hello, World!"}, "", "Hello, World!", false,
      {.code39Extended = true}},
     {{"code39", "--full-ascii", "a+b=c;"}, "", "a+b=c;", false, {.code39Extended = true}},

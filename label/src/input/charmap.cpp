@@ -57,25 +57,45 @@ Error DataError(std::string message, int position) {
     return Error{ErrorKind::kData, std::move(message), position};
 }
 
-// One escape at byte `i` (a backslash): the record byte it gives, and the
-// bytes it spans; an error for anything else.
-Result<std::pair<char, size_t>> Escape(std::string_view text, size_t i, int character) {
+// What an escape stands for: a function character, which has no character
+// of its own and goes into the record as its byte, or a character, taken as
+// if it had been typed.
+struct Escaped {
+    bool function;  // `value` is then the record's byte
+    char32_t value;
+    size_t span;    // the bytes of the escape
+};
+
+// The escapes of zint and of C beside the function characters: \xHH is the
+// character U+00HH (\xE9 is é), \t \n \r \e and \G are TAB, LF, CR, ESC and
+// GS, \\ a backslash.
+constexpr struct {
+    char letter;
+    char32_t character;
+} kCharacterEscapes[] = {{'t', 0x09}, {'n', 0x0A}, {'r', 0x0D}, {'e', 0x1B}, {'G', 0x1D},
+                         {'\\', '\\'}};
+
+// One escape at byte `i` (a backslash); an error for anything else.
+Result<Escaped> Escape(std::string_view text, size_t i, int character) {
     const std::string_view rest = text.substr(i + 1);
-    if (!rest.empty() && rest[0] == '\\') return std::pair<char, size_t>{'\\', 2};
     if (rest.size() >= 2 && rest[0] == 'F' && rest[1] >= '1' && rest[1] <= '4')
-        return std::pair<char, size_t>{static_cast<char>(0xD1 + (rest[1] - '1')), 3};
-    if (rest.size() >= 3 && rest[0] == 'x' && HexValue(rest[1]) >= 0 && HexValue(rest[2]) >= 0) {
-        const int value = HexValue(rest[1]) * 16 + HexValue(rest[2]);
-        if (value == 0)
-            return DataError("escape \\x00 at position " + std::to_string(character) +
-                                 " cannot be passed on (NUL is \\xB0)",
-                             character);
-        return std::pair<char, size_t>{static_cast<char>(value), 4};
-    }
+        return Escaped{true, static_cast<char32_t>(0xD1 + (rest[1] - '1')), 3};
+    if (rest.size() >= 3 && rest[0] == 'x' && HexValue(rest[1]) >= 0 && HexValue(rest[2]) >= 0)
+        return Escaped{false, static_cast<char32_t>(HexValue(rest[1]) * 16 + HexValue(rest[2])),
+                       4};
+    for (const auto& e : kCharacterEscapes)
+        if (!rest.empty() && rest[0] == e.letter) return Escaped{false, e.character, 2};
     return DataError("unknown escape at position " + std::to_string(character) +
-                         "; the escapes are \\F1 to \\F4, \\xHH and \\\\",
+                         "; the escapes are \\F1 to \\F4, \\xHH, \\t, \\n, \\r, \\e, \\G "
+                         "and \\\\",
                      character);
 }
+
+// The record's byte for an ASCII control character in Code 128: NUL is
+// 0xB0, US 0xCF.
+constexpr char ControlByte(char32_t c) { return static_cast<char>(0xB0 + c); }
+static_assert(ControlByte(0x00) == static_cast<char>(0xB0) &&
+              ControlByte(0x1F) == static_cast<char>(0xCF));
 
 }  // namespace
 
@@ -88,15 +108,20 @@ Result<std::string> MapText(std::string_view text, const TextOptions& options) {
     int character = 0;
     for (size_t i = 0; i < text.size();) {
         ++character;
+        const size_t start = i;
+        char32_t c = 0;
         if (options.escapes && text[i] == '\\') {
             const auto escape = Escape(text, i, character);
             if (!escape.ok()) return escape.error();
-            bytes += escape.value().first;
-            i += escape.value().second;
-            continue;
+            i += escape.value().span;
+            if (escape.value().function) {
+                bytes += static_cast<char>(escape.value().value);
+                continue;
+            }
+            c = escape.value().value;
+        } else {
+            c = NextCharacter(text, i);
         }
-        const size_t start = i;
-        const char32_t c = NextCharacter(text, i);
         const auto refuse = [&](std::string_view why) {
             return DataError(ShowCharacter(c, static_cast<unsigned char>(text[start])) +
                                  " at character " + std::to_string(character) + ": " +
@@ -109,21 +134,22 @@ Result<std::string> MapText(std::string_view text, const TextOptions& options) {
             bytes += Code39FullAscii(static_cast<unsigned char>(c));
             continue;
         }
+        // A control character as it is typed (a TAB in a shell's $'A\tB', a
+        // NUL from a binding): the record's byte for it. (UCC/EAN-128 data
+        // has none but GS, which the GS1 reading takes for FNC1, as it is.)
+        if (code128 && c < 0x20) {
+            bytes += ControlByte(c);
+            continue;
+        }
         if (code128) {
-            if (c < 0x20) {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(0xB0 + c));
-                return refuse(std::string("code128 takes control characters through --escapes (") +
-                              hex + " for " + ShowCharacter(c) + ")");
-            }
             if (c >= 0x100)
                 return refuse("code128 takes ASCII and Latin-1 (U+0020 to U+00FF)");
             if (c >= 0x80) {
                 // FNC4 adds 128 to the character after it; a control
                 // character of the upper half is its record byte.
-                const unsigned low = static_cast<unsigned>(c) - 0x80;
+                const char32_t low = c - 0x80;
                 bytes += kFnc4;
-                bytes += static_cast<char>(low < 0x20 ? 0xB0 + low : low);
+                bytes += low < 0x20 ? ControlByte(low) : static_cast<char>(low);
                 continue;
             }
             bytes += static_cast<char>(c);

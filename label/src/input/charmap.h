@@ -13,17 +13,20 @@ constexpr char kFnc4 = static_cast<char>(0xD4);  // the record's FNC4 byte
 
 struct TextOptions {
     int protocol = 0;
-    bool escapes = false;    // \F1..\F4, \xHH, \\ give record bytes as they are
+    bool escapes = false;    // \F1..\F4, \xHH (U+00HH), \t \n \r \e \G, \\ (a backslash)
     bool fullAscii = false;  // Code 39: all of ASCII as pairs of characters
     // What the symbology takes, for the messages: "code39 takes the digits, A-Z, ...".
     std::string_view takes;
 };
 
 // The record bytes for `text`:
-// - Code 128: ASCII as it is, U+0080 to U+00FF as FNC4 and the character
-//   128 below (a control byte for U+0080 to U+009F); control characters
-//   only through --escapes, since the record takes them as the bytes 0xB0
-//   to 0xCF.
+// - Code 128: ASCII as it is, the control characters as the record's bytes
+//   for them (0xB0 to 0xCF), U+0080 to U+00FF as FNC4 and the character
+//   128 below (a control byte for U+0080 to U+009F).
+// - UCC/EAN-128: ASCII as it is, GS among it for the GS1 reading's FNC1.
+// - With escapes, \xHH is the character U+00HH and \t \n \r \e \G are
+//   TAB, LF, CR, ESC and GS, each mapped as if typed; \F1 to \F4 are the
+//   function characters, which no typed character gives.
 // - Code 39 with fullAscii: every ASCII character, those outside the 43
 //   of Code 39 as a pair of a shift ($, %, / or +) and a letter.
 // - Every other symbology: ASCII as it is, for the checks of the record.

@@ -27,16 +27,27 @@ const Mapping kMappings[] = {
     {BCD_CODE128, false, false, "\xC2\x80\xC2\x9F", "\xD4\xB0\xD4\xCF", true},
     {BCD_CODE128, false, false, "\xE2\x82\xAC", "'\xE2\x82\xAC' (U+20AC) at character 1: code128 "
      "takes ASCII and Latin-1 (U+0020 to U+00FF)", false},
-    {BCD_CODE128, false, false, "A\tB", "U+0009 at character 2: code128 takes control "
-     "characters through --escapes (\\xB9 for U+0009)", false},
+    // Control characters as typed: the record's 0xB0 (NUL) to 0xCF (US).
+    {BCD_CODE128, false, false, std::string("A\tB\x1F\0", 5), "A\xB9" "B\xCF\xB0", true},
+    // In UCC/EAN-128 GS stays GS: the GS1 reading takes it for FNC1.
+    {BCD_EAN128, false, false, "10A\x1D" "21B", "10A\x1D" "21B", true},
     {BCD_CODE128, false, false, "A\xFF", "0xFF at character 2: the data is not UTF-8 text", false},
     {BCD_CODE128, false, false, "A\xC3", "0xC3 at character 2: the data is not UTF-8 text", false},
     {BCD_CODE128, false, false, "\xC0\x80", "0xC0 at character 1: the data is not UTF-8 text",
      false},
-    // Escapes give record bytes as they are, beside mapped characters.
-    {BCD_CODE128, true, false, "\\F1\xC3\xA9\\xB9\\\\", "\xD1\xD4i\xB9\\", true},
+    // Escapes: \F1-\F4 the function characters; every other escape a
+    // character, mapped as if typed (\xE9 as é, \x09 and \t as a TAB), as
+    // zint reads them.
+    {BCD_CODE128, true, false, "\\F1\xC3\xA9\\xE9\\\\", "\xD1\xD4i\xD4i\\", true},
+    {BCD_CODE128, true, false, "\\x09\\t\\n\\r\\e\\G\\x00\\x41\\x7F", "\xB9\xB9\xBA\xBD\xCB\xCD\xB0" "A\x7F",
+     true},
+    {BCD_CODE128, true, false, "\\xB0\\xD1\\x80", "\xD4\x30\xD4\x51\xD4\xB0", true},
+    {BCD_EAN128, true, false, "10\\F1\\G", "10\xD1\x1D", true},
+    {BCD_EAN128, true, false, "10\\xE9", "'\xC3\xA9' (U+00E9) at character 3: TAKES", false},
     {BCD_CODE128, true, false, "A\\q", "unknown escape at position 2; the escapes are \\F1 to "
-     "\\F4, \\xHH and \\\\", false},
+     "\\F4, \\xHH, \\t, \\n, \\r, \\e, \\G and \\\\", false},
+    {BCD_CODE128, true, false, "\\x4", "unknown escape at position 1; the escapes are \\F1 to "
+     "\\F4, \\xHH, \\t, \\n, \\r, \\e, \\G and \\\\", false},
     // Code 39 full ASCII: the pairs of the full ASCII table.
     {BCD_CODE39, false, true, "Ab1*", "A+B1/J", true},
     {BCD_CODE39, false, true, std::string("\0\x1B\x7F", 3), "%U%A%T", true},
