@@ -71,11 +71,6 @@ std::optional<Error> Make(std::string_view name, std::string_view data, const Op
     if (auto error = CheckApplies(*asked, options)) return *std::move(error);
     if (options.text && !OcrBReady())
         return Error{ErrorKind::kOutput, "the OCR-B font built into the library cannot be read", 0};
-    // The core checks data as terminated strings, so a NUL would cut it short.
-    if (const size_t nul = data.find('\0'); nul != std::string_view::npos)
-        return Error{ErrorKind::kData,
-                     "0x00 at position " + std::to_string(nul + 1) + " cannot be passed on",
-                     static_cast<int>(nul + 1)};
     Result<Prepared> prepared = Prepare(*asked, data, options);
     if (!prepared) return prepared.error();
     const SymbologyInfo& s = *prepared.value().symbology;

@@ -73,6 +73,9 @@ TEST(Render, RefusesWithTheKindOfFault) {
     rotate.rotate = 45;
     Options escapes;
     escapes.escapes = true;
+    static const std::string kCode128Inside(152, 'A');
+    static const std::string kCode128Outside(153, 'A');
+    static const std::string kEanOutside = "400638133393" + std::string(69, ' ');
     Options reduced;
     reduced.barReduction = 3;  // the whole of EAN-13's 3-dot module
     const Case kCases[] = {
@@ -85,8 +88,17 @@ TEST(Render, RefusesWithTheKindOfFault) {
          0},
         {"ean13", "4006381333x3", {}, ErrorKind::kData, "'x' at position 11 is not accepted", 11},
         {"ean13", "40063813339", {}, ErrorKind::kData, "11 characters given", 0},
-        {"code128", std::string_view("AB\0C", 4), {}, ErrorKind::kData,
-         "0x00 at position 3 cannot be passed on", 3},
+        // A NUL is Code 128's control character; elsewhere it would cut the
+        // record short.
+        {"ean13", std::string_view("4006\0" "381333931", 13), {}, ErrorKind::kData,
+         "0x00 at position 5 cannot be passed on; ean13 takes", 5},
+        {"code39", std::string_view("A\0B", 3), {}, ErrorKind::kData,
+         "0x00 at position 2 cannot be passed on", 2},
+        // Data far beyond the longest symbol is refused by its size, before
+        // any work on it: 4 bytes a character of the 30 and 32 more.
+        {"code128", kCode128Inside, {}, ErrorKind::kData, "152 characters given", 0},
+        {"code128", kCode128Outside, {}, ErrorKind::kData, "153 bytes given; code128 takes", 0},
+        {"ean13", kEanOutside, {}, ErrorKind::kData, "81 bytes given; ean13 takes", 0},
         // 34 characters typed, 31 in the symbol: (7011) is of variable
         // length, so FNC1 follows it.
         {"ean128", "(7011)2501011200(01)09501101530003", {}, ErrorKind::kData,
@@ -102,6 +114,32 @@ TEST(Render, RefusesWithTheKindOfFault) {
         EXPECT_EQ(made.error().kind, c.kind) << made.error().message;
         EXPECT_NE(made.error().message.find(c.message), std::string::npos) << made.error().message;
         EXPECT_EQ(made.error().position, c.position) << made.error().message;
+    }
+}
+
+// Data the checks above are close to refusing, taken as the same symbol as
+// its plain form.
+TEST(Render, ControlCharactersAndTrailingSpacesAreTakenAsTheyAre) {
+    const struct {
+        const char* symbology;
+        std::string data;
+        std::string same;  // the same symbol
+        bool escapes;
+    } kCases[] = {
+        {"code128", std::string("AB\0C", 4), "AB\\x00C", true},
+        {"code128", "A\tB", "A\\tB", true},
+        // Just inside the size bound: 80 bytes, 68 of them trailing spaces.
+        {"ean13", "400638133393" + std::string(68, ' '), "400638133393", false},
+        {"ean13", "4 006381 333931", "400638133393", false},
+    };
+    for (const auto& c : kCases) {
+        Options options;
+        options.escapes = c.escapes;
+        const Result<Label> made = Render(c.symbology, c.data, {});
+        ASSERT_TRUE(made) << c.same << ": " << made.error().message;
+        const Result<Label> same = Render(c.symbology, c.same, options);
+        ASSERT_TRUE(same) << same.error().message;
+        EXPECT_EQ(made.value().bitmap.bits, same.value().bitmap.bits) << c.same;
     }
 }
 

@@ -1,7 +1,8 @@
 // The data as people type it, read back by zbar and zxing-cpp from the PNG
 // the tool writes: GS1 element strings with FNC1 where it belongs, EAN/UPC
-// numbers with their check digits given, UPC-E from UPC-A, ISBN, add-ons
-// after '+', Latin-1 in Code 128 and full ASCII Code 39.
+// numbers with their check digits given or as printed, UPC-E from UPC-A,
+// ISBN, add-ons after '+', control characters and Latin-1 in Code 128 and
+// full ASCII Code 39.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -72,6 +73,11 @@ const ReadBack kNumbers[] = {
     {{"upce", "065100004327"}, "06543217", "06543217", false, {}},
     {{"upce", "01234500005"}, "01234558", "01234558", false, {}},
     {{"isbn", "3-16-148410-X"}, "9783161484100", "9783161484100", false, {}},
+    // As printed under the bars, and with a space after it.
+    {{"ean13", "4 006381 333931"}, "4006381333931", "4006381333931", false, {}},
+    {{"ean13", "4006381333931 "}, "4006381333931", "4006381333931", false, {}},
+    {{"upca", "0 36000 29145 2"}, "036000291452", "036000291452", false, {}},
+    {{"ean8", "9638 5074"}, "96385074", "96385074", false, {}},
     // Without the text: lines through the add-on's digits would cross the
     // EAN-13 alone, and zxing-cpp reports that reading too.
     {{"ean13", "4006381333931+12", "--no-text"}, "400638133393112", "400638133393112", false,

@@ -137,6 +137,66 @@ Result<std::string> ReadUpcE(std::string_view number) {
     }
 }
 
+// The groups of digits a number is printed in under its bars, as the
+// label's text line shows it: EAN-13 "4 006381 333931", UPC-A
+// "0 36000 29145 2", UPC-E "0 654321 7", EAN-8 "1234 5670".
+std::vector<size_t> PrintedGroups(int protocol) {
+    switch (protocol) {
+    case BCD_EAN13:
+    case BCD_EAN13_ADDON2:
+    case BCD_EAN13_ADDON5: return {1, 6, 6};
+    case BCD_UPCA: return {1, 5, 5, 1};
+    case BCD_UPCE: return {1, 6, 1};
+    case BCD_EAN8: return {4, 4};
+    default: return {};
+    }
+}
+
+bool AddOnFamily(int protocol) {
+    return protocol == BCD_EAN13 || protocol == BCD_EAN13_ADDON2 || protocol == BCD_EAN13_ADDON5;
+}
+
+const char* PrintedExample(int protocol) {
+    switch (protocol) {
+    case BCD_UPCA: return "0 36000 29145 2";
+    case BCD_UPCE: return "0 654321 7";
+    case BCD_EAN8: return "1234 5670";
+    default: return "4 006381 333931";
+    }
+}
+
+// A number as printed, its groups joined (and an add-on after a last
+// space kept as it is), with where each character of the joined number
+// stood in `data`, from 1; nothing when `data` is not in that form.
+bool JoinPrinted(int protocol, std::string_view data, std::string& joined,
+                 std::vector<int>& at) {
+    const std::vector<size_t> groups = PrintedGroups(protocol);
+    if (groups.empty() || data.find(' ') == std::string_view::npos) return false;
+    joined.clear();
+    at.clear();
+    size_t i = 0;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (g > 0) {
+            if (i >= data.size() || data[i] != ' ') return false;
+            ++i;
+        }
+        const std::string_view group = data.substr(i, groups[g]);
+        if (group.size() != groups[g] || !AllDigits(group)) return false;
+        for (size_t k = 0; k < group.size(); ++k) at.push_back(static_cast<int>(i + k + 1));
+        joined += group;
+        i += groups[g];
+        if (i < data.size() && data[i] >= '0' && data[i] <= '9') return false;
+    }
+    // What follows is the add-on after its space, read as any add-on is.
+    for (; i < data.size(); ++i) {
+        joined += data[i];
+        at.push_back(static_cast<int>(i + 1));
+    }
+    return true;
+}
+
+Result<NumberForm> ReadJoinedNumber(int protocol, bool isbn, std::string_view data);
+
 }  // namespace
 
 std::string ExpandUpcE(std::string_view x) {
@@ -174,6 +234,37 @@ std::string SuppressToUpcE(std::string_view eleven) {
 }
 
 Result<NumberForm> ReadNumber(int protocol, bool isbn, std::string_view data) {
+    // Spaces after the number (a caption copied with its line end, a
+    // spreadsheet cell) are no data.
+    while (!data.empty() && data.back() == ' ') data.remove_suffix(1);
+    std::string joined;
+    std::vector<int> at;
+    if (isbn || !JoinPrinted(protocol, data, joined, at)) {
+        // Two spaces or more are no add-on: a number grouped some other way.
+        const size_t first = data.find(' ');
+        if (!isbn && !PrintedGroups(protocol).empty() && first != std::string_view::npos &&
+            data.find(' ', first + 1) != std::string_view::npos)
+            return DataError(std::string("spaces stand between the groups the number is printed "
+                                         "in (") +
+                                 PrintedExample(protocol) + ")" +
+                                 (AddOnFamily(protocol) ? ", and before an add-on" : ""),
+                             first + 1);
+        return ReadJoinedNumber(protocol, isbn, data);
+    }
+    Result<NumberForm> read = ReadJoinedNumber(protocol, isbn, joined);
+    // The error's position is where the user typed the character.
+    if (!read.ok() && read.error().position > 0 &&
+        static_cast<size_t>(read.error().position) <= at.size()) {
+        Error error = read.error();
+        error.position = at[static_cast<size_t>(error.position) - 1];
+        return error;
+    }
+    return read;
+}
+
+namespace {
+
+Result<NumberForm> ReadJoinedNumber(int protocol, bool isbn, std::string_view data) {
     const bool addOnFamily =
         protocol == BCD_EAN13 || protocol == BCD_EAN13_ADDON2 || protocol == BCD_EAN13_ADDON5;
     std::string_view number = data;
@@ -194,6 +285,15 @@ Result<NumberForm> ReadNumber(int protocol, bool isbn, std::string_view data) {
             return DataError("the add-on after '" + std::string(1, data[split]) +
                                  "' takes 2 or 5 digits",
                              split + 2);
+        // The number before an add-on is a whole EAN-13, with its check
+        // digit or without.
+        if (AllDigits(number) && number.size() != 12 && number.size() != 13)
+            return DataError(std::to_string(number.size()) +
+                                 (number.size() == 1 ? " digit" : " digits") + " before '" +
+                                 std::string(1, data[split]) +
+                                 "'; ean13 takes 12 or 13 digits, then an add-on of 2 or 5 "
+                                 "after '+' or a space",
+                             1);
         const int picked = addOn.size() == 2 ? BCD_EAN13_ADDON2 : BCD_EAN13_ADDON5;
         if (protocol != BCD_EAN13 && protocol != picked)
             return DataError(std::string(protocol == BCD_EAN13_ADDON2 ? "ean13+2" : "ean13+5") +
@@ -230,5 +330,7 @@ Result<NumberForm> ReadNumber(int protocol, bool isbn, std::string_view data) {
     }
     return NumberForm{protocol, main + std::string(addOn)};
 }
+
+}  // namespace
 
 }  // namespace kivbcd::label

@@ -1,5 +1,6 @@
 #include "input/input.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdio>
@@ -160,6 +161,13 @@ std::string FullAsciiText(std::string_view text, std::string_view symbolCharacte
     return human + "*";
 }
 
+size_t MostBytes(int protocol) {
+    int32_t shortest = 0;
+    int32_t longest = 0;
+    Bcd_GetProtocolLimit(protocol, &shortest, &longest);
+    return 4 * static_cast<size_t>(std::max(longest, 0)) + 32;
+}
+
 bool IsNumberSymbology(int protocol) {
     return protocol == BCD_EAN13 || protocol == BCD_UPCA || protocol == BCD_EAN8 ||
            protocol == BCD_UPCE || protocol == BCD_EAN13_ADDON2 || protocol == BCD_EAN13_ADDON5;
@@ -183,6 +191,12 @@ Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
                          const Options& options) {
     Prepared prepared{&symbology, std::string(), std::string(), {}};
     const int protocol = symbology.protocol;
+    // Data far longer than the symbol can hold is refused before any work
+    // on it (100 MB of Code 128 took 1.4 s and 400 MB to be refused). No
+    // form of the data takes more than 4 bytes a symbol character (an
+    // escape \xHH), and a few more go to spaces, hyphens and brackets.
+    if (data.size() > MostBytes(protocol))
+        return DataError(std::to_string(data.size()) + " bytes given; " + Takes(symbology));
     std::string decoded;
     // Escaped data is element strings without brackets: a bracket at the
     // start begins no identifier.
@@ -232,6 +246,16 @@ Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
             prepared.humanText = Code128Text(decoded);
         }
         if (auto error = CheckSymbolLength(symbology, data, decoded)) return *std::move(error);
+    }
+    // The core reads the record as a terminated string: a NUL that no form
+    // turned into a record byte (Code 128's 0xB0, full ASCII's %U) would cut
+    // it short.
+    if (decoded.find('\0') != std::string::npos) {
+        const size_t nul = data.find('\0');
+        const size_t at = nul == std::string_view::npos ? 0 : nul + 1;
+        return DataError("0x00 at position " + std::to_string(at) + " cannot be passed on; " +
+                             Takes(symbology),
+                         at);
     }
     if (auto error = CheckInput(*prepared.symbology, decoded, prepared.bytes))
         return *std::move(error);

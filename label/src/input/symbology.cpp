@@ -14,8 +14,8 @@ struct Entry {
 };
 
 constexpr const char* kCode128Accepts =
-    "the ASCII characters space to DEL, control characters as the bytes 0xB0-0xCF and "
-    "FNC1-FNC4 as 0xD1-0xD4 (see --escapes)";
+    "the ASCII characters, control characters included, Latin-1 (U+00A0 to U+00FF) and "
+    "FNC1-FNC4 as \\F1-\\F4 (see --escapes)";
 
 constexpr Entry kEntries[] = {
     {"code39", BCD_CODE39,
@@ -39,8 +39,8 @@ constexpr Entry kEntries[] = {
     {"code128", BCD_CODE128, {Shape::kLinear, kCode128Accepts, 10, 10}},
     {"ean128", BCD_EAN128,
      {Shape::kLinear,
-      "the ASCII characters space to DEL, control characters as the bytes 0xB0-0xCF and "
-      "FNC1-FNC4 as 0xD1-0xD4 (see --escapes), or the GS1 form (01)...(10)...",
+      "the ASCII characters, control characters included, and FNC1-FNC4 as \\F1-\\F4 (see "
+      "--escapes), or the GS1 form (01)...(10)...",
       10, 10}},
     {"postnet", BCD_POSTNET, {Shape::kPostnet, "the digits 0-9", 10, 10}},
 };

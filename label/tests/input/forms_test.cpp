@@ -55,6 +55,28 @@ const Form kForms[] = {
     {BCD_UPCE, false, "03600029145", 0,
      "UPC-A 03600029145 does not zero-suppress into UPC-E; upca carries it", false},
     {BCD_UPCE, false, "065100004328", 0, "check digit 8 given, 7 expected", false},
+    // As printed under the bars, and with spaces after the number.
+    {BCD_EAN13, false, "4 006381 333931", BCD_EAN13, "400638133393", true},
+    {BCD_EAN13, false, "4 006381 333931 12", BCD_EAN13_ADDON2, "40063813339312", true},
+    {BCD_EAN13_ADDON5, false, "5 901234 123457 52495", BCD_EAN13_ADDON5, "59012341234552495", true},
+    {BCD_EAN13, false, "4006381333931 ", BCD_EAN13, "400638133393", true},
+    {BCD_EAN13, false, "4 006381 333931  ", BCD_EAN13, "400638133393", true},
+    {BCD_UPCA, false, "0 36000 29145 2", BCD_UPCA, "03600029145", true},
+    {BCD_UPCE, false, "0 654321 7", BCD_UPCE, "654321", true},
+    {BCD_EAN8, false, "1234 5670", BCD_EAN8, "1234567", true},
+    {BCD_EAN8, false, "9638 5074 ", BCD_EAN8, "9638507", true},
+    // A wrong check digit in the printed form, at its place as typed (15).
+    {BCD_EAN13, false, "4 006381 333932", 0, "check digit 2 given, 1 expected", false},
+    // Grouped some other way.
+    {BCD_EAN13, false, "4 006381 33393", 0, "spaces stand between the groups the number is "
+     "printed in (4 006381 333931), and before an add-on", false},
+    {BCD_UPCA, false, "0 36000 291452", 0, "spaces stand between the groups the number is "
+     "printed in (0 36000 29145 2)", false},
+    {BCD_EAN8, false, "12 34 5670", 0, "spaces stand between the groups the number is printed "
+     "in (1234 5670)", false},
+    // A number too short before an add-on is told as that.
+    {BCD_EAN13, false, "4006381333 93", 0, "10 digits before ' '; ean13 takes 12 or 13 digits, "
+     "then an add-on of 2 or 5 after '+' or a space", false},
     // Add-ons after '+' or a space pick the add-on symbology.
     {BCD_EAN13, false, "4006381333931+12", BCD_EAN13_ADDON2, "40063813339312", true},
     {BCD_EAN13, false, "400638133393 52495", BCD_EAN13_ADDON5, "40063813339352495", true},
@@ -105,6 +127,9 @@ TEST(NumberForms, PositionsCountTheHyphensTyped) {
         {"977-3-16-148410-0", 1},
         {"-977-3-16-148410-0", 2},
         {"4006381333932", 13},
+        // and the spaces of the printed form.
+        {"4 006381 333932", 15},
+        {"4 006381 333932 12", 15},
     };
     for (const auto& [data, position] : kCases) {
         const Result<NumberForm> r = ReadNumber(BCD_EAN13, data[0] != '4', data);
