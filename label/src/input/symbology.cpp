@@ -39,8 +39,8 @@ constexpr Entry kEntries[] = {
     {"code128", BCD_CODE128, {Shape::kLinear, kCode128Accepts, 10, 10}},
     {"ean128", BCD_EAN128,
      {Shape::kLinear,
-      "the ASCII characters, control characters included, and FNC1-FNC4 as \\F1-\\F4 (see "
-      "--escapes), or the GS1 form (01)...(10)...",
+      "GS1 element strings, as (01)...(10)... or without brackets with FNC1 as \\F1 (see "
+      "--escapes) or GS",
       10, 10}},
     {"postnet", BCD_POSTNET, {Shape::kPostnet, "the digits 0-9", 10, 10}},
 };
