@@ -31,7 +31,8 @@ def test_data_and_usage_errors_write_nothing(tmp_path):
     assert bad.stderr.decode().startswith("kivbcd: ean13: 'x' at position 8")
     usage = run("ean13", "400638133393", "--bogus", cwd=tmp_path)
     assert usage.returncode == 2
-    assert usage.stderr.decode().startswith("kivbcd: unknown option '--bogus'\nusage: kivbcd")
+    assert usage.stderr.decode() == ("kivbcd: unknown option '--bogus'\n"
+                                     "Try 'kivbcd --help' for more information.\n")
     assert list(tmp_path.iterdir()) == []
 
 
