@@ -315,7 +315,9 @@ TEST(BatchAllOrNothing, MemoryStaysBoundedAndALateRefusalLeavesNothing) {
     const RunResult good = RunTool({"ean13", "--scale", "8", "--batch", dir.Path("good.txt"), "-o",
                                     dir.Path("{n}.pbm")});
     ASSERT_EQ(good.status, 0) << good.err;
+#if !KIVBCD_TOOL_TEST_ASAN
     EXPECT_LT(good.maxRssKb, 64 * 1024);
+#endif
     EXPECT_EQ(dir.Files().size(), 152u);
     const std::string one = ReadFile(dir.Path("001.pbm"));
     EXPECT_GT(one.size(), 600000u);

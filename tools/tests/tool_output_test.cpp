@@ -37,12 +37,6 @@ RunSetup WithEnvironment(const std::vector<std::string>& environment) {
     return setup;
 }
 
-RunSetup WithMemoryLimit(long mb) {
-    RunSetup setup;
-    setup.memoryLimitMb = mb;
-    return setup;
-}
-
 mode_t Mode(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
@@ -164,15 +158,17 @@ TEST(OutputFile, APictureGoesToAFifoOrADeviceAsAStream) {
 }
 
 TEST(Memory, RunningOutIsAnErrorWithStatusOne) {
-#if defined(__SANITIZE_ADDRESS__)
+#if KIVBCD_TOOL_TEST_ASAN
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit";
 #else
     ScratchDir dir;
     // About 100 MB of picture under a limit of 60 MB.
+    RunSetup limited;
+    limited.memoryLimitMb = 60;
     const RunResult run = RunTool({"code128", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "--scale", "8",
                                    "--width-index", "10", "--height", "3000", "-o",
                                    dir.Path("big.pbm")},
-                                  "", WithMemoryLimit(60));
+                                  "", limited);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "kivbcd: out of memory\n");
     EXPECT_TRUE(dir.Files().empty());

@@ -5,6 +5,16 @@
 #include <string>
 #include <vector>
 
+// The address sanitizer holds freed memory back and needs more address space
+// than a limit allows: the tests of memory leave those parts out under it.
+#if defined(__SANITIZE_ADDRESS__)
+#define KIVBCD_TOOL_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIVBCD_TOOL_TEST_ASAN 1
+#endif
+#endif
+
 namespace kivbcd::tool::testing {
 
 struct RunResult {
