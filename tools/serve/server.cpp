@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <new>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -134,8 +135,15 @@ private:
 
         const Request in{request.method_string(), request.target(),
                          request[http::field::if_none_match]};
-        Answer(shared_.handler.Handle(in), request.method() == http::verb::head,
-               request.keep_alive());
+        // Memory running out for one request (a large picture under a limit
+        // on the process) is that request's 503, not the end of the server.
+        Response response;
+        try {
+            response = shared_.handler.Handle(in);
+        } catch (const std::bad_alloc&) {
+            return Refuse(503);
+        }
+        Answer(std::move(response), request.method() == http::verb::head, request.keep_alive());
     }
 
     // Is there a line end within the request line's limit? Then the header
@@ -153,6 +161,7 @@ private:
         const char* message = status == 414   ? "request line too long (over 4 KiB)"
                               : status == 431 ? "request header fields too large (over 16 KiB)"
                               : status == 413 ? "request body too large"
+                              : status == 503 ? "out of memory for this request"
                                               : "malformed request";
         Response response;
         response.status = status;

@@ -2,10 +2,12 @@
 // slow and vanishing clients, a thousand connections at once, a stop under
 // load. After each the server must still answer a normal request.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <atomic>
 #include <csignal>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -143,6 +145,29 @@ TEST(ServeFaults, ClientGoneMidAnswer) {
     }
     ExpectServing(server);
     EXPECT_EQ(Get(server.Port(), kBig).body, whole.body);
+}
+
+// The server's address space limited to what it holds now and 4 MB more:
+// kBig's bits alone are more, a small label's are not.
+TEST(ServeFaults, MemoryRunningOutIsA503AndTheServerGoesOn) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here";
+#else
+    TestServer server({"--quiet"});
+    ExpectServing(server);
+    std::ifstream status("/proc/" + std::to_string(server.Pid()) + "/status");
+    long vmKb = 0;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) vmKb = std::stol(line.substr(7));
+    ASSERT_GT(vmKb, 0);
+    const rlimit limit{static_cast<rlim_t>(vmKb + 4096) << 10,
+                       static_cast<rlim_t>(vmKb + 4096) << 10};
+    ASSERT_EQ(prlimit(server.Pid(), RLIMIT_AS, &limit, nullptr), 0);
+    const HttpResponse big = Get(server.Port(), kBig);
+    EXPECT_EQ(big.status, 503);
+    EXPECT_EQ(big.body, "out of memory for this request\n");
+    ExpectServing(server);
+#endif
 }
 
 TEST(ServeFaults, ThousandConnectionsAtOnce) {
