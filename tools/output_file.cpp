@@ -153,6 +153,29 @@ std::optional<std::string> WriteTemporary(const OutputTarget& target, const void
     return std::nullopt;
 }
 
+std::optional<std::string> WriteWholeInParts(const std::string& name, const NextPart& next) {
+    OutputTarget target;
+    if (std::optional<std::string> error = Follow(name, target)) return error;
+    std::string temporary;
+    if (std::optional<std::string> error = WriteTemporary(target, nullptr, 0, temporary))
+        return error;
+    const int fd = open(temporary.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    std::optional<std::string> fault;
+    if (fd < 0) fault = WriteError(target.path, errno);
+    for (std::vector<uint8_t> part; !fault;) {
+        part.clear();
+        fault = next(part);
+        if (fault || part.empty()) break;
+        if (!WriteAll(fd, part.data(), part.size())) fault = WriteError(target.path, errno);
+    }
+    if (fd >= 0 && close(fd) != 0 && !fault) fault = WriteError(target.path, errno);
+    if (fault) {
+        unlink(temporary.c_str());
+        return fault;
+    }
+    return Rename(temporary, target.path);
+}
+
 // A file of no name, written and then linked to its name, takes one
 // directory operation where a temporary file takes two (create, rename),
 // and the kernel does them one at a time for a directory: a batch of 10 000

@@ -7,8 +7,11 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kivbcd::tool {
 
@@ -40,6 +43,13 @@ std::string FolderOf(const std::string& path);
 // name was new.
 std::optional<std::string> WriteWhole(const std::string& path, const void* data, size_t size,
                                       bool* created = nullptr);
+
+// Bytes that come in parts, in order: fills `part` with the next one (left
+// empty after the last), or gives the message of a fault.
+using NextPart = std::function<std::optional<std::string>(std::vector<uint8_t>& part)>;
+
+// WriteWhole for bytes in parts, under a temporary name beside the file.
+std::optional<std::string> WriteWholeInParts(const std::string& path, const NextPart& next);
 
 // The bytes in a new file under a temporary name beside `target`, with the
 // permissions of the file it will replace; `temporary` names it.

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -60,6 +62,44 @@ std::string Seconds(int ms) {
         s += "." + frac;
     }
     return s + " s";
+}
+
+// Walks a job's parts: the bytes of the part at hand not yet sent, the
+// next part once it is done.
+class Cursor {
+public:
+    explicit Cursor(const NextPart& next) : next_(next) {}
+    // Makes the bytes left those of the next part when the part at hand is
+    // done; left() is 0 at the end of the job.
+    std::optional<std::string> Fill() {
+        while (at_ == part_.size() && !done_) {
+            part_.clear();
+            at_ = 0;
+            if (std::optional<std::string> fault = next_(part_)) return fault;
+            done_ = part_.empty();
+        }
+        return std::nullopt;
+    }
+    const uint8_t* data() const { return part_.data() + at_; }
+    size_t left() const { return part_.size() - at_; }
+    void Advance(size_t n) { at_ += n; }
+
+private:
+    const NextPart& next_;
+    std::vector<uint8_t> part_;
+    size_t at_ = 0;
+    bool done_ = false;
+};
+
+// A job in memory in parts of 1 MiB, so that no second copy of it is made.
+NextPart OnePart(const std::vector<uint8_t>& job) {
+    return [&job, at = size_t{0}](std::vector<uint8_t>& part) mutable -> std::optional<std::string> {
+        const size_t n = std::min(job.size() - at, size_t{1} << 20);
+        part.assign(job.begin() + static_cast<std::ptrdiff_t>(at),
+                    job.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+        return std::nullopt;
+    };
 }
 
 class Socket {
@@ -129,7 +169,7 @@ int Connect(const Address& a, int timeoutMs, std::string& error) {
     return connected;
 }
 
-std::optional<std::string> SendTcp(const std::string& target, const std::vector<uint8_t>& job,
+std::optional<std::string> SendTcp(const std::string& target, size_t size, const NextPart& next,
                                    int timeoutMs) {
     const std::optional<Address> address = ParseAddress(target);
     if (!address) return target + ": not tcp://HOST:PORT";
@@ -138,10 +178,14 @@ std::optional<std::string> SendTcp(const std::string& target, const std::vector<
     if (socket.fd() < 0) return target + ": " + error;
 
     size_t sent = 0;
-    while (sent < job.size()) {
-        const ssize_t n = send(socket.fd(), job.data() + sent, job.size() - sent, MSG_NOSIGNAL);
+    Cursor cursor(next);
+    for (;;) {
+        if (std::optional<std::string> fault = cursor.Fill()) return *fault;
+        if (cursor.left() == 0) break;
+        const ssize_t n = send(socket.fd(), cursor.data(), cursor.left(), MSG_NOSIGNAL);
         if (n > 0) {
             sent += static_cast<size_t>(n);
+            cursor.Advance(static_cast<size_t>(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -151,7 +195,7 @@ std::optional<std::string> SendTcp(const std::string& target, const std::vector<
         if (rc < 0) return target + ": " + std::strerror(errno);
         if (rc == 0)
             return target + ": the printer took nothing for " + Seconds(timeoutMs) + " (" +
-                   std::to_string(sent) + " of " + std::to_string(job.size()) + " bytes sent)";
+                   std::to_string(sent) + " of " + std::to_string(size) + " bytes sent)";
     }
     if (shutdown(socket.fd(), SHUT_WR) < 0) return target + ": " + std::strerror(errno);
     // Whatever the printer says back (some send a status) is read and dropped
@@ -173,12 +217,12 @@ std::optional<std::string> SendTcp(const std::string& target, const std::vector<
             return target + ": " + std::strerror(errno);
         if (unacknowledged == 0) return std::nullopt;
         return target + ": the printer took " +
-               std::to_string(job.size() - static_cast<size_t>(unacknowledged)) + " of " +
-               std::to_string(job.size()) + " bytes and then nothing for " + Seconds(timeoutMs);
+               std::to_string(size - static_cast<size_t>(unacknowledged)) + " of " +
+               std::to_string(size) + " bytes and then nothing for " + Seconds(timeoutMs);
     }
 }
 
-std::optional<std::string> WriteDevice(const std::string& path, const std::vector<uint8_t>& job) {
+std::optional<std::string> WriteDevice(const std::string& path, size_t size, const NextPart& next) {
     // A FIFO whose reader went away is an error to report, not a signal
     // that ends the run without a word.
     signal(SIGPIPE, SIG_IGN);
@@ -195,15 +239,22 @@ std::optional<std::string> WriteDevice(const std::string& path, const std::vecto
         return path + ": " + std::strerror(fault);
     }
     size_t written = 0;
-    while (written < job.size()) {
-        const ssize_t n = write(fd, job.data() + written, job.size() - written);
+    Cursor cursor(next);
+    for (;;) {
+        if (std::optional<std::string> fault = cursor.Fill()) {
+            close(fd);
+            return *fault;
+        }
+        if (cursor.left() == 0) break;
+        const ssize_t n = write(fd, cursor.data(), cursor.left());
         if (n > 0) {
             written += static_cast<size_t>(n);
+            cursor.Advance(static_cast<size_t>(n));
         } else if (n < 0 && errno != EINTR) {
             const int fault = errno;
             close(fd);
             return path + ": " + std::strerror(fault) + " (" + std::to_string(written) + " of " +
-                   std::to_string(job.size()) + " bytes written)";
+                   std::to_string(size) + " bytes written)";
         }
     }
     if (close(fd) < 0) return path + ": " + std::strerror(errno);
@@ -233,7 +284,9 @@ bool IsStreamTarget(const std::string& path) {
 
 std::optional<std::string> SendJob(const std::string& target, const std::vector<uint8_t>& job,
                                    int timeoutMs) {
-    return IsNetworkTarget(target) ? SendTcp(target, job, timeoutMs) : WriteDevice(target, job);
+    const NextPart next = OnePart(job);
+    return IsNetworkTarget(target) ? SendTcp(target, job.size(), next, timeoutMs)
+                                   : WriteDevice(target, job.size(), next);
 }
 
 std::optional<std::string> Deliver(const std::string& target, const std::vector<uint8_t>& bytes,
@@ -248,6 +301,24 @@ std::optional<std::string> Deliver(const std::string& target, const std::vector<
     // place: it has no name to replace.
     if (IsNetworkTarget(target) || IsDeviceTarget(target)) return SendJob(target, bytes, timeoutMs);
     return WriteWhole(target, bytes.data(), bytes.size());
+}
+
+std::optional<std::string> DeliverInParts(const std::string& target, size_t size,
+                                          const NextPart& next, int timeoutMs) {
+    if (target == "-") {
+        Cursor cursor(next);
+        for (;;) {
+            if (std::optional<std::string> fault = cursor.Fill()) return fault;
+            if (cursor.left() == 0) break;
+            if (std::fwrite(cursor.data(), 1, cursor.left(), stdout) != cursor.left()) break;
+            cursor.Advance(cursor.left());
+        }
+        if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return std::nullopt;
+        return std::string("cannot write to standard output: ") + std::strerror(errno);
+    }
+    if (IsNetworkTarget(target)) return SendTcp(target, size, next, timeoutMs);
+    if (IsDeviceTarget(target)) return WriteDevice(target, size, next);
+    return WriteWholeInParts(target, next);
 }
 
 }  // namespace kivbcd::tool

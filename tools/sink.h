@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "output_file.h"
+
 namespace kivbcd::tool {
 
 // How long a printer may keep us waiting for a connection or for taking
@@ -31,6 +33,10 @@ bool IsStreamTarget(const std::string& path);
 // whole before it takes its name, through a symbolic link to its target. The error in one line; nullopt when done.
 std::optional<std::string> Deliver(const std::string& target, const std::vector<uint8_t>& bytes,
                                    int timeoutMs);
+
+// Deliver for a job that comes in parts (NextPart), `size` bytes in all.
+std::optional<std::string> DeliverInParts(const std::string& target, size_t size,
+                                          const NextPart& next, int timeoutMs);
 
 // Sends the whole job to a network printer or a device. The error names the
 // target and the fault in one line; nullopt when the job went through.
