@@ -1,5 +1,6 @@
 #include "batch.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <new>
@@ -41,7 +43,7 @@ bool Names(const List& list, std::string_view name) {
 }
 
 struct Line {
-    int number;  // from 1, skipped lines counted
+    int number = 0;  // from 1, skipped lines counted
     std::string data;
     std::string name;
     OutputTarget target;                // what the name stands for, its links followed
@@ -49,6 +51,8 @@ struct Line {
     bool optionError = false;           // refused for an option, not the data
     label::Bytes bytes;                 // the file held, or the line's part of one job
     std::string temporary;              // or the file written under this name
+    off_t spooled = -1;                 // or the part of one job at this offset of the spool
+    size_t size = 0;                    // of the file or the part
     bool named = false;                 // the file has taken its name
     std::vector<std::string> warnings;  // of the label, when made
 };
@@ -94,10 +98,13 @@ std::vector<Line> SplitLines(std::string_view content, int& skipped) {
         std::string_view text = content.substr(at, end - at);
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
         ++number;
-        if (text.empty())
+        if (text.empty()) {
             ++skipped;
-        else
-            lines.push_back({number, std::string(text), {}, {}, {}, false, {}, {}, false, {}});
+        } else {
+            Line& line = lines.emplace_back();
+            line.number = number;
+            line.data = std::string(text);
+        }
         at = end + 1;
     }
     return lines;
@@ -116,6 +123,65 @@ void ReportErrors(const std::vector<Line>& lines) {
         std::fprintf(stderr, "kivbcd: %d more errors not shown (%d in all)\n", count - kShown,
                      count);
 }
+
+// The parts of one job past what is held in memory, appended to a file of
+// no name as they are made, in any order, and read back in the order of the
+// lines when the job goes out.
+class Spool {
+public:
+    ~Spool() {
+        if (fd_ >= 0) close(fd_);
+    }
+    // The offset the part was written at; -1 with errno on failure.
+    off_t Append(const label::Bytes& part) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (fd_ < 0 && !Open()) return -1;
+        const off_t at = end_;
+        for (size_t done = 0; done < part.size();) {
+            const ssize_t n = pwrite(fd_, part.data() + done, part.size() - done,
+                                     at + static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n == 0) errno = EIO;
+                return -1;
+            }
+            done += static_cast<size_t>(n);
+        }
+        end_ += static_cast<off_t>(part.size());
+        return at;
+    }
+    bool Read(off_t at, size_t size, label::Bytes& part) const {
+        part.resize(size);
+        for (size_t done = 0; done < size;) {
+            const ssize_t n = pread(fd_, part.data() + done, size - done, at + static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n == 0) errno = EIO;
+                return false;
+            }
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+private:
+    // In TMPDIR or /tmp; a file system without unnamed files gets a named
+    // one, removed at once.
+    bool Open() {
+        const char* tmpdir = std::getenv("TMPDIR");
+        const std::string folder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+        fd_ = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd_ >= 0) return true;
+        std::string name = folder + "/kivbcd-job-XXXXXX";
+        fd_ = mkostemp(name.data(), O_CLOEXEC);
+        if (fd_ < 0) return false;
+        unlink(name.c_str());
+        return true;
+    }
+    std::mutex mutex_;
+    int fd_ = -1;
+    off_t end_ = 0;
+};
 
 int Digits(int n) {
     int digits = 1;
@@ -292,13 +358,14 @@ int RunBatch(const Batch& batch) {
     // Every line made on all cores. A file is held in memory up to kHeld
     // bytes in all, to be written at the end the fast way (a file of no name
     // linked to its name); past that it is written at once under a temporary
-    // name beside its own, renamed at the end, so that memory stays bounded
-    // however large the batch. Once a line is refused without --keep-going
+    // name beside its own, renamed at the end, and a part of one job goes to
+    // the spool, so that memory stays bounded however large the batch. Once a line is refused without --keep-going
     // the rest are only checked, and the temporary files are removed.
     //
     // 10 000 EAN-13 PNGs are 4.4 MB; 2 000 labels at --scale 8 were 1.3 GB.
     constexpr size_t kHeld = size_t{16} << 20;
     std::atomic<size_t> held{0};
+    Spool spool;  // the parts of one job past kHeld
     const char* name = batch.symbology->name;
     std::atomic<bool> refused{false};
     Progress progress(lines.size(), batch.oneJob ? 1 : 2);
@@ -322,9 +389,17 @@ int RunBatch(const Batch& batch) {
                     label::Result<label::Bytes> bytes = label::Write(made.value(), batch.format);
                     if (!bytes) {
                         refuse(bytes.error());
-                    } else if (batch.oneJob ||
-                               held.fetch_add(bytes.value().size()) + bytes.value().size() <= kHeld) {
+                    } else if (held.fetch_add(bytes.value().size()) + bytes.value().size() <=
+                               kHeld) {
+                        line.size = bytes.value().size();
                         line.bytes = std::move(bytes).value();
+                    } else if (batch.oneJob) {
+                        held.fetch_sub(bytes.value().size());
+                        line.size = bytes.value().size();
+                        line.spooled = spool.Append(bytes.value());
+                        if (line.spooled < 0)
+                            message = std::string("cannot keep the job in a temporary file: ") +
+                                      std::strerror(errno);
                     } else {
                         held.fetch_sub(bytes.value().size());
                         if (const std::optional<std::string> failed =
@@ -367,10 +442,27 @@ int RunBatch(const Batch& batch) {
     if (batch.oneJob) {
         progress.Clear();
         ReportErrors(lines);
-        label::Bytes job;
-        for (const Line& line : lines) job.insert(job.end(), line.bytes.begin(), line.bytes.end());
-        if (job.empty()) return refusedStatus;  // every line refused, with --keep-going
-        if (const std::optional<std::string> failed = Deliver(batch.pattern, job, batch.timeoutMs)) {
+        size_t size = 0;
+        for (const Line& line : lines)
+            if (line.error.empty()) size += line.size;
+        if (size == 0) return refusedStatus;  // every line refused, with --keep-going
+        // The parts in the order of the lines, from memory or the spool.
+        size_t next = 0;
+        const NextPart part = [&](label::Bytes& out) -> std::optional<std::string> {
+            while (next < lines.size() && (!lines[next].error.empty() || lines[next].size == 0))
+                ++next;
+            if (next == lines.size()) return std::nullopt;
+            Line& line = lines[next++];
+            if (line.spooled < 0) {
+                out.swap(line.bytes);
+            } else if (!spool.Read(line.spooled, line.size, out)) {
+                return std::string("cannot read the job back from its temporary file: ") +
+                       std::strerror(errno);
+            }
+            return std::nullopt;
+        };
+        if (const std::optional<std::string> failed =
+                DeliverInParts(batch.pattern, size, part, batch.timeoutMs)) {
             std::fprintf(stderr, "kivbcd: %s\n", failed->c_str());
             return kDataError;
         }

@@ -323,6 +323,44 @@ TEST(PrintJobs, ABatchIsOneJobOfEveryLabelOrAJobALine) {
               all);
 }
 
+// 48 receipts of about 1 MB of raster each: more than a batch holds in
+// memory, so most of the job waits in a temporary file, and goes out in the
+// order of the lines all the same.
+TEST(PrintJobs, ABatchJobLargerThanMemoryGoesOutWholeAndInOrder) {
+    ScratchDir dir;
+    std::string text;
+    std::string all;
+    const std::vector<std::string> options = {"--width-index", "8", "--height", "2000",
+                                              "--printer", "escpos"};
+    for (int i = 0; i < 48; ++i) {
+        const std::string data = "RECEIPT-" + std::to_string(1000 + i) + "-ABCDEFGHIJKLMNOP";
+        text += data + "\n";
+        std::vector<std::string> args = {"code128", data, "-o", dir.Path("one.escpos")};
+        args.insert(args.end(), options.begin(), options.end());
+        ASSERT_EQ(RunTool(args).status, 0);
+        all += ReadFile(dir.Path("one.escpos"));
+    }
+    ASSERT_GT(all.size(), size_t{40} << 20);
+    const std::string lines = BatchFile(dir, text);
+    std::vector<std::string> args = {"code128", "--batch", lines, "-o", dir.Path("all.escpos")};
+    args.insert(args.end(), options.begin(), options.end());
+    const RunResult run = RunTool(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(ReadFile(dir.Path("all.escpos")) == all) << "the job differs";
+#if !KIVBCD_TOOL_TEST_ASAN
+    EXPECT_LT(run.maxRssKb, 64 * 1024);
+#endif
+
+    Listener printer;
+    std::string received;
+    std::thread accepting([&] { received = printer.ReceiveOne(); });
+    args[4] = printer.Target();
+    const RunResult sent = RunTool(args);
+    accepting.join();
+    EXPECT_EQ(sent.status, 0) << sent.err;
+    EXPECT_TRUE(received == all) << "the job sent differs";
+}
+
 TEST(PrintJobs, ARefusedBatchLineSendsNothing) {
     ScratchDir dir;
     const std::string lines = BatchFile(dir, "400638133393\n40063813339X\n");
