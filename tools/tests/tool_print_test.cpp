@@ -3,6 +3,7 @@
 // a device file, and a network printer's raw port, played here by a real
 // listener on 127.0.0.1 (an ephemeral port).
 #include <gtest/gtest.h>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <fstream>
 #include <future>
 #include <string>
@@ -348,7 +350,11 @@ TEST(PrintJobs, ABatchJobLargerThanMemoryGoesOutWholeAndInOrder) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(ReadFile(dir.Path("all.escpos")) == all) << "the job differs";
 #if !KIVBCD_TOOL_TEST_ASAN
-    EXPECT_LT(run.maxRssKb, 64 * 1024);
+    // What the batch holds (16 MB) and a label being made on each core
+    // (its bitmap and its job, 2 MB), where the whole job twice was 118 MB
+    // on 15 cores.
+    const long cores = std::max(1u, std::thread::hardware_concurrency());
+    EXPECT_LT(run.maxRssKb, (32 + 3 * cores) * 1024);
 #endif
 
     Listener printer;
