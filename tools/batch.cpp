@@ -359,8 +359,9 @@ int RunBatch(const Batch& batch) {
     // bytes in all, to be written at the end the fast way (a file of no name
     // linked to its name); past that it is written at once under a temporary
     // name beside its own, renamed at the end, and a part of one job goes to
-    // the spool, so that memory stays bounded however large the batch. Once a line is refused without --keep-going
-    // the rest are only checked, and the temporary files are removed.
+    // the spool, so that memory stays bounded however large the batch. Once
+    // a line is refused without --keep-going the rest are only checked, and
+    // the temporary files are removed.
     //
     // 10 000 EAN-13 PNGs are 4.4 MB; 2 000 labels at --scale 8 were 1.3 GB.
     constexpr size_t kHeld = size_t{16} << 20;
