@@ -13,8 +13,11 @@ check_data_length(), check_protocol() and control_params() are the core's six
 functions, for programs that keep to its record.
 """
 import enum
+import errno
+import io
 import os
 import secrets
+import stat
 from typing import Any, Optional, Union
 
 from ._types import (Barcode, CheckedData, DataError, Error, OptionError, OutputError,
@@ -78,31 +81,115 @@ def render(symbology: str, data: Union[str, bytes], **options: Any) -> Label:
     return _kivbcd.render(symbology, data, [(name, _text(name, value)) for name, value in pairs])
 
 
-def _save(self: Label, path: "Union[str, bytes, os.PathLike]", format: Optional[str] = None) -> None:
-    """Writes the label to path in the format its extension names (.png, .svg,
-    .pdf, .pbm, .zpl, .epl, .tspl, .escpos) or format= says. The file is
-    written under a temporary name beside it and renamed when whole, so that
-    a failure leaves nothing behind."""
-    name = os.fsdecode(path)
+_write_bytes = Label.write
+
+
+def _format_for(label: Label, name: Optional[str], format: Optional[str]) -> Optional[str]:
+    """format= first, then the file name's extension, then the printer the
+    label was made for (a device or FIFO has no telling name)."""
+    if format is not None:
+        return format
+    if name is not None:
+        known = _kivbcd.format_of(name)
+        if known is not None:
+            return known
+    return label.printer
+
+
+def _name_of(file: Any) -> Optional[str]:
+    name = getattr(file, "name", None)
+    if isinstance(name, (str, bytes, os.PathLike)):
+        return os.fsdecode(name)
+    return None
+
+
+def _write_to(label: Label, file: Any, format: Optional[str]) -> None:
+    if isinstance(file, io.TextIOBase):
+        raise TypeError("the label is bytes: open the file in binary mode ('wb')")
+    data = _write_bytes(label, _format_for(label, _name_of(file), format) or "png")
+    file.write(data)
+
+
+def _write(self: Label, target: Any, format: Optional[str] = None) -> Optional[bytes]:
+    """write(format) -> bytes: the file or printer job as bytes; format is
+    png, svg, pdf, pbm, zpl, epl, tspl or escpos.
+
+    write(fp, format=None) -> None: the same written to a binary file object,
+    as python-barcode's write(fp): in format, else the format the file's name
+    tells (.png, .svg, ...), else the label's printer, else PNG."""
+    if isinstance(target, str):
+        if format is not None:
+            raise TypeError("write() takes a format name or a file object and format=, not both")
+        return _write_bytes(self, target)
+    _write_to(self, target, format)
+    return None
+
+
+def _save(self: Label, target: Any, format: Optional[str] = None) -> None:
+    """Writes the label to a file, a device or a file object, in format or
+    the format that the name's extension tells (.png, .svg, .pdf, .pbm, .zpl,
+    .epl, .tspl, .escpos), else the label's printer.
+
+    A symbolic link is followed and its target written. A regular file is
+    written under a temporary name in the same folder and renamed over the
+    old one when whole, with the old file's permissions: a failure leaves
+    the old file as it was and nothing new. A device or a FIFO (a printer at
+    /dev/usb/lp0, a pipe) is written in place as a stream. A file object
+    (anything with write()) is given the bytes, as write(fp) does."""
+    if hasattr(target, "write"):
+        _write_to(self, target, format)
+        return
+    name = os.fsdecode(target)
+    format = _format_for(self, name, format)
     if format is None:
-        format = _kivbcd.format_of(name)
-        if format is None:
-            raise OptionError(f"cannot tell the format of '{name}': use .png, .svg, .pdf, .pbm, "
-                              ".zpl, .epl, .tspl or .escpos, or give format=")
-    data = self.write(format)
-    temporary = f"{name}.kivbcd-{secrets.token_hex(6)}"
+        raise OptionError(f"cannot tell the format of '{name}': use .png, .svg, .pdf, .pbm, "
+                          ".zpl, .epl, .tspl or .escpos, or give format=")
+    data = _write_bytes(self, format)
     try:
-        # O_EXCL: a name nobody else holds; 0o666 less the umask, as open() gives.
-        fd = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666)
-        try:
-            with os.fdopen(fd, "wb") as file:
-                file.write(data)
-            os.replace(temporary, name)
-        except BaseException:
-            os.unlink(temporary)
-            raise
+        _replace_or_stream(os.path.realpath(name), data)
     except OSError as error:
         raise OSError(error.errno, f"cannot write '{name}': {error.strerror}") from error
 
 
+# Flags that only some systems have (a device must not become the
+# controlling terminal; no descriptor leaks into a child).
+_O_NOCTTY = getattr(os, "O_NOCTTY", 0)
+_O_CLOEXEC = getattr(os, "O_CLOEXEC", 0)
+_O_BINARY = getattr(os, "O_BINARY", 0)
+
+
+def _replace_or_stream(path: str, data: bytes) -> None:
+    try:
+        old: Optional[os.stat_result] = os.stat(path)
+    except FileNotFoundError:
+        old = None
+    if old is not None and stat.S_ISDIR(old.st_mode):
+        raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR))
+    if old is not None and not stat.S_ISREG(old.st_mode):
+        # A device or a FIFO: the bytes go through it, nothing is created.
+        with open(os.open(path, os.O_WRONLY | _O_NOCTTY | _O_CLOEXEC), "wb") as stream:
+            stream.write(data)
+        return
+    # A short name, so that a name near the system's limit still has room;
+    # O_EXCL, a name nobody else holds; 0o666 less the umask for a new file,
+    # as open() gives.
+    temporary = os.path.join(os.path.dirname(path), f".kivbcd-{secrets.token_hex(6)}.tmp")
+    fd = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL | _O_CLOEXEC | _O_BINARY, 0o666)
+    try:
+        with os.fdopen(fd, "wb") as file:
+            if old is not None and hasattr(os, "fchmod"):
+                os.fchmod(file.fileno(), stat.S_IMODE(old.st_mode))
+                if (old.st_uid, old.st_gid) != (os.getuid(), os.getgid()):
+                    try:
+                        os.fchown(file.fileno(), old.st_uid, old.st_gid)
+                    except PermissionError:
+                        pass  # not ours to give away: the new file stays the writer's
+            file.write(data)
+        os.replace(temporary, path)
+    except BaseException:
+        os.unlink(temporary)
+        raise
+
+
+Label.write = _write
 Label.save = _save

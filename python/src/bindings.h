@@ -29,6 +29,8 @@ const Types& GetTypes();
 [[noreturn]] void Raise(py::handle type, const std::string& message);
 
 void BindLabel(py::module_& m);
+// Pickling, copy and == for the Label that BindLabel made.
+void BindLabelState(py::module_& m);
 void BindRecord(py::module_& m);
 
 }  // namespace kivbcd::python

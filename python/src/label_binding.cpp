@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <pybind11/numpy.h>
+
 #include "bindings.h"
 
 namespace kivbcd::python {
@@ -75,6 +77,38 @@ std::string Repr(const label::Label& self) {
            std::to_string(self.Width()) + "x" + std::to_string(self.Height()) + " dots>";
 }
 
+// Pillow's "1;I" raw mode is the picture's own: one bit a pixel, the
+// leftmost in the top bit, 1 dark. Every dot then becomes scale x scale
+// pixels, as to_png() draws it.
+py::object ToImage(const label::Label& l) {
+    const py::module_ image = py::module_::import("PIL.Image");
+    const py::bytes bits(reinterpret_cast<const char*>(l.bitmap.bits.data()), l.bitmap.bits.size());
+    py::object picture = image.attr("frombytes")("1", py::make_tuple(l.Width(), l.Height()), bits,
+                                                 "raw", "1;I", l.bitmap.stride, 1);
+    const int scale = l.options.scale;
+    if (scale != 1)
+        picture = picture.attr("resize")(py::make_tuple(l.Width() * scale, l.Height() * scale),
+                                         image.attr("NEAREST"));
+    const int dpi = l.options.dpi * scale;
+    picture.attr("info")["dpi"] = py::make_tuple(dpi, dpi);
+    return picture;
+}
+
+py::array_t<uint8_t> ToArray(const label::Label& l) {
+    const label::Bitmap& b = l.bitmap;
+    py::array_t<uint8_t> out({static_cast<py::ssize_t>(b.height), static_cast<py::ssize_t>(b.width)});
+    uint8_t* to = out.mutable_data();
+    {
+        py::gil_scoped_release release;
+        for (int y = 0; y < b.height; ++y) {
+            const uint8_t* row = b.bits.data() + static_cast<size_t>(y) * b.stride;
+            for (int x = 0; x < b.width; ++x)
+                *to++ = (row[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
+        }
+    }
+    return out;
+}
+
 template <label::Format F>
 py::bytes WriteAs(const label::Label& self) {
     return WriteBytes(self, F);
@@ -120,15 +154,19 @@ alive.)");
     c.def("to_escpos", &WriteAs<label::Format::kEscPos>, "An ESC/POS raster job.");
     c.def("preview", [](const label::Label& l) { return label::Preview(l); },
           "The bars in block characters for a terminal, and the text under them.");
-    c.def("to_image", [](const label::Label& l) {
-            const py::module_ image = py::module_::import("PIL.Image");
-            const py::bytes bits(reinterpret_cast<const char*>(l.bitmap.bits.data()),
-                                 l.bitmap.bits.size());
-            // Raw "1;I": one bit a pixel with 1 dark, as the picture stores it.
-            return image.attr("frombytes")("1", py::make_tuple(l.Width(), l.Height()), bits,
-                                           "raw", "1;I", l.bitmap.stride, 1);
+    c.def("to_image", &ToImage,
+          "The picture as a 1-bit PIL.Image (mode '1', white 255) of the PNG's size (every dot\n"
+          "scale x scale pixels) with info['dpi'] as the PNG states it; needs Pillow.");
+    c.def("to_array", &ToArray,
+          "The picture unpacked, a new numpy uint8 array of shape (height, width): one element a\n"
+          "dot, 0 dark and 255 light, as an 8-bit grey picture has it; needs numpy.");
+    c.def_property_readonly(
+        "printer",
+        [](const label::Label& l) -> std::optional<std::string> {
+            if (!l.options.print.printer) return std::nullopt;
+            return std::string(label::FormatName(*l.options.print.printer));
         },
-        "The picture as a 1-bit PIL.Image (mode '1', white 255); needs Pillow.");
+        "The printer language the label was made for (printer=), or None.");
     c.def("_repr_png_", &WriteAs<label::Format::kPng>);
     c.def("_repr_svg_", [](const label::Label& l) {
         const py::bytes svg = WriteBytes(l, label::Format::kSvg);

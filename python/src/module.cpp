@@ -137,5 +137,6 @@ PYBIND11_MODULE(_kivbcd, m) {
     m.def("list_symbologies", &kivbcd::label::ListSymbologies, "The table of `kivbcd --list`.");
 
     BindLabel(m);
+    BindLabelState(m);
     BindRecord(m);
 }

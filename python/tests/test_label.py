@@ -9,6 +9,7 @@ import xml.etree.ElementTree as ET
 import numpy
 import pytest
 from PIL import Image
+import zxingcpp
 
 import kivbcd
 
@@ -66,6 +67,28 @@ def test_scaled_png_has_scale_by_scale_pixels_a_dot():
     image = numpy.asarray(Image.open(io.BytesIO(three.to_png())))
     assert image.shape == (one.height * 3, one.width * 3)
     assert numpy.array_equal(image[::3, ::3] == 0, dots(one).astype(bool))
+
+
+@pytest.mark.parametrize("scale,dpi", [(1, 203), (3, 300)])
+def test_the_image_and_the_array_are_the_pngs_picture(scale, dpi):
+    label = kivbcd.render("ean13", "400638133393", scale=scale, dpi=dpi)
+    png = Image.open(io.BytesIO(label.to_png()))
+    image = label.to_image()
+    assert image.mode == "1" and image.size == png.size == (label.width * scale, label.height * scale)
+    assert numpy.array_equal(numpy.asarray(image), numpy.asarray(png))
+    assert image.info["dpi"] == (dpi * scale, dpi * scale)
+    assert png.info["dpi"] == pytest.approx(image.info["dpi"], abs=0.5)
+    # One element a dot, unpacked from the shared picture: 0 dark, 255 light.
+    array = label.to_array()
+    assert array.shape == (label.height, label.width) and array.dtype == numpy.uint8
+    assert numpy.array_equal(array, numpy.where(dots(label) == 1, 0, 255))
+    assert numpy.array_equal(array, numpy.asarray(png.convert("L"))[::scale, ::scale])
+
+
+def test_zxing_cpp_reads_the_array_as_it_is():
+    label = kivbcd.render("code128", "AB-1234", bar_reduction=1)
+    assert [(r.format.name, r.text) for r in zxingcpp.read_barcodes(label.to_array())] == [
+        ("Code128", "AB-1234")]
 
 
 def test_pbm_is_the_picture_byte_for_byte(label):
