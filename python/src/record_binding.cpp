@@ -3,6 +3,7 @@
 // human-readable text out. Where the core refuses a record it gives no
 // reason; the reason is worked out here from its other functions, so that
 // the Python error names the fault and, for a character, its position.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -21,19 +22,40 @@ namespace {
     throw py::error_already_set();
 }
 
-// The data as the record's bytes: str as Latin-1 (the record's code page,
-// one byte a character, which the Codabar markers 0xD5 and 0xD6 need), bytes
-// as they are.
+// The data as the record's bytes. Text is one byte a character: str as
+// Latin-1 (the record's code page, which the Codabar markers 0xD5 and 0xD6
+// and the Code 128 control bytes need). bytes are that text in UTF-8, as
+// render() takes them, so that get_barcode(p, s.encode()) is
+// get_barcode(p, s) as render(n, s.encode()) is render(n, s).
 std::string RecordBytes(const py::object& data) {
-    if (PyBytes_Check(data.ptr())) return data.cast<std::string>();
-    if (!PyUnicode_Check(data.ptr())) Raise(PyExc_TypeError, "data must be str or bytes");
-    const py::ssize_t n = PyUnicode_GetLength(data.ptr());
+    py::object text = data;
+    if (PyBytes_Check(data.ptr())) {
+        try {
+            text = data.attr("decode")("utf-8");
+        } catch (py::error_already_set& e) {
+            if (!e.matches(PyExc_UnicodeDecodeError)) throw;
+            // The bytes before the first one at fault are whole characters.
+            const auto start = e.value().attr("start").cast<py::ssize_t>();
+            const std::string bytes = data.cast<std::string>();
+            const py::ssize_t before = PyUnicode_GetLength(
+                py::bytes(bytes.data(), static_cast<size_t>(start)).attr("decode")("utf-8").ptr());
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X",
+                          static_cast<unsigned char>(bytes[static_cast<size_t>(start)]));
+            RaiseData(std::string(hex) + " at character " + std::to_string(before + 1) +
+                          ": the data is not UTF-8 text (give record bytes as str, one"
+                          " character a byte)",
+                      static_cast<int>(before + 1));
+        }
+    }
+    if (!PyUnicode_Check(text.ptr())) Raise(PyExc_TypeError, "data must be str or bytes");
+    const py::ssize_t n = PyUnicode_GetLength(text.ptr());
     for (py::ssize_t i = 0; i < n; ++i)
-        if (PyUnicode_ReadChar(data.ptr(), i) > 0xFF)
+        if (PyUnicode_ReadChar(text.ptr(), i) > 0xFF)
             RaiseData("a character beyond Latin-1 at position " + std::to_string(i + 1) +
                           ": the record holds one byte a character",
                       static_cast<int>(i + 1));
-    return data.attr("encode")("latin-1").cast<std::string>();
+    return text.attr("encode")("latin-1").cast<std::string>();
 }
 
 // "ean13 (protocol 4)", "ean13, second row (protocol 132)".
@@ -178,8 +200,10 @@ void BindRecord(py::module_& m) {
           R"(The core's record rendered: Barcode(row, width, text).
 
 protocol is a code of kivbcd.Protocol, or one plus COMPANION for the second
-row of a symbol with two bar heights; data is str (Latin-1) or bytes, at most
-92. width_index: the narrow element of width_index + 2 dots; ratio 1 gives
+row of a symbol with two bar heights; data is at most 92 record bytes, given
+as str, one character a byte (U+0000 to U+00FF, such as '\xD5' for the
+Codabar marker), or as bytes holding that str in UTF-8, as render() takes
+bytes. width_index: the narrow element of width_index + 2 dots; ratio 1 gives
 5:2, 2 gives 2:1, any other 3:1; check_digit adds the optional check
 character. A record the core refuses raises DataError saying why (with the
 position of a character it does not take), or Error for an unknown protocol.)");

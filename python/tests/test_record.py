@@ -104,3 +104,37 @@ def test_the_core_and_the_label_library_agree(info):
     assert len(slots) == 10
     assert (slots[1], slots[2]) == ((5, 5) if info.ratio else (0, 0))
     assert (slots[3], slots[5]) == ((5, 5) if info.width else (0, 0))
+
+
+# One rule for bytes everywhere: they are the text in UTF-8, so that
+# f(s.encode()) is f(s). Record bytes above 0x7F (the Code 128 control and
+# function bytes 0xB0 to 0xD4, the Codabar markers 0xD5 and 0xD6) are str
+# characters U+0080 to U+00FF.
+@pytest.mark.parametrize("protocol,text", [
+    (Protocol.CODE128, "AB\xb9CD\xd1"),   # TAB as the control byte 0xB9, FNC1 as 0xD1
+    (Protocol.CODABAR, "A123B"),
+    (Protocol.EAN13, "400638133393"),
+])
+def test_bytes_are_the_text_in_utf8_for_the_record(protocol, text):
+    assert kivbcd.get_barcode(protocol, text.encode()) == kivbcd.get_barcode(protocol, text)
+    assert kivbcd.check_data(protocol, text.encode()) == kivbcd.check_data(protocol, text)
+
+
+def test_bytes_are_the_text_in_utf8_for_render():
+    for symbology, text in (("code128", "caf\u00e9 \u00b1"), ("code39", "CODE 39")):
+        assert kivbcd.render(symbology, text.encode()) == kivbcd.render(symbology, text)
+
+
+@pytest.mark.parametrize("data,position,byte", [
+    (b"\xff", 1, "0xFF"),
+    (b"AB\xd1", 3, "0xD1"),              # a record byte given raw: not UTF-8
+    (b"\xc3\xa9A\xd5", 3, "0xD5"),          # é in UTF-8, A, then a lone 0xD5
+])
+def test_bytes_that_are_not_utf8_say_where(data, position, byte):
+    with pytest.raises(kivbcd.DataError, match=f"^{byte} at character {position}: the data is not UTF-8") as caught:
+        kivbcd.get_barcode(Protocol.CODE128, data)
+    assert caught.value.position == position
+    # render() refuses the same bytes at the same character.
+    with pytest.raises(kivbcd.DataError) as rendered:
+        kivbcd.render("code128", data)
+    assert rendered.value.position == position
