@@ -110,17 +110,21 @@ def _write_to(label: Label, file: Any, format: Optional[str]) -> None:
     file.write(data)
 
 
-def _write(self: Label, target: Any, format: Optional[str] = None) -> Optional[bytes]:
+def _write(self: Label, target: Any = None, format: Optional[str] = None) -> Optional[bytes]:
     """write(format) -> bytes: the file or printer job as bytes; format is
     png, svg, pdf, pbm, zpl, epl, tspl or escpos.
 
     write(fp, format=None) -> None: the same written to a binary file object,
     as python-barcode's write(fp): in format, else the format the file's name
     tells (.png, .svg, ...), else the label's printer, else PNG."""
+    if target is None and format is not None:
+        return _write_bytes(self, format)
     if isinstance(target, str):
         if format is not None:
             raise TypeError("write() takes a format name or a file object and format=, not both")
         return _write_bytes(self, target)
+    if target is None:
+        raise TypeError("write() needs a format name or a file object")
     _write_to(self, target, format)
     return None
 

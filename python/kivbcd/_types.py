@@ -1,6 +1,7 @@
 """The exceptions and result types of kivbcd, apart so that the C++ module can
 raise and return them while the package is still loading."""
-from typing import NamedTuple, Optional
+import typing
+from typing import Optional
 
 
 class Error(ValueError):
@@ -25,7 +26,7 @@ class OutputError(Error):
     """A label that cannot be written in the format asked for."""
 
 
-class Barcode(NamedTuple):
+class Barcode(typing.NamedTuple):
     """The results of get_barcode: the record's row, symbol width and text."""
 
     row: bytes
@@ -40,7 +41,7 @@ class Barcode(NamedTuple):
         return "".join("1" if self.row[k // 8] >> (k % 8) & 1 else "0" for k in range(self.width))
 
 
-class CheckedData(NamedTuple):
+class CheckedData(typing.NamedTuple):
     """The results of check_data."""
 
     ok: bool
@@ -51,7 +52,7 @@ class CheckedData(NamedTuple):
     letters as capitals)."""
 
 
-class Symbology(NamedTuple):
+class Symbology(typing.NamedTuple):
     """A symbology the label library draws, as `kivbcd --list` shows it."""
 
     name: str

@@ -141,4 +141,4 @@ def test_file_objects(tmp_path, label):
         label.write(io.StringIO())
     with pytest.raises(TypeError, match="not both"):
         label.write("png", format="svg")
-    assert label.write("zpl") == label.to_zpl()
+    assert label.write("zpl") == label.write(format="zpl") == label.to_zpl()
