@@ -11,6 +11,9 @@ the kivbcd tool uses; a Label writes PNG, SVG, PDF, PBM and printer jobs (ZPL,
 EPL2, TSPL, ESC/POS). get_barcode(), check_data(), protocol_limit(),
 check_data_length(), check_protocol() and control_params() are the core's six
 functions, for programs that keep to its record.
+
+Data is str, or bytes that hold it in UTF-8, in every function: f(s.encode())
+is f(s). The record's bytes above 0x7F are str characters, one a byte.
 """
 import enum
 import errno
@@ -106,8 +109,14 @@ def _name_of(file: Any) -> Optional[str]:
 def _write_to(label: Label, file: Any, format: Optional[str]) -> None:
     if isinstance(file, io.TextIOBase):
         raise TypeError("the label is bytes: open the file in binary mode ('wb')")
-    data = _write_bytes(label, _format_for(label, _name_of(file), format) or "png")
-    file.write(data)
+    data = memoryview(_write_bytes(label, _format_for(label, _name_of(file), format) or "png"))
+    # An unbuffered file (open(..., buffering=0), a socket's makefile) may
+    # take part of the bytes and say how many; others take all or raise.
+    while data:
+        written = file.write(data)
+        if not isinstance(written, int) or written >= len(data):
+            break
+        data = data[written:]
 
 
 def _write(self: Label, target: Any = None, format: Optional[str] = None) -> Optional[bytes]:

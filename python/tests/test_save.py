@@ -137,6 +137,21 @@ def test_file_objects(tmp_path, label):
     with open(tmp_path / "f.svg", "wb") as file:
         label.write(file)
     assert (tmp_path / "f.svg").read_bytes() == label.to_svg()
+    # A raw file that takes a few bytes a call gets them all.
+    class Trickle(io.RawIOBase):
+        def __init__(self):
+            self.taken = bytearray()
+
+        def writable(self):
+            return True
+
+        def write(self, data):
+            self.taken.extend(bytes(data[:100]))
+            return min(len(data), 100)
+
+    trickle = Trickle()
+    label.write(trickle, format="svg")
+    assert bytes(trickle.taken) == label.to_svg()
     with pytest.raises(TypeError, match="binary mode"):
         label.write(io.StringIO())
     with pytest.raises(TypeError, match="not both"):
