@@ -52,6 +52,18 @@ def test_a_symlink_is_followed_and_the_mode_kept(tmp_path, label):
     assert sorted(os.listdir(tmp_path)) == ["dangling.svg", "link.png", "made.svg", "target.png"]
 
 
+@pytest.mark.skipif(not hasattr(os, "geteuid") or os.geteuid() != 0, reason="needs root")
+def test_root_keeps_the_owner(tmp_path, label):
+    # Where the writer may give the file away (root), the new file is the
+    # old one's owner's, as writing in place would have left it.
+    old = tmp_path / "theirs.png"
+    old.write_bytes(b"old")
+    os.chown(old, 4321, 4322)
+    label.save(old)
+    assert (old.stat().st_uid, old.stat().st_gid) == (4321, 4322)
+    assert old.read_bytes() == label.to_png()
+
+
 def test_a_new_file_takes_the_umask(tmp_path, label):
     old = os.umask(0o027)
     try:
