@@ -5,6 +5,9 @@ import errno
 import io
 import os
 import stat
+import subprocess
+import sys
+import textwrap
 import threading
 import tty
 
@@ -134,6 +137,31 @@ def test_a_failed_write_keeps_the_old_file(tmp_path, label):
     with pytest.raises(IsADirectoryError, match="cannot write"):
         label.save(tmp_path, format="png")
     assert old.read_bytes() == b"old" and os.listdir(tmp_path) == ["a.png"]
+
+
+def test_a_disk_that_fills_leaves_the_old_file(tmp_path):
+    # A file size limit makes the write fail part way, as a full disk does
+    # (EFBIG in place of ENOSPC), in a child so that the limit stays there.
+    old = tmp_path / "a.svg"
+    old.write_bytes(b"old")
+    child = textwrap.dedent(f"""
+        import errno, resource, signal, kivbcd
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (1000, 1000))
+        label = kivbcd.render("code128", "AB-1234-cdEF-5678")
+        assert len(label.to_svg()) > 1000
+        try:
+            label.save({str(old)!r})
+        except OSError as error:
+            assert error.errno == errno.EFBIG, error
+            assert error.strerror.startswith("cannot write"), error
+        else:
+            raise SystemExit("saved past the limit")
+    """)
+    env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(kivbcd.__file__)))
+    done = subprocess.run([sys.executable, "-c", child], env=env, capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    assert old.read_bytes() == b"old" and os.listdir(tmp_path) == ["a.svg"]
 
 
 def test_file_objects(tmp_path, label):
