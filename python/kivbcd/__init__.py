@@ -192,7 +192,7 @@ def _replace_or_stream(path: str, data: bytes) -> None:
         with os.fdopen(fd, "wb") as file:
             if old is not None and hasattr(os, "fchmod"):
                 os.fchmod(file.fileno(), stat.S_IMODE(old.st_mode))
-                if (old.st_uid, old.st_gid) != (os.getuid(), os.getgid()):
+                if hasattr(os, "fchown") and (old.st_uid, old.st_gid) != (os.getuid(), os.getgid()):
                     try:
                         os.fchown(file.fileno(), old.st_uid, old.st_gid)
                     except PermissionError:
