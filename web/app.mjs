@@ -9,11 +9,19 @@ const fields = {
   height: $('height'), 'bar-reduction': $('bar-reduction'), ratio: $('ratio'),
   check: $('check'), text: $('text'),
 };
+// The names people know the symbologies by; the codes stay the values.
+const TITLES = {
+  code39: 'Code 39', itf: 'Interleaved 2 of 5', 'itf-sum': 'ITF with digit-sum check', upca: 'UPC-A',
+  upce: 'UPC-E', ean13: 'EAN-13', ean8: 'EAN-8', 'ean13+2': 'EAN-13 + 2-digit add-on',
+  'ean13+5': 'EAN-13 + 5-digit add-on', isbn: 'ISBN (EAN-13)', codabar: 'Codabar', code128: 'Code 128',
+  ean128: 'GS1-128', postnet: 'POSTNET',
+};
+const title = (name) => TITLES[name] ?? name;
 const SAMPLES = {
   code39: 'CODE 39', itf: '1234567', 'itf-sum': '12345', upca: '03600029145', upce: '654321',
   ean13: '400638133393', ean8: '1234567', 'ean13+2': '59012341234512',
-  'ean13+5': '59012341234552495', codabar: 'A40156B', code128: 'AB-1234-cdEF-5678-gh',
-  ean128: '(01)09501101530003(10)ABC123', postnet: '555551237',
+  'ean13+5': '59012341234552495', isbn: '978-0-306-40615-7', codabar: 'A40156B',
+  code128: 'AB-1234-cdEF-5678-gh', ean128: '(01)09501101530003(10)ABC123', postnet: '555551237',
 };
 const downloads = { png: $('download-png'), svg: $('download-svg'), zpl: $('download-zpl') };
 const urls = {};
@@ -25,7 +33,8 @@ function info() {
 // The options of the form that apply to the chosen symbology.
 function options() {
   const s = info();
-  const o = { dpi: fields.dpi.value, text: fields.text.checked };
+  const o = { text: fields.text.checked };
+  if (fields.dpi.value !== '') o.dpi = fields.dpi.value;
   if (s.width && fields.narrow.value !== '') o.narrow = fields.narrow.value;
   if (fields.height.value !== '') o.height = fields.height.value;
   if (fields['bar-reduction'].value !== '' && fields['bar-reduction'].value !== '0') {
@@ -84,12 +93,21 @@ function showApplicable() {
   $('ratio-field').classList.toggle('hidden', !s.ratio);
   $('check-field').classList.toggle('hidden', !s.check);
   fields.narrow.disabled = !s.width;
-  $('takes').textContent = `${s.name}: ${s.lengths} characters`;
+  $('takes').textContent = `${title(s.name)}: ${s.lengths} characters`;
 }
 
-function clearCanvas(canvas) {
-  canvas.width = 0;
-  canvas.height = 0;
+function clearViews() {
+  const dots = $('dots');
+  dots.width = 0;
+  dots.height = 0;
+  dots.setAttribute('aria-label', 'no barcode');
+  ++printedTurn;
+  delete $('printed').dataset.drawn;
+  $('printed-scale').textContent = '';
+  $('printed').width = 0;
+  $('printed').height = 0;
+  $('printed').setAttribute('aria-label', 'no barcode');
+  for (const format of Object.keys(downloads)) setDownload(format, '', null);
 }
 
 function setDownload(format, name, make) {
@@ -114,26 +132,25 @@ function draw() {
   const o = options();
   const printed = $('printed');
   const dots = $('dots');
+  $('status').textContent = '';
+  // An empty field is nothing to draw yet, not a fault: the hint says what to type.
+  if (data === '') {
+    clearViews();
+    return;
+  }
   let label;
   try {
     label = kivbcd.drawTo(dots.getContext('2d'), symbology, data, o, { resize: true });
   } catch (error) {
     $('status').textContent = error.message;
-    clearCanvas(printed);
-    clearCanvas(dots);
-    for (const format of Object.keys(downloads)) setDownload(format, '', null);
+    clearViews();
     return;
   }
-  $('status').textContent = '';
+  const described = `${title(symbology)} barcode: ${label.text || data}`;
   // Dot for dot: one device pixel a dot.
   dots.style.width = `${label.width / window.devicePixelRatio}px`;
   dots.style.height = `${label.height / window.devicePixelRatio}px`;
-  // At its printed size: the canvas in inches at the label's resolution.
-  printed.width = label.width;
-  printed.height = label.height;
-  printed.getContext('2d').drawImage(dots, 0, 0);
-  printed.style.width = `${label.width / label.dpi}in`;
-  printed.style.height = `${label.height / label.dpi}in`;
+  dots.setAttribute('aria-label', described);
 
   const name = `${symbology}-${data.replace(/[^A-Za-z0-9._-]/g, '_')}`;
   const canWrite = kivbcd.formats();
@@ -142,6 +159,37 @@ function draw() {
     ? () => ({ bytes: kivbcd.toSVG(symbology, data, o), type: 'image/svg+xml' }) : null);
   setDownload('zpl', name, canWrite.includes('zpl')
     ? () => ({ bytes: kivbcd.write('zpl', symbology, data, o), type: 'text/plain' }) : null);
+  // At its printed size: the SVG, whose bars and digits the browser draws
+  // from their outlines into a canvas of whole device pixels. A picture of
+  // the dots scaled down to that size would drop or merge dots, bars and
+  // strokes. A CSS inch is 96 CSS pixels.
+  printed.closest('figure').classList.toggle('hidden', !urls.svg);
+  printed.setAttribute('aria-label', described);
+  if (urls.svg) drawPrinted(printed, urls.svg, label);
+}
+
+let printedTurn = 0;
+async function drawPrinted(canvas, svg, label) {
+  const turn = ++printedTurn;
+  delete canvas.dataset.drawn;
+  const picture = new Image();
+  picture.src = svg;
+  try {
+    await picture.decode();
+  } catch (error) {
+    if (turn !== printedTurn) return;  // a later label revoked this one's SVG
+    throw error;
+  }
+  if (turn !== printedTurn) return;  // a later label is on its way
+  const ratio = window.devicePixelRatio;
+  const devicePixels = (dots) => Math.max(1, Math.round((dots / label.dpi) * 96 * ratio));
+  canvas.width = devicePixels(label.width);
+  canvas.height = devicePixels(label.height);
+  canvas.style.width = `${canvas.width / ratio}px`;
+  canvas.style.height = `${canvas.height / ratio}px`;
+  canvas.getContext('2d').drawImage(picture, 0, 0, canvas.width, canvas.height);
+  $('printed-scale').textContent = `(${(canvas.width / label.width).toFixed(2)} screen pixels a dot)`;
+  canvas.dataset.drawn = 'true';
 }
 
 function query() {
@@ -182,7 +230,7 @@ function fromQuery() {
 
 async function start() {
   await kivbcd.ready;
-  for (const s of kivbcd.symbologies()) fields.symbology.add(new Option(s.name, s.name));
+  for (const s of kivbcd.symbologies()) fields.symbology.add(new Option(title(s.name), s.name));
   fromQuery();
   showApplicable();
   filterData();
@@ -207,5 +255,5 @@ async function start() {
 }
 
 start().catch((error) => {
-  $('status').textContent = `The barcode module did not load: ${error.message}`;
+  window.kivbcdNotLoaded(error.message);
 });

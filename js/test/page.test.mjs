@@ -1,15 +1,19 @@
 // The web page in Debian's Chromium, headless, served as static files from
 // 127.0.0.1: typing with refused characters, a change of symbology, the
-// query-string link; every drawn label taken as a screenshot and read by zbar.
+// query-string link; every drawn label taken as a screenshot and read by zbar,
+// the printed-size view read from its canvas at device pixel ratios 1 and 2;
+// the page as it is before the build and opened as a file; names, a narrow
+// screen and what assistive technology is told.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
-import { root, scratch, zbar, zxing } from './support.mjs';
+import { labelCoverage, readBrowserPng, root, scratch, zbar, zxing } from './support.mjs';
 
 const web = join(root, 'web');
 const TYPES = {
@@ -21,9 +25,14 @@ let server, browser, base, dir;
 
 before(async () => {
   server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    let path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    // /unbuilt/: the page as it is before the build has made web/kivbcd/;
+    // /no-wasm/: the build's module without its WebAssembly file.
+    const missing = path.startsWith('/unbuilt/kivbcd/') || path === '/no-wasm/kivbcd/dist/kivbcd_wasm.wasm';
+    path = path.replace(/^\/(unbuilt|no-wasm)\//, '/');
     const file = join(web, path.endsWith('/') ? `${path}index.html` : path);
     try {
+      if (missing) throw new Error('not there');
       const body = readFileSync(file);
       response.writeHead(200, { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream' });
       response.end(body);
@@ -46,18 +55,36 @@ after(async () => {
   dir?.remove();
 });
 
-async function open(query = '') {
+async function open(query = '', { width = 1000, deviceScaleFactor = 1, url = `${base}index.html${query}`,
+  ready = 'true' } = {}) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1000, height: 900, deviceScaleFactor: 1 });
+  await page.setViewport({ width, height: 900, deviceScaleFactor });
   const errors = [];
+  const failed = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(`${base}index.html${query}`);
-  await page.waitForSelector('body[data-ready="true"]', { timeout: 10000 });
+  page.on('response', (response) => { if (response.status() >= 400) failed.push(response.url()); });
+  await page.goto(url);
+  await page.waitForSelector(`body[data-ready="${ready}"]`, { timeout: 10000 });
   page.errors = errors;
+  page.failed = failed;
   return page;
 }
 
 let shots = 0;
+// The printed-size view: its canvas as a PNG file and its size on the screen.
+async function printed(page) {
+  await page.waitForSelector('#printed[data-drawn]', { timeout: 10000 });
+  const view = await page.$eval('#printed', (c) => {
+    const box = c.getBoundingClientRect();
+    return { url: c.toDataURL('image/png'), width: c.width, height: c.height, cssWidth: box.width,
+      cssHeight: box.height, ratio: window.devicePixelRatio, scale: document.getElementById('printed-scale').textContent };
+  });
+  view.bytes = new Uint8Array(Buffer.from(view.url.split(',')[1], 'base64'));
+  view.file = dir.path(`printed-${++shots}.png`);
+  writeFileSync(view.file, view.bytes);
+  return view;
+}
+
 // The dot-for-dot view as the screen shows it, written to a file.
 async function screenshot(page) {
   const file = dir.path(`shot-${++shots}.png`);
@@ -94,9 +121,8 @@ test('the query-string link draws its label', async () => {
   assert.deepEqual(zbar(shot), ['EAN-13:4006381333931']);
   assert.deepEqual(zxing([shot]), [['EAN13:4006381333931']]);
   // The printed view is the label's size in inches at its dpi.
-  const [width, cssPixels] = await page.$eval('#printed', (c) => [c.width, c.getBoundingClientRect().width]);
-  assert.equal(width, 339);
-  assert.ok(Math.abs(cssPixels - (339 / 203) * 96) < 0.5, `${cssPixels} CSS pixels`);
+  const { cssWidth } = await printed(page);
+  assert.ok(Math.abs(cssWidth - (339 / 203) * 96) < 0.5, `${cssWidth} CSS pixels`);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -182,5 +208,157 @@ test('the downloads are the package\'s files', async () => {
   assert.deepEqual(Uint8Array.from(fetched.png.bytes), kivbcd.toPNG('ean13', '400638133393', { dpi: 203, text: true }));
   assert.equal(Buffer.from(fetched.svg.bytes).toString(), kivbcd.toSVG('ean13', '400638133393'));
   assert.deepEqual(Uint8Array.from(fetched.zpl.bytes), kivbcd.write('zpl', 'ean13', '400638133393'));
+  await page.close();
+});
+
+// At a device pixel ratio of 1 a dot of a 203-dpi label is 0.47 pixels: the
+// dots scaled down to that were dropped and merged (EAN-13's 006381 showed as
+// 006321). The view is drawn from the label's outlines, the SVG, into a
+// canvas of whole device pixels shown one to one.
+test('the printed-size view: read back at pixel ratios 1 and 2, its pixels the label\'s at its scale', async () => {
+  const kivbcd = await import('../index.mjs');
+  await kivbcd.ready;
+  const cases = [
+    ['ean13', '400638133393', 'EAN-13:4006381333931', 'EAN13:4006381333931'],
+    ['itf', '1234567', 'I2/5:01234567', 'ITF:01234567'],
+    ['code128', 'AB-1234-cdEF-5678-gh', 'CODE-128:AB-1234-cdEF-5678-gh', 'Code128:AB-1234-cdEF-5678-gh'],
+  ];
+  for (const ratio of [1, 2]) {
+    for (const [symbology, data, byZbar, byZxing] of cases) {
+      const where = `${symbology} at pixel ratio ${ratio}`;
+      const page = await open(`?symbology=${symbology}&data=${data}`, { deviceScaleFactor: ratio });
+      const view = await printed(page);
+      await page.close();
+      const label = kivbcd.render(symbology, data);
+      assert.equal(view.width, Math.round((label.width / label.dpi) * 96 * ratio), where);
+      assert.equal(view.height, Math.round((label.height / label.dpi) * 96 * ratio), where);
+      assert.equal(view.cssWidth * ratio, view.width, where);
+      assert.equal(view.cssHeight * ratio, view.height, where);
+      const scale = view.width / label.width;
+      assert.equal(view.scale, `(${scale.toFixed(2)} screen pixels a dot)`, where);
+
+      assert.deepEqual(zbar(view.file), [byZbar], where);
+      // zxing-cpp 1.4 reads no EAN-13 or Code 128 of 1.4 pixels a module.
+      if (ratio === 2 || symbology === 'itf') assert.deepEqual(zxing([view.file]), [[byZxing]], where);
+
+      // Each pixel holds the dark share of the dots under it (0.47 or 0.95
+      // dots a pixel here). Where rows of bars alone are (the longest run of
+      // equal rows of dots) every pixel comes within 0.1 of it; elsewhere
+      // the digits' outlines and their dots differ at the edges, so there
+      // the average comes within 0.08 (0.01 to 0.05 measured).
+      const row = (y) => label.bits.subarray(y * label.stride, (y + 1) * label.stride).join();
+      let bars = [0, 0];
+      for (let y = 0, start = 0; y <= label.height; ++y) {
+        if (y === label.height || row(y) !== row(start)) {
+          if (y - start > bars[1] - bars[0]) bars = [start, y];
+          start = y;
+        }
+      }
+      const picture = readBrowserPng(view.bytes);
+      const coverage = labelCoverage(label, scale);
+      let worstInBars = 0, rest = 0, restPixels = 0;
+      for (let y = 0; y < picture.height; ++y) {
+        const inBars = y / scale >= bars[0] && (y + 1) / scale <= bars[1];
+        for (let x = 0; x < picture.width; ++x) {
+          const off = Math.abs(picture.darkness(x, y) - coverage(x, y));
+          if (inBars) worstInBars = Math.max(worstInBars, off);
+          else { rest += off; ++restPixels; }
+        }
+      }
+      assert.ok(worstInBars <= 0.1, `${where}: a pixel among the bars off by ${worstInBars.toFixed(2)}`);
+      assert.ok(rest / restPixels <= 0.08, `${where}: the rest off by ${(rest / restPixels).toFixed(3)} on average`);
+    }
+  }
+});
+
+test('before the build, or opened as a file, the page says why nothing works and how to mend it', async () => {
+  const cases = [
+    [`${base}unbuilt/index.html`, /did not load\. kivbcd\/ beside this page is missing: the build makes it\. In the repository run npm --prefix js ci && npm --prefix js run build/],
+    [`${base}no-wasm/index.html`, /did not load\. .*wasm.* rebuild it: npm --prefix js ci && npm --prefix js run build/],
+    [pathToFileURL(join(web, 'index.html')).href, /did not load\. Browsers do not run JavaScript modules from a page opened as a file\. Serve the folder web\/ over HTTP, e\.g\. python3 -m http\.server -d web/],
+  ];
+  for (const [url, why] of cases) {
+    const page = await open('', { url, ready: 'failed' });
+    assert.match(await text(page, '#not-loaded'), why, url);
+    assert.equal(await page.$eval('#not-loaded', (e) => e.getAttribute('role')), 'alert');
+    // The form that cannot work is not shown.
+    assert.equal(await page.$eval('#settings', (e) => getComputedStyle(e).display), 'none', url);
+    await page.close();
+  }
+});
+
+test('the symbologies by the names people know, the codes as values; each opens with a sample', async () => {
+  const page = await open();
+  const options = await page.$$eval('#symbology option', (all) => all.map((o) => [o.value, o.textContent]));
+  await page.close();
+  const kivbcd = await import('../index.mjs');
+  await kivbcd.ready;
+  assert.deepEqual(options.map(([value]) => value), kivbcd.symbologies().map((s) => s.name));
+  const names = Object.fromEntries(options);
+  assert.deepEqual(
+    [names.ean13, names.upca, names.code128, names.ean128, names.itf, names['itf-sum'], names['ean13+2'], names.isbn],
+    ['EAN-13', 'UPC-A', 'Code 128', 'GS1-128', 'Interleaved 2 of 5', 'ITF with digit-sum check',
+      'EAN-13 + 2-digit add-on', 'ISBN (EAN-13)']);
+  for (const [code, name] of options) assert.notEqual(name, code);
+
+  // Each opens with its sample drawn: no message, a label, the name in the hint.
+  for (const [code, name] of options) {
+    const one = await open(`?symbology=${encodeURIComponent(code)}`);
+    assert.notEqual(await value(one, '#data'), '', code);
+    assert.equal(await text(one, '#status'), '', code);
+    assert.ok(await one.$eval('#dots', (c) => c.width) > 0, code);
+    assert.ok((await text(one, '#takes')).startsWith(`${name}: `), code);
+    await one.close();
+  }
+  // An empty field says nothing: there is nothing to draw yet.
+  const empty = await open('?symbology=isbn&data=');
+  assert.equal(await text(empty, '#status'), '');
+  assert.equal(await empty.$eval('#dots', (c) => c.width), 0);
+  await empty.close();
+});
+
+test('an empty DPI takes the default, as an empty width does', async () => {
+  const page = await open('?symbology=ean13&data=400638133393');
+  for (const field of ['#dpi', '#narrow']) {
+    await page.$eval(field, (e) => { e.value = ''; e.dispatchEvent(new Event('input')); });
+    assert.equal(await text(page, '#status'), '', field);
+    assert.equal(await page.$eval('#dots', (c) => c.width), 339, field);
+    assert.deepEqual(zbar(await screenshot(page)), ['EAN-13:4006381333931'], field);
+  }
+  assert.equal((await printed(page)).width, Math.round((339 / 203) * 96));
+  await page.close();
+});
+
+test('a load asks for nothing that is not there (the icon is in the page)', async () => {
+  const page = await open('?symbology=ean13&data=400638133393');
+  // Chromium asks for the icon after the load; give it the time.
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.deepEqual(page.failed, []);
+  assert.match(await page.$eval('link[rel="icon"]', (l) => l.href), /^data:/);
+  await page.close();
+});
+
+test('on a 390-pixel screen a 30-character Code 128 scrolls within its view, not the page', async () => {
+  const data = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ1234';
+  const page = await open(`?symbology=code128&data=${data}`, { width: 390 });
+  await printed(page);
+  assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 390);
+  for (const view of ['#printed', '#dots']) {
+    const [scroll, client] = await page.$eval(view, (c) => [c.parentElement.scrollWidth, c.parentElement.clientWidth]);
+    assert.ok(scroll > client, `${view} ${scroll} ${client}`);
+  }
+  await page.close();
+});
+
+test('the views are pictures named by their symbology and data', async () => {
+  const page = await open('?symbology=ean13&data=400638133393');
+  await printed(page);
+  const names = [];
+  const walk = (node) => {
+    if (node.role === 'img' || node.role === 'image') names.push(node.name);
+    for (const child of node.children ?? []) walk(child);
+  };
+  walk(await page.accessibility.snapshot());
+  assert.deepEqual(names, ['EAN-13 barcode: 4 006381 333931', 'EAN-13 barcode: 4 006381 333931']);
   await page.close();
 });

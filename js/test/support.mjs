@@ -90,6 +90,79 @@ export function readPng(bytes) {
   return { width, height, depth, chunks, dark };
 }
 
+/**
+ * A PNG as browsers write it (8 bits a sample, grey, grey and alpha, RGB or
+ * RGBA, any row filter), as `darkness(x, y)`: 0 white to 1 black, the mean
+ * of the colour samples; alpha is left out, a canvas here is opaque.
+ */
+export function readBrowserPng(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  let width = 0, height = 0, channels = 0;
+  const idat = [];
+  for (let at = 8; at < bytes.length;) {
+    const length = view.getUint32(at);
+    const type = String.fromCharCode(...bytes.subarray(at + 4, at + 8));
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = view.getUint32(at + 8);
+      height = view.getUint32(at + 12);
+      channels = { 0: 1, 2: 3, 4: 2, 6: 4 }[body[9]];
+      if (body[8] !== 8 || channels === undefined || body[12] !== 0) throw new Error('an 8-bit PNG expected');
+    }
+    if (type === 'IDAT') idat.push(body);
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(idat));
+  const rowBytes = width * channels;
+  const samples = new Uint8Array(rowBytes * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (rowBytes + 1)];
+    const line = raw.subarray(y * (rowBytes + 1) + 1, (y + 1) * (rowBytes + 1));
+    const out = y * rowBytes;
+    for (let i = 0; i < rowBytes; ++i) {
+      const left = i >= channels ? samples[out + i - channels] : 0;
+      const up = y > 0 ? samples[out - rowBytes + i] : 0;
+      const corner = y > 0 && i >= channels ? samples[out - rowBytes + i - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner, pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - corner);
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      samples[out + i] = (line[i] + predicted) & 0xff;
+    }
+  }
+  const colours = channels >= 3 ? 3 : 1;
+  const darkness = (x, y) => {
+    const at = (y * width + x) * channels;
+    let sum = 0;
+    for (let c = 0; c < colours; ++c) sum += samples[at + c];
+    return 1 - sum / colours / 255;
+  };
+  return { width, height, darkness };
+}
+
+/**
+ * The label's dots as a screen `scale` pixels a dot would show them, each
+ * pixel the dark share of its area: `coverage(x, y)` from 0 to 1.
+ */
+export function labelCoverage(label, scale) {
+  const dark = (x, y) => x < label.width && y < label.height &&
+    ((label.bits[y * label.stride + (x >> 3)] >> (7 - (x & 7))) & 1) === 1;
+  return (px, py) => {
+    const x0 = px / scale, x1 = (px + 1) / scale, y0 = py / scale, y1 = (py + 1) / scale;
+    let sum = 0;
+    for (let y = Math.floor(y0); y < y1; ++y) {
+      for (let x = Math.floor(x0); x < x1; ++x) {
+        if (dark(x, y)) sum += (Math.min(x + 1, x1) - Math.max(x, x0)) * (Math.min(y + 1, y1) - Math.max(y, y0));
+      }
+    }
+    return sum * scale * scale;
+  };
+}
+
 /** The pixels as rows of '#' (dark) and '.', to compare two pictures. */
 export function pixelRows(png) {
   const rows = [];
