@@ -13,7 +13,7 @@ export class KivbcdError extends Error {
 }
 
 export type Symbology =
-  | 'code39' | 'itf' | 'itf-sum' | 'upca' | 'upce' | 'ean13' | 'ean8' | 'ean13+2' | 'ean13+5'
+  | 'code39' | 'itf' | 'itf-sum' | 'upca' | 'upce' | 'ean13' | 'ean8' | 'ean13+2' | 'ean13+5' | 'isbn'
   | 'codabar' | 'code128' | 'ean128' | 'gs1-128' | 'postnet'
   | (string & {});
 

@@ -28,12 +28,29 @@ before(() => {
 
 after(() => dir.remove());
 
-test('the tarball holds the module, its WebAssembly, its declarations and the licence', () => {
+const fromTarball = (name) => execFileSync('tar', ['xzOf', tarball, `package/${name}`]).toString();
+
+test('the tarball holds the module, its WebAssembly, its declarations, a README and the licence', () => {
   const files = execFileSync('tar', ['tzf', tarball]).toString().trim().split('\n').sort();
-  assert.deepEqual(files, ['package/LICENSE', 'package/dist/kivbcd_wasm.mjs', 'package/dist/kivbcd_wasm.wasm',
-    'package/index.d.ts', 'package/index.mjs', 'package/package.json']);
-  const licence = execFileSync('tar', ['xzOf', tarball, 'package/LICENSE']).toString();
-  assert.equal(licence, readFileSync(join(root, 'LICENSE'), 'utf8'));
+  assert.deepEqual(files, ['package/LICENSE', 'package/README.md', 'package/dist/kivbcd_wasm.mjs',
+    'package/dist/kivbcd_wasm.wasm', 'package/index.d.ts', 'package/index.mjs', 'package/package.json']);
+  assert.equal(fromTarball('LICENSE'), readFileSync(join(root, 'LICENSE'), 'utf8'));
+  // The README is short and points to the whole guide; npm shows where the sources are.
+  const readme = fromTarball('README.md');
+  assert.match(readme, /\(https:\/\/[^)]*\/docs\/javascript\.md\)/);
+  assert.ok(readme.split('\n').length < 40, 'a short README');
+  const manifest = JSON.parse(fromTarball('package.json'));
+  assert.match(manifest.repository?.url ?? '', /^git\+https:\/\/.+\.git$/);
+  assert.equal(manifest.repository.directory, 'js');
+});
+
+test('the README\'s example runs against the installed package', () => {
+  const blocks = [...fromTarball('README.md').matchAll(/^```js\n([\s\S]*?)^```$/gm)].map((m) => m[1]);
+  assert.ok(blocks.length > 0);
+  blocks.forEach((block, i) => {
+    writeFileSync(join(project, `readme-${i}.mjs`), block);
+    execFileSync('node', [`readme-${i}.mjs`], { cwd: project });
+  });
 });
 
 test('installed offline, it runs', () => {
@@ -62,12 +79,13 @@ async function main(context: CanvasRenderingContext2D): Promise<void> {
   const formats: k.Format[] = k.formats();
   k.drawTo(context, 'upca', '03600029145', {}, { x: 1, scale: 2, resize: true });
   const names: string[] = k.symbologies().map((s) => s.name);
+  const isbn: k.Label = k.render('isbn', '978-0-306-40615-7');
   const checked: { ok: boolean; accepted: string } = k.checkData('codabar', 'A1B', { checkLength: true });
   const limit = k.protocolLimit(k.protocols.ean13);
   const slots: number[] | null = k.controlParams('code39');
   const fits: boolean = k.checkDataLength(4, 12) && k.checkProtocol(4);
   try { k.render('ean13', 'x'); } catch (e) { if (e instanceof k.KivbcdError) console.log(e.kind, e.position); }
-  console.log(bits, svg, png, zpl, epl, formats, names, checked, limit?.min, slots, fits);
+  console.log(bits, svg, png, zpl, epl, formats, names, isbn, checked, limit?.min, slots, fits);
 }
 void main;
 `);
@@ -75,4 +93,20 @@ void main;
   const run = spawnSync('node', [tsc, '--noEmit', '--strict', '--module', 'nodenext',
     '--moduleResolution', 'nodenext', '--target', 'es2022', '--lib', 'es2022,dom', 'use.ts'], { cwd: project });
   assert.equal(run.status, 0, run.stdout.toString());
+});
+
+// Symbology ends in (string & {}), so a name left out still type-checks:
+// read the union's names from the declarations and hold them to the build's.
+test('the Symbology type names every symbology of the build', async () => {
+  const { default: ts } = await import('typescript');
+  const file = join(project, 'node_modules', 'kivbcd', 'index.d.ts');
+  const program = ts.createProgram([file], { strict: true, noEmit: true });
+  const checker = program.getTypeChecker();
+  const alias = program.getSourceFile(file).statements.find((s) => ts.isTypeAliasDeclaration(s) && s.name.text === 'Symbology');
+  const typed = checker.getTypeAtLocation(alias.name).types.filter((t) => t.isStringLiteral()).map((t) => t.value);
+  const kivbcd = await import('../index.mjs');
+  await kivbcd.ready;
+  for (const s of kivbcd.symbologies()) assert.ok(typed.includes(s.name), `'${s.name}' is not in Symbology`);
+  // And each name of the type is one the build takes (gs1-128 is ean128's other name).
+  for (const name of typed) assert.doesNotThrow(() => kivbcd.checkData(name, ''), name);
 });
