@@ -242,7 +242,7 @@ test('the printed-size view: read back at pixel ratios 1 and 2, its pixels the l
       if (ratio === 2 || symbology === 'itf') assert.deepEqual(zxing([view.file]), [[byZxing]], where);
 
       // Each pixel holds the dark share of the dots under it (0.47 or 0.95
-      // dots a pixel here). Where rows of bars alone are (the longest run of
+      // pixels a dot here). Where rows of bars alone are (the longest run of
       // equal rows of dots) every pixel comes within 0.1 of it; elsewhere
       // the digits' outlines and their dots differ at the edges, so there
       // the average comes within 0.08 (0.01 to 0.05 measured).
@@ -272,10 +272,13 @@ test('the printed-size view: read back at pixel ratios 1 and 2, its pixels the l
 });
 
 test('before the build, or opened as a file, the page says why nothing works and how to mend it', async () => {
+  const build = 'beside this page is missing: the build makes it\\. In the repository run ' +
+    'npm --prefix js ci && npm --prefix js run build, then reload';
   const cases = [
-    [`${base}unbuilt/index.html`, /did not load\. kivbcd\/ beside this page is missing: the build makes it\. In the repository run npm --prefix js ci && npm --prefix js run build/],
-    [`${base}no-wasm/index.html`, /did not load\. .*wasm.* rebuild it: npm --prefix js ci && npm --prefix js run build/],
-    [pathToFileURL(join(web, 'index.html')).href, /did not load\. Browsers do not run JavaScript modules from a page opened as a file\. Serve the folder web\/ over HTTP, e\.g\. python3 -m http\.server -d web/],
+    [`${base}unbuilt/index.html`, new RegExp(`did not load\\. kivbcd/index\\.mjs ${build}`)],
+    [`${base}no-wasm/index.html`, new RegExp(`did not load\\. kivbcd/dist/kivbcd_wasm\\.wasm ${build}`)],
+    [pathToFileURL(join(web, 'index.html')).href, new RegExp('did not load\\. Browsers do not run JavaScript ' +
+      'modules from a page opened as a file\\. Serve the folder web/ over HTTP, e\\.g\\. python3 -m http\\.server -d web')],
   ];
   for (const [url, why] of cases) {
     const page = await open('', { url, ready: 'failed' });
