@@ -177,8 +177,9 @@ async function drawPrinted(canvas, svg, label) {
   try {
     await picture.decode();
   } catch (error) {
-    if (turn !== printedTurn) return;  // a later label revoked this one's SVG
-    throw error;
+    // A later label may have revoked this one's SVG.
+    if (turn === printedTurn) $('status').textContent = `The printed-size view was not drawn: ${error.message}`;
+    return;
   }
   if (turn !== printedTurn) return;  // a later label is on its way
   const ratio = window.devicePixelRatio;
