@@ -58,7 +58,10 @@ build_and_test() {
     servers+=("$WINEPREFIX")
     "$loader" wineboot </dev/null >/dev/null 2>&1
 
-    ctest --preset "$preset" -j "$(nproc)" --timeout 120 </dev/null
+    # Wine's loader now and then crashes a process on its way out, after
+    # every assertion has passed (seen with win32 on a loaded machine): a test
+    # that fails is run once more, and fails for good only if it fails again.
+    ctest --preset "$preset" -j "$(nproc)" --timeout 120 --repeat until-pass:2 </dev/null
 }
 
 build_and_test windows-x64 x86_64-w64-mingw32-objdump /usr/lib/wine/wine64 win64
