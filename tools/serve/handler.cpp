@@ -1,8 +1,12 @@
 #include "handler.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 
 #include "kivbcd/label.h"
 #include "target.h"
@@ -92,6 +96,25 @@ std::string TooLargeMessage(long long width, long long height) {
            "; use a smaller scale or height";
 }
 
+// The gzip form of the bytes at the strongest level (done once, at start);
+// empty when zlib fails.
+Bytes Gzip(const Bytes& bytes) {
+    z_stream stream{};
+    // 15 + 16: a window of 32 KiB with the gzip header and trailer.
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+        return {};
+    }
+    Bytes out(deflateBound(&stream, static_cast<uLong>(bytes.size())));
+    stream.next_in = const_cast<Bytef*>(bytes.data());
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return result == Z_STREAM_END ? out : Bytes();
+}
+
 }  // namespace
 
 std::string EntityTag(const Bytes& bytes) {
@@ -125,60 +148,144 @@ std::optional<std::string> LoadWebFiles(const std::string& dir, WebFiles& files)
         std::string url = fs::relative(path, dir).generic_string();
         url.insert(url.begin(), '/');
         std::string etag = EntityTag(body);
-        files[std::move(url)] = WebFile{type, std::move(body), std::move(etag)};
+        Bytes gzipped = Gzip(body);
+        if (gzipped.size() + 64 >= body.size()) gzipped.clear();  // no gain worth a second copy
+        std::string gzippedEtag = gzipped.empty() ? std::string() : EntityTag(gzipped);
+        files[std::move(url)] =
+            WebFile{type, std::move(body), std::move(etag), std::move(gzipped), std::move(gzippedEtag)};
     }
     return std::nullopt;
 }
 
-Response Handler::Handle(const Request& request) const {
-    if (request.method == "OPTIONS" && !cors_.empty()) {
-        Response response;
-        response.status = 204;
-        response.allowHeader = true;
-        return response;
+namespace {
+
+constexpr size_t RowBytes(long long dots) { return static_cast<size_t>((dots + 7) / 8); }
+
+// What a picture takes in memory at most, from its layout: the bitmap,
+// the file or job, and for a printer job the raster of the whole label
+// (ESC/POS repeats it for each copy). An estimate from above: PNG
+// compresses, ZPL folds runs.
+size_t Cost(const label::Label& layout, label::Format format) {
+    using label::Format;
+    const label::Options& options = layout.options;
+    const long long width = layout.layout.width;
+    const long long height = layout.layout.height;
+    if (format == Format::kSvg || format == Format::kPdf) {
+        return 4096 + layout.layout.bars.size() * 96 + layout.layout.texts.size() * 2048;
     }
-    if (request.method != "GET" && request.method != "HEAD") {
+    const size_t bitmap = RowBytes(width) * static_cast<size_t>(height);
+    if (format == Format::kPng || format == Format::kPbm) {
+        const long long scale = options.scale;
+        return bitmap + RowBytes(width * scale) * static_cast<size_t>(height * scale) + 1024;
+    }
+    const bool turned = options.rotate == 90 || options.rotate == 270;
+    const label::PrintOptions& print = options.print;
+    const auto mmDots = [&](double mm) { return static_cast<long long>(mm * options.dpi / 25.4) + 1; };
+    long long labelWidth = print.labelWidth > 0 ? print.labelWidth : mmDots(print.labelWidthMm);
+    long long labelHeight = print.labelHeight > 0 ? print.labelHeight : mmDots(print.labelHeightMm);
+    labelWidth = std::max(labelWidth, print.originX + (turned ? height : width));
+    labelHeight = std::max(labelHeight, print.originY + (turned ? width : height));
+    const size_t raster = RowBytes(labelWidth) * static_cast<size_t>(labelHeight);
+    const size_t copies = format == Format::kEscPos ? static_cast<size_t>(std::max(print.copies, 1)) : 1;
+    // ZPL and TSPL write hexadecimal or binary rows: two characters a byte at most.
+    return bitmap + raster + raster * copies * 2 + 1024;
+}
+
+Response Preflight() {
+    Response response;
+    response.status = 204;
+    response.allowHeader = true;
+    return response;
+}
+
+constexpr std::string_view kOutOfMemory = "out of memory for this request: try again later";
+
+}  // namespace
+
+Response Busy(std::string_view message, int retryAfter) {
+    Response response = Text(503, message);
+    response.retryAfter = retryAfter;
+    return response;
+}
+
+std::variant<Response, Job> Handler::Prepare(const Request& request) const try {
+    // Without CORS there is no preflight to answer, and OPTIONS is a
+    // method like any other this server does not serve.
+    const bool preflight = request.method == "OPTIONS" && !cors_.empty();
+    if (request.method != "GET" && request.method != "HEAD" && !preflight) {
         Response response = Text(405, "method not allowed: use GET");
         response.allowHeader = true;
         return response;
     }
 
     const TargetParts parts = SplitTarget(request.target);
-    if (parts.path == "/healthz") return Text(200, "ok");
+    if (parts.path == "/healthz") return preflight ? Preflight() : Text(200, "ok");
     const std::string_view file = parts.path == "/" ? std::string_view("/index.html") : parts.path;
     if (const auto found = files_.find(file); found != files_.end()) {
-        return Content(request, found->second.mediaType, found->second.body, found->second.etag,
-                       kRevalidate);
+        if (preflight) return Preflight();
+        const WebFile& web = found->second;
+        const bool gzip = request.acceptsGzip && !web.gzipped.empty();
+        Response response = Content(request, web.mediaType, {}, gzip ? web.gzippedEtag : web.etag,
+                                    kRevalidate);
+        if (response.status == 200) response.shared = gzip ? &web.gzipped : &web.body;
+        if (gzip) response.contentEncoding = "gzip";
+        response.varyEncoding = !web.gzipped.empty();
+        return response;
     }
-    if (parts.path == "/") return Text(200, kUsage.substr(0, kUsage.size() - 1));
+    if (parts.path == "/") return preflight ? Preflight() : Text(200, kUsage.substr(0, kUsage.size() - 1));
 
     auto parsed = ParseSymbolTarget(parts.path, parts.query);
-    if (auto* refusal = std::get_if<Refusal>(&parsed)) return Text(refusal->status, refusal->message);
-    const SymbolRequest& symbol = std::get<SymbolRequest>(parsed);
+    if (auto* refusal = std::get_if<Refusal>(&parsed)) {
+        // A path that names a picture is a real one even with a wrong option.
+        if (preflight && refusal->status != 404) return Preflight();
+        return Text(refusal->status, refusal->message);
+    }
+    if (preflight) return Preflight();
+    Job job;
+    job.symbol = std::move(std::get<SymbolRequest>(parsed));
+    const SymbolRequest& symbol = job.symbol;
 
-    // A scale multiplies both sides: measured at scale 1 first, a picture
-    // over the limit is refused before it is drawn.
-    if (symbol.options.scale > 1) {
-        label::Options unscaled = symbol.options;
-        unscaled.scale = 1;
-        auto small = label::Render(symbol.symbology->name, symbol.data, unscaled);
-        if (!small) return Text(400, OneLine(small.error().message));
-        const long long scale = symbol.options.scale;
-        if (TooLarge(small.value().Width() * scale, small.value().Height() * scale)) {
-            return Text(400, TooLargeMessage(small.value().Width() * scale,
-                                             small.value().Height() * scale));
-        }
+    // The checks and the layout without a dot drawn: the size of what is
+    // asked is known before it takes memory or time.
+    auto layout = label::RenderLayout(symbol.symbology->name, symbol.data, symbol.options);
+    if (!layout) return Text(400, OneLine(layout.error().message));
+    const bool turned = symbol.options.rotate == 90 || symbol.options.rotate == 270;
+    const long long scale = std::max(symbol.options.scale, 1);
+    const long long width = (turned ? layout.value().layout.height : layout.value().layout.width) * scale;
+    const long long height = (turned ? layout.value().layout.width : layout.value().layout.height) * scale;
+    if (TooLarge(width, height)) return Text(400, TooLargeMessage(width, height));
+    job.cost = Cost(layout.value(), symbol.format);
+    job.layout = std::move(layout).value();
+    job.ifNoneMatch = request.ifNoneMatch;
+    return job;
+} catch (const std::bad_alloc&) {
+    return Busy(kOutOfMemory);
+}
+
+Response Handler::Draw(const Job& job) const try {
+    const SymbolRequest& symbol = job.symbol;
+    const bool vector = symbol.format == label::Format::kSvg || symbol.format == label::Format::kPdf;
+    std::optional<label::Label> drawn;
+    if (!vector) {
+        auto label = label::Render(symbol.symbology->name, symbol.data, symbol.options);
+        if (!label) return Text(400, OneLine(label.error().message));
+        drawn = std::move(label).value();
     }
-    auto label = label::Render(symbol.symbology->name, symbol.data, symbol.options);
-    if (!label) return Text(400, OneLine(label.error().message));
-    if (TooLarge(label.value().Width(), label.value().Height())) {
-        return Text(400, TooLargeMessage(label.value().Width(), label.value().Height()));
-    }
-    auto bytes = label::Write(label.value(), symbol.format);
+    auto bytes = label::Write(vector ? job.layout : *drawn, symbol.format);
+    drawn.reset();
     if (!bytes) return Text(400, OneLine(bytes.error().message));
     std::string etag = EntityTag(bytes.value());
+    const Request request{"GET", {}, job.ifNoneMatch};
     return Content(request, label::MediaType(symbol.format), std::move(bytes).value(),
                    std::move(etag), kImmutable);
+} catch (const std::bad_alloc&) {
+    return Busy(kOutOfMemory);
+}
+
+Response Handler::Handle(const Request& request) const {
+    auto prepared = Prepare(request);
+    if (auto* response = std::get_if<Response>(&prepared)) return std::move(*response);
+    return Draw(std::get<Job>(prepared));
 }
 
 }  // namespace kivbcd::serve

@@ -18,16 +18,28 @@ namespace {
 
 constexpr const char* kHelp =
     "usage: kivbcd serve [--listen ADDR:PORT] [--threads N] [--max-connections N]\n"
-    "                    [--cors ORIGIN] [--web DIR] [--timeout SECONDS] [--quiet]\n"
+    "                    [--max-connections-per-client N] [--render-threads N] [--queue N]\n"
+    "                    [--answer-memory MIB] [--trusted-proxy ADDR] [--cors ORIGIN]\n"
+    "                    [--web DIR] [--timeout SECONDS] [--log-format combined|json] [--quiet]\n"
     "\n"
     "Serves barcodes by URL: GET /SYMBOLOGY/DATA.EXT?OPTION=VALUE&...\n"
     "  --listen ADDR:PORT     address and port (default 127.0.0.1:8080; port 0: any free one)\n"
     "  --threads N            event loops (default: one a core)\n"
     "  --max-connections N    open connections at most; more get 503 (default 10000)\n"
+    "  --max-connections-per-client N\n"
+    "                         open connections from one address at most (default 1000)\n"
+    "  --render-threads N     threads drawing large pictures (default: half the cores, 2 at least)\n"
+    "  --queue N              large pictures waiting at most, in each of two queues; more get\n"
+    "                         503 at once (default 128)\n"
+    "  --answer-memory MIB    large answers drawn and not yet taken by their clients, in MiB at\n"
+    "                         most; more get 503 (default 256)\n"
+    "  --trusted-proxy ADDR   a proxy in front (repeatable): its connections are not limited per\n"
+    "                         address, and the log names the last address of X-Forwarded-For\n"
     "  --cors ORIGIN          Access-Control-Allow-Origin of every answer\n"
     "  --web DIR              the web page's files, served at / (read once at start)\n"
     "  --timeout SECONDS      for a whole request to arrive and an answer to be taken (default 10)\n"
-    "  --quiet                no access log on standard error\n";
+    "  --log-format FORMAT    the access log on standard error: combined (default) or json\n"
+    "  --quiet                no access log\n";
 
 int Usage(const std::string& message) {
     std::fprintf(stderr, "kivbcd serve: %s\nTry 'kivbcd serve --help'.\n", message.c_str());
@@ -80,7 +92,10 @@ std::string InstalledWebDir() {
 
 int ServeCommand(int argc, char** argv) {
     ServerConfig config;
-    config.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    config.threads = cores;
+    config.renderThreads = std::max(2, cores / 2);
+    bool quiet = false;
     std::string cors;
     std::string webDir;
     bool webGiven = false;
@@ -91,12 +106,16 @@ int ServeCommand(int argc, char** argv) {
             return 0;
         }
         if (arg == "--quiet") {
-            config.quiet = true;
+            quiet = true;
             continue;
         }
         const bool takesValue = arg == "--listen" || arg == "--threads" ||
                                 arg == "--max-connections" || arg == "--cors" ||
-                                arg == "--web" || arg == "--timeout";
+                                arg == "--web" || arg == "--timeout" ||
+                                arg == "--max-connections-per-client" ||
+                                arg == "--render-threads" || arg == "--queue" ||
+                                arg == "--answer-memory" || arg == "--trusted-proxy" ||
+                                arg == "--log-format";
         if (!takesValue) return Usage("unknown option '" + std::string(arg) + "'");
         if (i + 1 == argc) return Usage("option '" + std::string(arg) + "' needs a value");
         const std::string_view value = argv[++i];
@@ -113,6 +132,32 @@ int ServeCommand(int argc, char** argv) {
                 return Usage("--max-connections takes 1 to 1048576");
             }
             config.maxConnections = static_cast<int>(number);
+        } else if (arg == "--max-connections-per-client") {
+            if (!ParseNumber(value, 1, 1 << 20, number)) {
+                return Usage("--max-connections-per-client takes 1 to 1048576");
+            }
+            config.maxConnectionsPerClient = static_cast<int>(number);
+        } else if (arg == "--render-threads") {
+            if (!ParseNumber(value, 2, 1024, number)) return Usage("--render-threads takes 2 to 1024");
+            config.renderThreads = static_cast<int>(number);
+        } else if (arg == "--queue") {
+            if (!ParseNumber(value, 1, 1 << 20, number)) return Usage("--queue takes 1 to 1048576");
+            config.queued = static_cast<size_t>(number);
+        } else if (arg == "--answer-memory") {
+            if (!ParseNumber(value, 16, 1 << 20, number)) {
+                return Usage("--answer-memory takes 16 to 1048576 MiB");
+            }
+            config.answerMemory = static_cast<size_t>(number) << 20;
+        } else if (arg == "--trusted-proxy") {
+            config.trustedProxies.emplace_back(value);
+        } else if (arg == "--log-format") {
+            if (value == "combined") {
+                config.log = LogFormat::kCombined;
+            } else if (value == "json") {
+                config.log = LogFormat::kJson;
+            } else {
+                return Usage("--log-format takes combined or json, not '" + std::string(value) + "'");
+            }
         } else if (arg == "--timeout") {
             if (!ParseNumber(value, 1, 3600, number)) return Usage("--timeout takes 1 to 3600 seconds");
             config.timeout = std::chrono::seconds(number);
@@ -127,6 +172,7 @@ int ServeCommand(int argc, char** argv) {
         }
     }
 
+    if (quiet) config.log = LogFormat::kNone;
     // Room for the listener, the log and the web files beside the connections.
     const int descriptors = DescriptorLimit() - 32;
     if (config.maxConnections > descriptors) config.maxConnections = std::max(descriptors, 1);

@@ -1,26 +1,31 @@
 #include "server.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 // Before Asio: Boost 1.74's coroutine support uses std::exchange without
 // including <utility>, which GCC 12 in C++20 mode then lacks.
 #include <utility>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cctype>
 #include <csignal>
 #include <cstring>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
-#include <new>
+#include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include "target.h"
+#include "pool.h"
 
 namespace kivbcd::serve {
 namespace {
@@ -40,6 +45,12 @@ constexpr size_t kBodyLimit = 16384;        // a GET has none; longer: 413
 // still being sent, say).
 constexpr auto kLinger = std::chrono::seconds(2);
 
+// Below this cost (bytes of bitmap and answer, see Job) a picture is drawn
+// on the network thread; up to kMediumCost it waits in the pool's medium
+// queue, above in the heavy one.
+constexpr size_t kLightCost = size_t{256} << 10;
+constexpr size_t kMediumCost = size_t{4} << 20;
+
 class Session;
 
 struct Worker {
@@ -49,38 +60,134 @@ struct Worker {
 };
 
 struct Shared {
+    Shared(const ServerConfig& c, const Handler& h, Pool& p, std::vector<net::ip::address> proxies)
+        : config(c), handler(h), pool(p), trustedProxies(std::move(proxies)) {}
+
     const ServerConfig& config;
     const Handler& handler;
+    Pool& pool;
+    std::vector<net::ip::address> trustedProxies;
     std::atomic<int> connections{0};
     std::atomic<bool> stopping{false};
+    // Bytes of answers drawn (or being drawn, as estimated) that their
+    // clients have not taken yet.
+    std::atomic<size_t> answerBytes{0};
+    // Open connections by client address, where limited.
+    std::mutex clientsMutex;
+    std::unordered_map<std::string, int> clients;
+
+    bool Trusted(const net::ip::address& address) const {
+        return std::find(trustedProxies.begin(), trustedProxies.end(), address) !=
+               trustedProxies.end();
+    }
+    // Takes `bytes` from the answer budget; false, and nothing taken, when
+    // they would go beyond it.
+    bool Reserve(size_t bytes) {
+        const size_t before = answerBytes.fetch_add(bytes);
+        if (before + bytes <= config.answerMemory) return true;
+        answerBytes.fetch_sub(bytes);
+        return false;
+    }
 };
 
-// One line a request: method, target, status, body bytes, microseconds from
-// the request read to the answer written. One write, so that the lines of
-// many threads do not interleave.
-void Log(std::string_view method, std::string_view target, int status, size_t bytes,
-         Clock::time_point start) {
-    const auto micros =
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-    std::string line;
-    line.reserve(64 + target.size());
-    // Escaped, so that a request cannot forge log lines.
-    AppendEscaped(line, method.empty() ? "-" : method, 1024, true);
-    line += ' ';
-    AppendEscaped(line, target.empty() ? "-" : target, 1024, true);
-    line += ' ' + std::to_string(status) + ' ' + std::to_string(bytes) + ' ' +
-            std::to_string(micros) + '\n';
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+bool IEquals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
 }
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// Calls `each` with every element of a comma-separated field value.
+template <class Each>
+void ForEachElement(std::string_view value, Each each) {
+    while (!value.empty()) {
+        const size_t comma = value.find(',');
+        const std::string_view element = Trim(value.substr(0, comma));
+        if (!element.empty()) each(element);
+        if (comma == std::string_view::npos) break;
+        value.remove_prefix(comma + 1);
+    }
+}
+
+// Accept-Encoding names gzip (or "*") with a weight above 0.
+bool AcceptsGzip(std::string_view value) {
+    bool gzip = false;
+    ForEachElement(value, [&](std::string_view element) {
+        const size_t semicolon = element.find(';');
+        const std::string_view coding = Trim(element.substr(0, semicolon));
+        if (!IEquals(coding, "gzip") && !IEquals(coding, "x-gzip") && coding != "*") return;
+        bool zero = false;
+        if (semicolon != std::string_view::npos) {
+            std::string_view weight = Trim(element.substr(semicolon + 1));
+            if (weight.size() >= 2 && (weight[0] == 'q' || weight[0] == 'Q') && weight[1] == '=') {
+                weight.remove_prefix(2);
+                zero = weight.find_first_not_of("0.") == std::string_view::npos;
+            }
+        }
+        if (!zero) gzip = true;
+    });
+    return gzip;
+}
+
+// The path and query of an absolute-form target ("http://host/healthz"),
+// which a server must accept as well as the usual "/healthz"; any other
+// target as it is.
+std::string_view OriginForm(std::string_view target, std::string& scratch) {
+    size_t scheme = 0;
+    if (target.size() >= 7 && IEquals(target.substr(0, 7), "http://")) scheme = 7;
+    if (target.size() >= 8 && IEquals(target.substr(0, 8), "https://")) scheme = 8;
+    if (scheme == 0) return target;
+    const size_t path = target.find_first_of("/?", scheme);
+    if (path == std::string_view::npos) return "/";
+    if (target[path] == '/') return target.substr(path);
+    scratch = "/";
+    scratch += target.substr(path);
+    return scratch;
+}
+
+long long MicrosSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+}
+
+Response TextResponse(int status, std::string_view message) {
+    Response response;
+    response.status = status;
+    response.body.assign(message.begin(), message.end());
+    response.body.push_back('\n');
+    return response;
+}
+
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(Shared& shared, Worker& worker, tcp::socket socket)
-        : shared_(shared), worker_(worker), stream_(std::move(socket)) {}
+    // countedAs: the address counted in Shared::clients, empty for none.
+    Session(Shared& shared, Worker& worker, tcp::socket socket, std::string client,
+            std::string countedAs)
+        : shared_(shared), worker_(worker), stream_(std::move(socket)), client_(std::move(client)),
+          countedAs_(std::move(countedAs)) {}
 
     ~Session() {
+        Release();
         worker_.sessions.erase(this);
+        if (!countedAs_.empty()) {
+            const std::lock_guard lock(shared_.clientsMutex);
+            const auto found = shared_.clients.find(countedAs_);
+            if (found != shared_.clients.end() && --found->second == 0) shared_.clients.erase(found);
+        }
         shared_.connections.fetch_sub(1);
+    }
+
+    // Requests on a connection from a trusted proxy name their client.
+    void BehindProxy() {
+        behindProxy_ = true;
+        proxy_ = client_;
     }
 
     void Start() {
@@ -92,7 +199,7 @@ public:
     }
 
     // The server stops: an idle connection is closed now; one with a request
-    // arriving or an answer leaving is closed after that answer.
+    // arriving, being drawn or an answer leaving is closed after that answer.
     void Stop() {
         closeAfter_ = true;
         beast::error_code ignored;
@@ -102,27 +209,44 @@ public:
     }
 
 private:
-    void Read() {
-        reading_ = true;
+    void NewParser() {
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(kRequestLineLimit + kFieldsLimit + 4));
         parser_->body_limit(kBodyLimit);
-        stream_.expires_after(shared_.config.timeout);
-        http::async_read(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](beast::error_code ec, size_t) {
-                             self->OnRead(ec);
-                         });
     }
 
-    void OnRead(beast::error_code ec) {
+    void Read() {
+        reading_ = true;
+        NewParser();
+        stream_.expires_after(shared_.config.timeout);
+        ReadHeader();
+    }
+
+    void ReadHeader() {
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = shared_from_this()](beast::error_code ec, size_t) {
+                                    self->OnHeader(ec);
+                                });
+    }
+
+    static bool ParseError(beast::error_code ec) {
+        return ec && ec.category() == http::make_error_code(http::error::bad_target).category();
+    }
+
+    void OnHeader(beast::error_code ec) {
+        // Empty lines before a request line (left over from a client's
+        // previous request) are skipped; the parser stops at them.
+        if (ParseError(ec) && ec != http::error::header_limit && SkipEmptyLines()) {
+            NewParser();
+            return ReadHeader();
+        }
         reading_ = false;
         start_ = Clock::now();
+        time_ = std::time(nullptr);
         if (ec == http::error::header_limit) return Refuse(RequestLineEnds() ? 431 : 414);
-        if (ec == http::error::body_limit) return Refuse(413);
+        if (ec == http::error::body_limit) return Refuse(413);  // by its Content-Length
         if (ec == http::error::end_of_stream || ec == http::error::partial_message) return Close();
-        if (ec && ec.category() == http::make_error_code(http::error::bad_target).category()) {
-            return Refuse(400);
-        }
+        if (ParseError(ec)) return Refuse(400);
         if (ec) return;  // timed out, reset, or closed by Stop: the socket is done with
 
         const auto& request = parser_->get();
@@ -130,20 +254,139 @@ private:
             return Refuse(414);
         }
         size_t fields = 0;
-        for (const auto& field : request) fields += field.name_string().size() + field.value().size() + 4;
-        if (fields > kFieldsLimit) return Refuse(431);
-
-        const Request in{request.method_string(), request.target(),
-                         request[http::field::if_none_match]};
-        // Memory running out for one request (a large picture under a limit
-        // on the process) is that request's 503, not the end of the server.
-        Response response;
-        try {
-            response = shared_.handler.Handle(in);
-        } catch (const std::bad_alloc&) {
-            return Refuse(503);
+        int hosts = 0;
+        bool transferCoded = false;
+        bool onlyChunked = true;
+        std::string_view expect;
+        for (const auto& field : request) {
+            fields += field.name_string().size() + field.value().size() + 4;
+            switch (field.name()) {
+                case http::field::host: ++hosts; break;
+                case http::field::transfer_encoding:
+                    transferCoded = true;
+                    ForEachElement(field.value(), [&](std::string_view coding) {
+                        if (!IEquals(coding, "chunked")) onlyChunked = false;
+                    });
+                    break;
+                case http::field::expect: expect = field.value(); break;
+                default: break;
+            }
         }
-        Answer(std::move(response), request.method() == http::verb::head, request.keep_alive());
+        if (fields > kFieldsLimit) return Refuse(431);
+        if (hosts > 1) return Refuse(400, "more than one Host field");
+        if (hosts == 0 && request.version() >= 11) return Refuse(400, "no Host field");
+        // A body whose end cannot be told is refused and the connection
+        // closed, so that no proxy in front can be led to take the rest of
+        // it for a request of its own.
+        if (transferCoded && !parser_->chunked()) {
+            return Refuse(400, "Transfer-Encoding without chunked last: the body's length is unknown");
+        }
+        if (transferCoded && !onlyChunked) {
+            return Refuse(501, "transfer codings other than chunked are not implemented");
+        }
+        const bool toContinue = IEquals(Trim(expect), "100-continue");
+        if (!expect.empty() && !toContinue) {
+            return Refuse(417, "expectation not met: only 100-continue is understood");
+        }
+
+        if (parser_->is_done()) return OnRequest();
+        if (!toContinue) return ReadBody();
+        net::async_write(stream_, net::buffer(kContinue),
+                         [self = shared_from_this()](beast::error_code error, size_t) {
+                             if (!error) self->ReadBody();
+                         });
+    }
+
+    // Drops the CR and LF bytes before a request line; false when the
+    // buffer begins with neither.
+    bool SkipEmptyLines() {
+        const auto data = buffer_.cdata();
+        const auto* bytes = static_cast<const char*>(data.data());
+        size_t n = 0;
+        while (n < data.size() && (bytes[n] == '\r' || bytes[n] == '\n')) ++n;
+        buffer_.consume(n);
+        return n > 0;
+    }
+
+    void ReadBody() {
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](beast::error_code ec, size_t) {
+                             self->OnBody(ec);
+                         });
+    }
+
+    void OnBody(beast::error_code ec) {
+        if (ec == http::error::body_limit) return Refuse(413);
+        if (ec == http::error::end_of_stream || ec == http::error::partial_message) return Close();
+        if (ParseError(ec)) return Refuse(400);
+        if (ec) return;
+        OnRequest();
+    }
+
+    void OnRequest() {
+        const auto& request = parser_->get();
+        const std::string_view target = OriginForm(request.target(), scratch_);
+        std::string_view ifNoneMatch;
+        bool gzip = false;
+        for (const auto& field : request) {
+            if (field.name() == http::field::if_none_match) {
+                // Every line of the field counts, as if joined by commas.
+                if (ifNoneMatch.empty()) {
+                    ifNoneMatch = field.value();
+                } else {
+                    std::string joined(ifNoneMatch);
+                    joined += ", ";
+                    joined += field.value();
+                    joined_ = std::move(joined);
+                    ifNoneMatch = joined_;
+                }
+            } else if (field.name() == http::field::accept_encoding) {
+                gzip = gzip || AcceptsGzip(field.value());
+            }
+        }
+        if (behindProxy_) ClientFromProxy();
+        head_ = request.method() == http::verb::head;
+        keepAlive_ = request.keep_alive();
+        const Request in{request.method_string(), target, ifNoneMatch, gzip};
+        auto prepared = shared_.handler.Prepare(in);
+        if (auto* response = std::get_if<Response>(&prepared)) return Answer(std::move(*response));
+        Job& job = std::get<Job>(prepared);
+        if (job.cost <= kLightCost) return Answer(shared_.handler.Draw(job));
+
+        // A large picture: its memory is taken from the budget before it is
+        // drawn, and given back once its client has taken the answer.
+        if (!shared_.Reserve(job.cost)) {
+            return Answer(Busy("too many large answers in flight: try again later"));
+        }
+        reserved_ = job.cost;
+        const auto weight = job.cost <= kMediumCost ? Pool::Weight::kMedium : Pool::Weight::kHeavy;
+        const bool queued = shared_.pool.Submit(
+            weight, [self = shared_from_this(), job = std::move(job),
+                     work = net::make_work_guard(worker_.io)] {
+                // The work guard keeps the event loop running for the answer
+                // while the job is drawn.
+                auto response = std::make_shared<Response>(self->shared_.handler.Draw(job));
+                net::post(self->worker_.io, [self, response] { self->Answer(std::move(*response)); });
+            });
+        if (!queued) {
+            Release();
+            Answer(Busy("the server is busy: try again later"));
+        }
+    }
+
+    // Behind a trusted proxy the client is the last address in
+    // X-Forwarded-For, the one the proxy added (any before it came from the
+    // client and prove nothing); the proxy's own when there is none.
+    void ClientFromProxy() {
+        std::string_view last;
+        for (const auto& field : parser_->get()) {
+            if (IEquals(field.name_string(), "x-forwarded-for")) {
+                ForEachElement(field.value(), [&](std::string_view element) { last = element; });
+            }
+        }
+        beast::error_code ec;
+        const auto address = net::ip::make_address(std::string(last), ec);
+        client_ = ec ? proxy_ : address.to_string();
     }
 
     // Is there a line end within the request line's limit? Then the header
@@ -155,49 +398,81 @@ private:
         return seen.find("\r\n") != std::string_view::npos;
     }
 
-    // An answer to a request that could not be read whole; the connection
-    // closes after it.
-    void Refuse(int status) {
-        const char* message = status == 414   ? "request line too long (over 4 KiB)"
-                              : status == 431 ? "request header fields too large (over 16 KiB)"
-                              : status == 413 ? "request body too large"
-                              : status == 503 ? "out of memory for this request"
-                                              : "malformed request";
-        Response response;
-        response.status = status;
-        response.body.assign(message, message + std::strlen(message));
-        response.body.push_back('\n');
+    // An answer to a request that could not be read whole or is refused as
+    // it stands; the connection closes after it.
+    void Refuse(int status, std::string_view message = {}) {
+        if (message.empty()) {
+            message = status == 414   ? "request line too long (over 4 KiB)"
+                      : status == 431 ? "request header fields too large (over 16 KiB)"
+                      : status == 413 ? "request body too large"
+                                      : "malformed request";
+        }
+        if (parser_->get().target().empty()) {
+            // Refused before its request line was read: the log keeps what
+            // there is of it.
+            const auto data = buffer_.cdata();
+            const std::string_view seen(static_cast<const char*>(data.data()),
+                                        std::min<size_t>(data.size(), 1100));
+            refused_.assign(seen.substr(0, seen.find_first_of("\r\n")));
+            if (refused_.empty()) refused_ = "-";
+        }
         closeAfter_ = true;
-        logMethod_ = "-";
-        logTarget_ = "-";
-        Answer(std::move(response), false, false);
+        head_ = false;
+        keepAlive_ = false;
+        Answer(TextResponse(status, message));
     }
 
-    void Answer(Response response, bool head, bool keepAlive) {
-        if (logMethod_.empty()) {
-            logMethod_ = parser_->get().method_string();
-            logTarget_ = parser_->get().target();
-        }
-        response_.emplace();
-        auto& out = *response_;
+    // Gives the bytes taken from the budget back.
+    void Release() {
+        if (reserved_ > 0) shared_.answerBytes.fetch_sub(reserved_);
+        reserved_ = 0;
+    }
+
+    void Answer(Response response) {
+        auto& out = response_.emplace();
         out.version(11);
         out.result(static_cast<unsigned>(response.status));
+        out.set(http::field::date, HttpDate(std::time(nullptr)));
         const bool hasBody = response.status != 204 && response.status != 304;
         if (hasBody) out.set(http::field::content_type, response.contentType);
+        if (response.contentEncoding != nullptr) {
+            out.set(http::field::content_encoding, response.contentEncoding);
+        }
+        if (response.varyEncoding) out.set(http::field::vary, "Accept-Encoding");
         if (!response.etag.empty()) out.set(http::field::etag, response.etag);
         out.set(http::field::cache_control, response.cacheControl);
-        if (response.allowHeader) out.set(http::field::allow, "GET, HEAD");
-        if (!shared_.handler.Cors().empty()) {
-            out.set(http::field::access_control_allow_origin, shared_.handler.Cors());
+        if (response.retryAfter > 0) {
+            out.set(http::field::retry_after, std::to_string(response.retryAfter));
+        }
+        const std::string& cors = shared_.handler.Cors();
+        if (response.allowHeader) {
+            out.set(http::field::allow, cors.empty() ? "GET, HEAD" : "GET, HEAD, OPTIONS");
+        }
+        if (!cors.empty()) {
+            out.set(http::field::access_control_allow_origin, cors);
             if (response.status == 204) {
                 out.set(http::field::access_control_allow_methods, "GET, HEAD");
+                // A page that keeps a picture and asks again with its tag
+                // sends If-None-Match itself, and that header needs leave.
+                out.set(http::field::access_control_allow_headers, "If-None-Match");
                 out.set(http::field::access_control_max_age, "86400");
+            } else {
+                out.set(http::field::access_control_expose_headers, "ETag");
             }
         }
-        bodyBytes_ = response.body.size();
+        bodyBytes_ = response.BodySize();
         if (hasBody) out.content_length(bodyBytes_);
-        if (!head) out.body() = std::move(response.body);
-        out.keep_alive(keepAlive && !closeAfter_);
+        // The answer's own bytes count against the budget until taken; a
+        // large one's estimate gives way to its size here.
+        Release();
+        body_ = std::move(response.body);
+        if (!body_.empty()) {
+            reserved_ = body_.size();
+            shared_.answerBytes.fetch_add(reserved_);
+        }
+        const Bytes& bytes = response.shared != nullptr ? *response.shared : body_;
+        if (!head_ && hasBody) out.body() = {bytes.data(), bytes.size()};
+        out.keep_alive(keepAlive_ && !closeAfter_);
         status_ = response.status;
 
         stream_.expires_after(shared_.config.timeout);
@@ -207,15 +482,42 @@ private:
     }
 
     void OnWrite(beast::error_code ec) {
-        if (!shared_.config.quiet) Log(logMethod_, logTarget_, status_, bodyBytes_, start_);
-        logMethod_ = {};
-        logTarget_ = {};
+        if (shared_.config.log != LogFormat::kNone) WriteLog();
+        refused_.clear();
+        Release();
+        body_ = Bytes();
         if (ec) return;
         // A stop during the answer closes the connection after it, whatever
         // the answer promised.
         if (closeAfter_ || !response_->keep_alive()) return Linger();
         response_.reset();
         Read();
+    }
+
+    void WriteLog() const {
+        LogEntry entry;
+        entry.client = client_;
+        entry.time = time_;
+        entry.status = status_;
+        entry.bytes = head_ ? 0 : bodyBytes_;
+        entry.micros = MicrosSince(start_);
+        std::string requestLine;
+        if (!refused_.empty()) {
+            entry.requestLine = refused_;
+        } else {
+            const auto& request = parser_->get();
+            requestLine.reserve(request.method_string().size() + request.target().size() + 10);
+            requestLine += request.method_string();
+            requestLine += ' ';
+            requestLine += request.target();
+            requestLine += request.version() == 10 ? " HTTP/1.0" : " HTTP/1.1";
+            entry.requestLine = requestLine;
+            entry.referer = request[http::field::referer];
+            entry.userAgent = request[http::field::user_agent];
+        }
+        const std::string line = FormatLogLine(shared_.config.log, entry);
+        // One write, so that the lines of many threads do not interleave.
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
     }
 
     void Close() {
@@ -242,19 +544,37 @@ private:
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
-    std::optional<http::response<http::vector_body<uint8_t>>> response_;
+    std::optional<http::response<http::span_body<const uint8_t>>> response_;
+    Bytes body_;             // the answer's bytes while they are written
+    size_t reserved_ = 0;    // taken from the answer budget
+    std::string client_;     // the address the log names
+    std::string countedAs_;
+    std::string proxy_;      // the proxy's address, for requests that name no client
+    bool behindProxy_ = false;
+    std::string scratch_;    // an origin-form target made from an absolute one
+    std::string joined_;     // If-None-Match lines joined
+    std::string refused_;    // the request line of a request refused unread
     bool reading_ = false;
     bool closeAfter_ = false;
+    bool head_ = false;
+    bool keepAlive_ = true;
     Clock::time_point start_;
-    std::string_view logMethod_;
-    std::string_view logTarget_;
+    std::time_t time_ = 0;
     int status_ = 0;
     size_t bodyBytes_ = 0;
 };
 
-constexpr std::string_view kBusy =
-    "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
-    "Content-Length: 29\r\nConnection: close\r\n\r\ntoo many connections (limit)\n";
+// The answer to a connection over a limit, written as it is accepted.
+std::string BusyConnection(std::string_view message) {
+    std::string text = "HTTP/1.1 503 Service Unavailable\r\nDate: ";
+    text += HttpDate(std::time(nullptr));
+    text += "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: ";
+    text += std::to_string(message.size() + 1);
+    text += "\r\nRetry-After: 10\r\nConnection: close\r\n\r\n";
+    text += message;
+    text += '\n';
+    return text;
+}
 
 class Listener {
 public:
@@ -300,17 +620,49 @@ private:
                 });
                 return;
             }
-            if (shared_.connections.load() >= shared_.config.maxConnections) {
-                beast::error_code ignored;
-                net::write(socket, net::buffer(kBusy), ignored);
-                socket.shutdown(tcp::socket::shutdown_both, ignored);
-            } else {
-                shared_.connections.fetch_add(1);
-                net::post(worker.io, [this, &worker, s = std::move(socket)]() mutable {
-                    std::make_shared<Session>(shared_, worker, std::move(s))->Start();
-                });
-            }
+            Admit(worker, std::move(socket));
             Accept();
+        });
+    }
+
+    // A connection within the limits becomes a session on its worker; one
+    // beyond them gets 503 and is closed.
+    void Admit(Worker& worker, tcp::socket socket) {
+        beast::error_code ec;
+        const auto peer = socket.remote_endpoint(ec);
+        if (ec) return;  // gone already
+        auto address = peer.address();
+        if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+            address = net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6());
+        }
+        std::string client = address.to_string();
+        const bool trusted = shared_.Trusted(address);
+        std::string_view refusal;
+        if (shared_.connections.load() >= shared_.config.maxConnections) {
+            refusal = "too many connections (limit)";
+        } else if (!trusted) {
+            const std::lock_guard lock(shared_.clientsMutex);
+            int& open = shared_.clients[client];
+            if (open >= shared_.config.maxConnectionsPerClient) {
+                refusal = "too many connections from your address (limit)";
+            } else {
+                ++open;
+            }
+        }
+        if (!refusal.empty()) {
+            beast::error_code ignored;
+            net::write(socket, net::buffer(BusyConnection(refusal)), ignored);
+            socket.shutdown(tcp::socket::shutdown_both, ignored);
+            return;
+        }
+        shared_.connections.fetch_add(1);
+        std::string counted = trusted ? std::string() : client;
+        net::post(worker.io, [this, &worker, s = std::move(socket), client = std::move(client),
+                              counted = std::move(counted), trusted]() mutable {
+            auto session = std::make_shared<Session>(shared_, worker, std::move(s),
+                                                     std::move(client), std::move(counted));
+            if (trusted) session->BehindProxy();
+            session->Start();
         });
     }
 
@@ -336,21 +688,51 @@ private:
     size_t next_ = 0;
 };
 
+// A handler that throws (memory ran out in Asio or Beast, past the
+// handler's own checks) ends its connection, not the server: what the
+// connection held goes with the unwinding.
+void RunLoop(net::io_context& io) {
+    for (;;) {
+        try {
+            io.run();
+            return;
+        } catch (const std::exception& error) {
+            const std::string line =
+                std::string("kivbcd serve: a connection was closed: ") + error.what() + "\n";
+            [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+        }
+    }
+}
+
 }  // namespace
 
 std::optional<std::string> RunServer(const ServerConfig& config, const Handler& handler) {
     std::signal(SIGPIPE, SIG_IGN);  // a client gone mid-answer is an error code, not a signal
-    Shared shared{config, handler};
+    std::vector<net::ip::address> proxies;
+    for (const std::string& proxy : config.trustedProxies) {
+        beast::error_code ec;
+        proxies.push_back(net::ip::make_address(proxy, ec));
+        if (ec) return "--trusted-proxy " + proxy + ": not an IP address";
+    }
+    // A large answer's memory goes back to the system once it is taken:
+    // blocks above this are mapped and unmapped on their own, not kept in
+    // the heap (left unset, the threshold grows with every large block
+    // freed, and the heap with it).
+    mallopt(M_MMAP_THRESHOLD, 256 << 10);
     std::vector<std::unique_ptr<Worker>> workers;
     for (int i = 0; i < std::max(config.threads, 1); ++i) workers.push_back(std::make_unique<Worker>());
+    // After the workers, so that it stops before them: once their event
+    // loops have returned, no job is left in it.
+    Pool pool(config.renderThreads, config.queued);
+    Shared shared(config, handler, pool, std::move(proxies));
     Listener listener(shared, workers);
     if (auto error = listener.Open()) return error;
 
     std::vector<std::thread> threads;
     for (size_t i = 1; i < workers.size(); ++i) {
-        threads.emplace_back([worker = workers[i].get()] { worker->io.run(); });
+        threads.emplace_back([worker = workers[i].get()] { RunLoop(worker->io); });
     }
-    workers[0]->io.run();
+    RunLoop(workers[0]->io);
     for (auto& thread : threads) thread.join();
     return std::nullopt;
 }
