@@ -43,6 +43,13 @@ TEST(ServeCommand, UsageErrorsExit2AndListenFailuresExit1) {
         {"--listen 127.0.0.1:65536", 2, "--listen takes ADDR:PORT"},
         {"--cors", 2, "option '--cors' needs a value"},
         {"--verbose", 2, "unknown option '--verbose'"},
+        {"--log-format xml", 2, "--log-format takes combined or json, not 'xml'"},
+        {"--max-connections-per-client 0", 2, "--max-connections-per-client takes 1 to"},
+        {"--render-threads 1", 2, "--render-threads takes 2 to 1024"},
+        {"--queue 0", 2, "--queue takes 1 to"},
+        {"--answer-memory 15", 2, "--answer-memory takes 16 to"},
+        {"--listen 127.0.0.1:0 --trusted-proxy proxy.example", 1,
+         "--trusted-proxy proxy.example: not an IP address"},
         {"--listen nowhere:8080", 1, "cannot listen on nowhere:8080: not an IP address"},
         {"--listen 127.0.0.1:0 --web /nonexistent/web", 1, "/nonexistent/web"},
     };
@@ -130,30 +137,60 @@ TEST(ServeCommand, CorsOriginOnEveryAnswer) {
     EXPECT_EQ(Get(plain.Port(), "/healthz").Header("access-control-allow-origin"), "");
 }
 
-// One line a request on standard error: method, target, status, body bytes,
-// microseconds; bytes of the target outside printable ASCII escaped.
+// One line a request on standard error in the combined log format (the
+// format of Apache's and nginx's access logs): client, time, request line,
+// status, body bytes, referer, user agent, and the microseconds; bytes of
+// the request outside printable ASCII escaped. Requests refused before they
+// were read whole keep what there is of their request line.
 TEST(ServeCommand, AccessLogLinePerRequestUnlessQuiet) {
     std::string log;
     {
         TestServer server;
-        const HttpResponse picture = Get(server.Port(), "/ean13/400638133393.png?dpi=300");
+        const HttpResponse picture = Get(server.Port(), "/ean13/400638133393.png?dpi=300",
+                                         "Referer: https://shop.example/\r\nUser-Agent: t\"1\r\n");
         Get(server.Port(), "/ean13/1.png");
         Get(server.Port(), "/caf%C3%A9/\xC3\xA9.png");
+        Get(server.Port(), "/code128/" + std::string(5000, 'a') + ".png");
+        Connection garbage(server.Port());
+        ASSERT_TRUE(garbage.Send("G\x01T /x HTTP/1.1\r\n\r\n"));
+        EXPECT_EQ(garbage.Read().status, 400);
         EXPECT_EQ(server.Terminate(), 0);
         log = server.Log();
+        const std::string time = R"(\[[0-9]{2}/[A-Z][a-z]{2}/[0-9]{4}:[0-9]{2}:[0-9]{2}:[0-9]{2} \+0000\])";
         EXPECT_TRUE(std::regex_search(
-            log, std::regex("\nGET /ean13/400638133393\\.png\\?dpi=300 200 " +
-                            std::to_string(picture.body.size()) + " [0-9]+\n")))
+            log, std::regex("\n127\\.0\\.0\\.1 - - " + time +
+                            " \"GET /ean13/400638133393\\.png\\?dpi=300 HTTP/1\\.1\" 200 " +
+                            std::to_string(picture.body.size()) +
+                            " \"https://shop\\.example/\" \"t\\\\x221\" [0-9]+\n")))
             << log;
-        EXPECT_TRUE(std::regex_search(log, std::regex("\nGET /ean13/1\\.png 400 [0-9]+ [0-9]+\n")))
+        EXPECT_TRUE(std::regex_search(
+            log, std::regex("\n127\\.0\\.0\\.1 - - " + time +
+                            " \"GET /ean13/1\\.png HTTP/1\\.1\" 400 [0-9]+ \"-\" \"-\" [0-9]+\n")))
             << log;
         // Raw bytes of the target escaped; its percent-encoding left as sent.
-        EXPECT_NE(log.find("\nGET /caf%C3%A9/\\xC3\\xA9.png 404 "), std::string::npos) << log;
+        EXPECT_NE(log.find("\"GET /caf%C3%A9/\\xc3\\xa9.png HTTP/1.1\" 404 "), std::string::npos) << log;
+        // Refused unread: the request line as far as it came, cut at 1 KiB.
+        EXPECT_NE(log.find("\"GET /code128/" + std::string(1024 - 13, 'a') + "...\" 414 "),
+                  std::string::npos) << log;
+        EXPECT_NE(log.find("\"G\\x01T /x HTTP/1.1\" 400 "), std::string::npos) << log;
     }
     TestServer quiet({"--quiet"});
     Get(quiet.Port(), "/healthz");
     EXPECT_EQ(quiet.Terminate(), 0);
     EXPECT_EQ(quiet.Log().find("GET"), std::string::npos) << quiet.Log();
+}
+
+// The same fields as one JSON object a line, valid whatever bytes came.
+TEST(ServeCommand, AccessLogAsJson) {
+    TestServer server({"--log-format", "json"});
+    Get(server.Port(), "/healthz?\xC3\xA9\"", "User-Agent: a\\b\r\n");
+    EXPECT_EQ(server.Terminate(), 0);
+    EXPECT_TRUE(std::regex_search(
+        server.Log(),
+        std::regex(R"(\n\{"time":"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z","client":"127\.0\.0\.1",)"
+                   R"("request":"GET /healthz\?\\u00c3\\u00a9\\" HTTP/1\.1","status":200,"bytes":3,)"
+                   R"("referer":"","user_agent":"a\\\\b","micros":[0-9]+\}\n)")))
+        << server.Log();
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -254,6 +256,168 @@ TEST(ServeFaults, SigtermDuringLoad) {
     EXPECT_GT(big.body.size(), 7000000u);
     EXPECT_EQ(server.WaitExit(20s), 0);
     EXPECT_EQ(truncated.load(), 0);
+}
+
+// One address may hold only so many connections; another address is
+// served all the while, and the first again once it lets some go.
+TEST(ServeFaults, ConnectionsPerClientAddress) {
+    TestServer server({"--quiet", "--max-connections-per-client", "20"});
+    std::vector<std::unique_ptr<Connection>> held;
+    for (int i = 0; i < 20; ++i) {
+        held.push_back(std::make_unique<Connection>(server.Port()));
+        ASSERT_TRUE(held.back()->Send(GetRequest("/healthz")));
+        ASSERT_EQ(held.back()->Read().status, 200) << i;
+    }
+    std::vector<std::unique_ptr<Connection>> refused;
+    for (int i = 0; i < 50; ++i) {
+        refused.push_back(std::make_unique<Connection>(server.Port()));
+        const HttpResponse response = refused.back()->Read();
+        ASSERT_EQ(response.status, 503) << i;
+        EXPECT_EQ(response.body, "too many connections from your address (limit)\n");
+        EXPECT_EQ(response.Header("retry-after"), "10");
+    }
+    Connection other(server.Port(), std::chrono::seconds(10), 0, "127.0.0.2");
+    ASSERT_TRUE(other.Connected()) << "no 127.0.0.2 on this machine";
+    ASSERT_TRUE(other.Send(GetRequest(kEan13)));
+    EXPECT_EQ(other.Read().status, 200);
+
+    held.pop_back();
+    HttpResponse again;
+    for (int attempt = 0; attempt < 100 && again.status != 200; ++attempt) {
+        std::this_thread::sleep_for(20ms);
+        again = Get(server.Port(), kEan13);
+    }
+    EXPECT_EQ(again.status, 200);
+}
+
+// Behind a trusted proxy its connections are not limited per address, and
+// the log names the client the proxy added last to X-Forwarded-For.
+TEST(ServeFaults, TrustedProxyNamesTheClient) {
+    TestServer server({"--max-connections-per-client", "2", "--trusted-proxy", "127.0.0.1"});
+    std::vector<std::unique_ptr<Connection>> held;
+    for (int i = 0; i < 6; ++i) {
+        held.push_back(std::make_unique<Connection>(server.Port()));
+        ASSERT_TRUE(held.back()->Send(
+            GetRequest("/healthz", "X-Forwarded-For: 203.0.113.9, 198.51.100." + std::to_string(i) + "\r\n")));
+        ASSERT_EQ(held.back()->Read().status, 200) << i;
+    }
+    // No address, or something else: the proxy's own.
+    ASSERT_TRUE(held[0]->Send(GetRequest("/healthz", "X-Forwarded-For: nonsense\r\n")));
+    EXPECT_EQ(held[0]->Read().status, 200);
+    // Another address is limited as ever.
+    std::vector<std::unique_ptr<Connection>> direct;
+    for (int i = 0; i < 3; ++i) {
+        direct.push_back(std::make_unique<Connection>(server.Port(), 10s, 0, "127.0.0.2"));
+        ASSERT_TRUE(direct.back()->Send(GetRequest("/healthz", "X-Forwarded-For: 192.0.2.1\r\n")));
+    }
+    EXPECT_EQ(direct[0]->Read().status, 200);
+    EXPECT_EQ(direct[1]->Read().status, 200);
+    EXPECT_EQ(direct[2]->Read().status, 503);
+    EXPECT_EQ(server.Terminate(), 0);
+    const std::string log = server.Log();
+    EXPECT_NE(log.find("\n198.51.100.5 - - ["), std::string::npos) << log;
+    EXPECT_EQ(log.find("203.0.113.9 - - ["), std::string::npos) << log;
+    EXPECT_NE(log.find("\n127.0.0.1 - - ["), std::string::npos) << log;
+    EXPECT_NE(log.find("\n127.0.0.2 - - ["), std::string::npos) << log;
+    EXPECT_EQ(log.find("192.0.2.1 - - ["), std::string::npos) << log;
+}
+
+// Large pictures beyond what the render pool holds are refused at once
+// with 503 and Retry-After, while small ones are drawn as ever.
+TEST(ServeFaults, FullRenderQueueAnswers503AtOnce) {
+    TestServer server({"--quiet", "--render-threads", "2", "--queue", "1"});
+    constexpr int kClients = 12;
+    std::vector<std::unique_ptr<Connection>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.push_back(std::make_unique<Connection>(server.Port(), 30s));
+        ASSERT_TRUE(clients.back()->Send(GetRequest(kBig)));
+    }
+    // Beside them, a small picture is drawn on a network thread.
+    ExpectServing(server);
+    int drawn = 0;
+    int busy = 0;
+    for (auto& client : clients) {
+        const HttpResponse response = client->Read();
+        if (response.status == 200) {
+            ++drawn;
+            EXPECT_GT(response.body.size(), 7000000u);
+        } else {
+            ++busy;
+            EXPECT_EQ(response.status, 503);
+            EXPECT_EQ(response.Header("retry-after"), "1");
+            EXPECT_EQ(response.body, "the server is busy: try again later\n");
+        }
+    }
+    // One thread draws heavy pictures while the other waits for medium ones;
+    // one more waits in the queue.
+    EXPECT_GE(drawn, 2);
+    EXPECT_GE(busy, 1);
+    EXPECT_EQ(drawn + busy, kClients);
+    ExpectServing(server);
+    EXPECT_EQ(Get(server.Port(), kBig).status, 200);
+}
+
+// Clients that ask for large answers and read none hold at most the answer
+// budget; beyond it large pictures get 503, small ones are still served.
+TEST(ServeFaults, NeverReadingClientsHoldAtMostTheAnswerBudget) {
+    TestServer server({"--quiet", "--answer-memory", "32"});
+    ExpectServing(server);
+    const long before = StatusKiB(server.Pid(), "VmRSS");
+    ASSERT_GT(before, 0);
+    constexpr int kClients = 24;  // 175 MB of answers, were they all drawn
+    std::vector<std::unique_ptr<Connection>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.push_back(std::make_unique<Connection>(server.Port(), 30s, 4096));
+        ASSERT_TRUE(clients.back()->Send(GetRequest(kBig)));
+    }
+    // Until every request is answered or waits unread: a bounded wait.
+    long peak = before;
+    for (int i = 0; i < 40; ++i) {
+        std::this_thread::sleep_for(50ms);
+        peak = std::max(peak, StatusKiB(server.Pid(), "VmRSS"));
+    }
+    ExpectServing(server);
+    EXPECT_LT(peak - before, 80 * 1024) << "KiB resident beyond the start";
+    int refused = 0;
+    for (auto& client : clients) {
+        char some[256];
+        const ssize_t got = recv(client->Fd(), some, sizeof some, 0);
+        if (got > 12 && std::string_view(some, 12) == "HTTP/1.1 503") ++refused;
+    }
+    EXPECT_GE(refused, kClients - 5);
+    clients.clear();
+    HttpResponse again;
+    for (int attempt = 0; attempt < 100 && again.status != 200; ++attempt) {
+        std::this_thread::sleep_for(20ms);
+        again = Get(server.Port(), kBig);
+    }
+    EXPECT_EQ(again.status, 200);
+}
+
+// Memory running out while a picture is drawn is a 503 for that request;
+// the server goes on. Its address space is capped a little above what it
+// uses (prlimit on the running server), so that a large answer cannot be
+// had while small ones still can. With one heap for all threads: a
+// thread's own heap is reserved whole at its start, and a large block that
+// cannot be mapped would be taken from that reserve.
+TEST(ServeFaults, AllocationFailureIsA503) {
+    setenv("MALLOC_ARENA_MAX", "1", 1);
+    TestServer server({"--quiet", "--render-threads", "2"});
+    unsetenv("MALLOC_ARENA_MAX");
+    ASSERT_EQ(Get(server.Port(), kBig).status, 200);  // every thread's heap made
+    ExpectServing(server);
+    const long size = StatusKiB(server.Pid(), "VmSize");
+    ASSERT_GT(size, 0);
+    const rlimit cap{static_cast<rlim_t>(size + 2048) * 1024, static_cast<rlim_t>(size + 2048) * 1024};
+    ASSERT_EQ(prlimit(server.Pid(), RLIMIT_AS, &cap, nullptr), 0);
+    for (int i = 0; i < 3; ++i) {
+        const HttpResponse response = Get(server.Port(), kBig);
+        EXPECT_EQ(response.status, 503) << i << ": " << response.body.substr(0, 80);
+        EXPECT_EQ(response.body, "out of memory for this request: try again later\n");
+        EXPECT_EQ(response.Header("retry-after"), "1");
+        ExpectServing(server);
+    }
+    EXPECT_TRUE(server.Running());
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ int TestServer::WaitExit(std::chrono::seconds within) {
     return -1;
 }
 
-Connection::Connection(int port, milliseconds timeout, int receiveBuffer) {
+Connection::Connection(int port, milliseconds timeout, int receiveBuffer, const std::string& source) {
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return;
     timeval tv{};
@@ -134,6 +134,16 @@ Connection::Connection(int port, milliseconds timeout, int receiveBuffer) {
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (receiveBuffer > 0) {
         setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    }
+    if (!source.empty()) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, source.c_str(), &local.sin_addr);
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            close(fd_);
+            fd_ = -1;
+            return;
+        }
     }
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -234,6 +244,15 @@ HttpResponse Get(int port, std::string_view target, std::string_view extraHeader
     Connection connection(port);
     if (!connection.Connected() || !connection.Send(GetRequest(target, extraHeaders))) return {};
     return connection.Read();
+}
+
+long StatusKiB(pid_t pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
+    }
+    return -1;
 }
 
 bool DecodePng(std::string_view bytes, Grey& picture) {

@@ -57,8 +57,10 @@ class Connection {
 public:
     // receiveBuffer: the socket's receive buffer in bytes, 0 for the
     // system's; a small one keeps an answer in flight while it is not read.
+    // source: the client's address, another of 127.0.0.0/8 to be a second
+    // client; empty for the system's choice.
     explicit Connection(int port, std::chrono::milliseconds timeout = std::chrono::seconds(10),
-                        int receiveBuffer = 0);
+                        int receiveBuffer = 0, const std::string& source = {});
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -85,6 +87,9 @@ std::string GetRequest(std::string_view target, std::string_view extraHeaders = 
                        std::string_view method = "GET");
 // A whole request on a connection of its own.
 HttpResponse Get(int port, std::string_view target, std::string_view extraHeaders = {});
+
+// A field of /proc/PID/status in KiB ("VmRSS", "VmSize"); -1 when absent.
+long StatusKiB(pid_t pid, const std::string& field);
 
 // An 8-bit grey picture decoded from PNG bytes, 0 black; false for no PNG.
 struct Grey {
