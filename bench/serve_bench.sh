@@ -12,6 +12,13 @@
 # cores but those of wrk's threads, bwip-js in one Node process as its
 # handler is written to run.
 #
+# Then kivbcd serve alone, with its default settings, against clients that
+# would take it from others (bench/serve/clients.py for those wrk cannot
+# play): a small label's p50 and p99 beside 64 connections looping on the
+# heaviest picture the server draws; 200 clients that ask for 7.7 MB
+# answers and never read them (peak resident memory); 10 000 idle
+# connections from 127.0.0.1 while 127.0.0.2 asks for a label.
+#
 # Environment: KIVBCD_SERVE_BENCH_SECONDS (each wrk run, default 10),
 # KIVBCD_SERVE_BENCH_WRK_THREADS (default 4).
 set -euo pipefail
@@ -24,6 +31,7 @@ wrk_threads=${KIVBCD_SERVE_BENCH_WRK_THREADS:-4}
 [ -x "$tool" ] || { echo "no $tool: build the release preset first" >&2; exit 1; }
 command -v wrk >/dev/null || { echo "wrk is needed (apt-get install wrk)" >&2; exit 1; }
 command -v node >/dev/null || { echo "node is needed" >&2; exit 1; }
+python=$(PATH=$(getconf PATH) command -v python3) || { echo "python3 is needed" >&2; exit 1; }
 
 work=$build/serve-bench
 mkdir -p "$work"
@@ -111,3 +119,66 @@ done
 p99_256=${p99[kivbcd,256]}
 verdict=$(awk -v p="$p99_256" 'BEGIN {print (p < 10 ? "met" : "MISSED")}')
 echo "- kivbcd's 99th percentile at 256 connections: $p99_256 ms (target under 10 ms: $verdict)"
+rps_256=${rps[kivbcd,256]}
+verdict=$([ "$rps_256" -ge 150000 ] && echo met || echo MISSED)
+echo "- kivbcd's requests/s at 256 connections: $rps_256 (target at least 150 000: $verdict)"
+
+# ---------------------------------------------------------------- clients that take
+kill "${pids[0]}" 2>/dev/null || true
+"$tool" serve --listen 127.0.0.1:0 --quiet 2>"$work/defaults.log" &
+serve_pid=$!
+pids+=($serve_pid)
+port=""
+for _ in $(seq 200); do
+    port=$(sed -n 's/.*listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/defaults.log")
+    [ -n "$port" ] && break
+    sleep 0.05
+done
+[ -n "$port" ] || { echo "kivbcd serve did not start" >&2; exit 1; }
+small="http://127.0.0.1:$port/ean13/400638133393.png"
+wide=WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW
+# The most dots the server draws (near 2^26) as PNG: CPU for deflate, little to send.
+heavy="http://127.0.0.1:$port/code128/$wide.png?scale=13&height=250"
+# The same as PBM: 7.7 MB an answer.
+big="/code128/$wide.pbm?scale=13&height=263"
+for target in "$small" "$heavy" "http://127.0.0.1:$port$big"; do
+    status=$(curl -s -o /dev/null -w '%{http_code}' "$target")
+    [ "$status" = 200 ] || { echo "$target answered $status" >&2; exit 1; }
+done
+
+echo "fair sharing: 64 connections on the heaviest picture..." >&2
+wrk -t2 -c64 -d"$((seconds + 4))s" --timeout 30s "$heavy" >"$work/heavy.txt" &
+heavy_wrk=$!
+sleep 2
+fair=$(wrk -t2 -c8 -d"${seconds}s" --timeout 10s --latency "$small")
+wait "$heavy_wrk"
+fair_p50=$(to_ms "$(awk '$1 == "50%" {print $2}' <<<"$fair")")
+fair_p99=$(to_ms "$(awk '$1 == "99%" {print $2}' <<<"$fair")")
+fair_rps=$(awk '/^Requests\/sec:/ {printf "%.0f", $2}' <<<"$fair")
+heavy_rps=$(awk '/^Requests\/sec:/ {printf "%.0f", $2}' "$work/heavy.txt")
+heavy_refused=$(awk '/Non-2xx/ {print $NF}' "$work/heavy.txt")
+
+echo "never-reading clients..." >&2
+never=$("$python" "$root/bench/serve/clients.py" never-read "$port" "$serve_pid" "$big" 200)
+sleep 11  # their connections time out
+echo "idle connections..." >&2
+idle=$("$python" "$root/bench/serve/clients.py" idle "$port" 10000)
+field() { sed -n "s/.*\b$2=\([^ ]*\).*/\1/p" <<<"$1"; }
+
+echo
+echo "kivbcd serve with its default settings ($(nproc) cores, $(date -u +%Y-%m-%d)):"
+echo
+echo "| case | figure | target |"
+echo "|---|---|---|"
+echo "| EAN-13 PNG (wrk -c8) beside 64 connections looping on the heaviest picture" \
+     "| p50 $fair_p50 ms, p99 $fair_p99 ms, $fair_rps requests/s; the heavy ones $heavy_rps/s," \
+     "${heavy_refused:-0} refused | p99 under 50 ms: $(awk -v p="$fair_p99" 'BEGIN {print (p < 50 ? "met" : "MISSED")}') |"
+rss=$(field "$never" rss_peak_mib)
+echo "| 200 clients asking for 7.7 MB and reading nothing | peak resident ${rss} MiB" \
+     "(from $(field "$never" rss_before_mib)), $(field "$never" refused_503) got 503;" \
+     "another client: $(field "$never" other_status) in $(field "$never" other_ms) ms" \
+     "| under 512 MiB: $([ "$rss" -lt 512 ] && echo met || echo MISSED) |"
+other=$(field "$idle" other_status)
+echo "| 10 000 idle connections from 127.0.0.1 | $(field "$idle" held) held," \
+     "$(field "$idle" refused_503) got 503; 127.0.0.2: $other in $(field "$idle" other_ms) ms" \
+     "| another address served: $([ "$other" = 200 ] && echo met || echo MISSED) |"

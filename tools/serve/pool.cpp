@@ -32,6 +32,21 @@ bool Pool::Submit(Weight weight, std::function<void()> job) {
     return true;
 }
 
+namespace {
+
+// A job that throws anyway (memory gone even for its answer) is dropped:
+// what it held, its connection among it, goes with it, and the thread
+// goes on.
+void RunJob(std::function<void()>& job) {
+    try {
+        job();
+    } catch (...) {
+    }
+    job = nullptr;
+}
+
+}  // namespace
+
 void Pool::Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -40,14 +55,14 @@ void Pool::Run() {
             auto job = std::move(medium_.front());
             medium_.pop_front();
             lock.unlock();
-            job();
+            RunJob(job);
             lock.lock();
         } else if (!heavy_.empty() && heavyAllowed) {
             auto job = std::move(heavy_.front());
             heavy_.pop_front();
             ++heavyRunning_;
             lock.unlock();
-            job();
+            RunJob(job);
             lock.lock();
             --heavyRunning_;
             if (!heavy_.empty()) wake_.notify_one();

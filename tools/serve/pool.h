@@ -28,8 +28,7 @@ public:
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
 
-    // False, and the job dropped, when its queue is full. A job must not
-    // throw.
+    // False, and the job dropped, when its queue is full.
     bool Submit(Weight weight, std::function<void()> job);
 
 private:

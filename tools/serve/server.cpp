@@ -163,6 +163,7 @@ Response TextResponse(int status, std::string_view message) {
     return response;
 }
 
+constexpr std::string_view kNoMemoryLeft = "too many large answers in flight: try again later";
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -353,25 +354,30 @@ private:
         Job& job = std::get<Job>(prepared);
         if (job.cost <= kLightCost) return Answer(shared_.handler.Draw(job));
 
-        // A large picture: its memory is taken from the budget before it is
-        // drawn, and given back once its client has taken the answer.
-        if (!shared_.Reserve(job.cost)) {
-            return Answer(Busy("too many large answers in flight: try again later"));
+        // A large picture: its memory is taken from the budget as it starts
+        // to be drawn (jobs waiting hold none), and given back once its
+        // client has taken the answer. Refused at once when the budget is
+        // spent already.
+        if (shared_.answerBytes.load() + job.cost > shared_.config.answerMemory) {
+            return Answer(Busy(kNoMemoryLeft));
         }
-        reserved_ = job.cost;
         const auto weight = job.cost <= kMediumCost ? Pool::Weight::kMedium : Pool::Weight::kHeavy;
         const bool queued = shared_.pool.Submit(
             weight, [self = shared_from_this(), job = std::move(job),
                      work = net::make_work_guard(worker_.io)] {
                 // The work guard keeps the event loop running for the answer
-                // while the job is drawn.
-                auto response = std::make_shared<Response>(self->shared_.handler.Draw(job));
+                // while the job waits and is drawn. The session is not
+                // touched by its own thread meanwhile.
+                std::shared_ptr<Response> response;
+                if (self->shared_.Reserve(job.cost)) {
+                    self->reserved_ = job.cost;
+                    response = std::make_shared<Response>(self->shared_.handler.Draw(job));
+                } else {
+                    response = std::make_shared<Response>(Busy(kNoMemoryLeft));
+                }
                 net::post(self->worker_.io, [self, response] { self->Answer(std::move(*response)); });
             });
-        if (!queued) {
-            Release();
-            Answer(Busy("the server is busy: try again later"));
-        }
+        if (!queued) Answer(Busy("the server is busy: try again later"));
     }
 
     // Behind a trusted proxy the client is the last address in
