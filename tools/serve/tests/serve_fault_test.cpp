@@ -377,7 +377,9 @@ TEST(ServeFaults, NeverReadingClientsHoldAtMostTheAnswerBudget) {
         peak = std::max(peak, StatusKiB(server.Pid(), "VmRSS"));
     }
     ExpectServing(server);
-    EXPECT_LT(peak - before, 80 * 1024) << "KiB resident beyond the start";
+    if (!kAddressSanitizer) {
+        EXPECT_LT(peak - before, 80 * 1024) << "KiB resident beyond the start";
+    }
     int refused = 0;
     for (auto& client : clients) {
         char some[256];
@@ -401,6 +403,7 @@ TEST(ServeFaults, NeverReadingClientsHoldAtMostTheAnswerBudget) {
 // thread's own heap is reserved whole at its start, and a large block that
 // cannot be mapped would be taken from that reserve.
 TEST(ServeFaults, AllocationFailureIsA503) {
+    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer ends a process out of memory";
     setenv("MALLOC_ARENA_MAX", "1", 1);
     TestServer server({"--quiet", "--render-threads", "2"});
     unsetenv("MALLOC_ARENA_MAX");

@@ -12,6 +12,21 @@
 
 namespace kivbcd::serve::testing {
 
+// Built with AddressSanitizer, whose allocator keeps freed memory aside and
+// ends the process where memory runs out: the memory figures of a test
+// then say nothing about the server.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // `kivbcd serve --listen 127.0.0.1:0 --threads 4 ARGS...`, standard error
 // kept in a file; started by the constructor, which waits for the port.
 class TestServer {
