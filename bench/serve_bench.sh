@@ -137,9 +137,10 @@ done
 [ -n "$port" ] || { echo "kivbcd serve did not start" >&2; exit 1; }
 small="http://127.0.0.1:$port/ean13/400638133393.png"
 wide=WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW
-# The most dots the server draws (near 2^26) as PNG: CPU for deflate, little to send.
-heavy="http://127.0.0.1:$port/code128/$wide.png?scale=13&height=250"
-# The same as PBM: 7.7 MB an answer.
+# Near the most dots the server draws (2^26) as PBM, 7.3 MB: the picture
+# that takes the longest (PNG deflates it to 38 KB in less time).
+heavy="http://127.0.0.1:$port/code128/$wide.pbm?scale=13&height=250"
+# 7.7 MB an answer.
 big="/code128/$wide.pbm?scale=13&height=263"
 for target in "$small" "$heavy" "http://127.0.0.1:$port$big"; do
     status=$(curl -s -o /dev/null -w '%{http_code}' "$target")
