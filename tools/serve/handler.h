@@ -85,9 +85,10 @@ public:
 
     // Everything that costs little: the routes, the checks of a picture
     // request and its layout. A picture to draw comes back as a Job, to be
-    // drawn by Draw on any thread.
+    // drawn by Draw on any thread, into `reuse` (bytes whose memory an
+    // earlier answer left).
     std::variant<Response, Job> Prepare(const Request& request) const;
-    Response Draw(const Job& job) const;
+    Response Draw(const Job& job, Bytes reuse = {}) const;
     // Both in turn.
     Response Handle(const Request& request) const;
     // Access-Control-Allow-Origin of every answer; empty for none.

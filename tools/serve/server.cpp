@@ -50,6 +50,7 @@ constexpr auto kLinger = std::chrono::seconds(2);
 // queue, above in the heavy one.
 constexpr size_t kLightCost = size_t{256} << 10;
 constexpr size_t kMediumCost = size_t{4} << 20;
+constexpr size_t kKeptBody = size_t{16} << 10;
 
 class Session;
 
@@ -352,7 +353,7 @@ private:
         auto prepared = shared_.handler.Prepare(in);
         if (auto* response = std::get_if<Response>(&prepared)) return Answer(std::move(*response));
         Job& job = std::get<Job>(prepared);
-        if (job.cost <= kLightCost) return Answer(shared_.handler.Draw(job));
+        if (job.cost <= kLightCost) return Answer(shared_.handler.Draw(job, std::move(body_)));
 
         // A large picture: its memory is taken from the budget as it starts
         // to be drawn (jobs waiting hold none), and given back once its
@@ -491,7 +492,12 @@ private:
         if (shared_.config.log != LogFormat::kNone) WriteLog();
         refused_.clear();
         Release();
-        body_ = Bytes();
+        // A small answer's memory stays for the next one on the connection.
+        if (body_.capacity() <= kKeptBody) {
+            body_.clear();
+        } else {
+            body_ = Bytes();
+        }
         if (ec) return;
         // A stop during the answer closes the connection after it, whatever
         // the answer promised.
