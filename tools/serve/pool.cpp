@@ -3,35 +3,6 @@
 #include <algorithm>
 
 namespace kivbcd::serve {
-
-Pool::Pool(int threads, size_t queued) : queued_(queued) {
-    threads = std::max(threads, 2);
-    heavyMost_ = threads - 1;
-    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Run(); });
-}
-
-Pool::~Pool() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    for (auto& thread : threads_) thread.join();
-}
-
-bool Pool::Submit(Weight weight, std::function<void()> job) {
-    {
-        const std::lock_guard lock(mutex_);
-        auto& queue = weight == Weight::kHeavy ? heavy_ : medium_;
-        if (queue.size() >= queued_) return false;
-        queue.push_back(std::move(job));
-    }
-    // Every thread: a thread that may not take a heavy job would go back
-    // to sleep, and the one woken must be one that can run it.
-    wake_.notify_all();
-    return true;
-}
-
 namespace {
 
 // A job that throws anyway (memory gone even for its answer) is dropped:
@@ -47,26 +18,73 @@ void RunJob(std::function<void()>& job) {
 
 }  // namespace
 
+std::function<void()> Pool::Queue::Pop() {
+    const std::string client = std::move(turns.front());
+    turns.pop_front();
+    const auto found = jobs.find(client);
+    std::function<void()> job = std::move(found->second.front());
+    found->second.pop_front();
+    if (found->second.empty()) {
+        jobs.erase(found);
+    } else {
+        turns.push_back(client);
+    }
+    --size;
+    return job;
+}
+
+Pool::Pool(int threads, size_t queued) : queued_(queued), share_(std::max<size_t>(queued / 4, 1)) {
+    threads = std::max(threads, 2);
+    heavyMost_ = threads - 1;
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Run(); });
+}
+
+Pool::~Pool() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (auto& thread : threads_) thread.join();
+}
+
+bool Pool::Submit(Weight weight, const std::string& client, std::function<void()> job) {
+    {
+        const std::lock_guard lock(mutex_);
+        Queue& queue = weight == Weight::kHeavy ? heavy_ : medium_;
+        if (queue.size >= queued_) return false;
+        auto& mine = queue.jobs[client];
+        if (mine.size() >= share_) return false;
+        if (mine.empty()) queue.turns.push_back(client);
+        mine.push_back(std::move(job));
+        ++queue.size;
+    }
+    // Every thread: a thread that may not take a heavy job would go back
+    // to sleep, and the one woken must be one that can run it.
+    wake_.notify_all();
+    return true;
+}
+
 void Pool::Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        const bool heavyAllowed = heavyRunning_ < heavyMost_;
-        if (!medium_.empty()) {
-            auto job = std::move(medium_.front());
-            medium_.pop_front();
+        if (medium_.size > 0) {
+            auto job = medium_.Pop();
             lock.unlock();
             RunJob(job);
             lock.lock();
-        } else if (!heavy_.empty() && heavyAllowed) {
-            auto job = std::move(heavy_.front());
-            heavy_.pop_front();
+            if (stopping_) wake_.notify_all();
+        } else if (heavy_.size > 0 && heavyRunning_ < heavyMost_) {
+            auto job = heavy_.Pop();
             ++heavyRunning_;
             lock.unlock();
             RunJob(job);
             lock.lock();
             --heavyRunning_;
-            if (!heavy_.empty()) wake_.notify_one();
-        } else if (stopping_ && medium_.empty() && heavy_.empty()) {
+            // Threads that waited for a heavy job to end may take one now,
+            // or end with the pool.
+            if (heavy_.size > 0 || stopping_) wake_.notify_all();
+        } else if (stopping_ && medium_.size == 0 && heavy_.size == 0) {
             return;
         } else {
             wake_.wait(lock);

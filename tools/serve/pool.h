@@ -3,8 +3,10 @@
 // A job's cost is known before it starts (from the label's layout), and it
 // waits in one of two queues by that cost: medium jobs, and heavy ones.
 // Heavy jobs may take all threads but one, so that a medium job never
-// waits for more than the heavy job before it; each queue holds a bounded
-// number of jobs, and a job that finds its queue full is refused at once.
+// waits for more than the heavy job before it. Within a queue the clients
+// take turns, a job each, so that one client's many jobs do not hold up
+// another's one; each queue holds a bounded number of jobs, a client a
+// quarter of them at most, and a job beyond is refused at once.
 #pragma once
 
 #include <condition_variable>
@@ -12,7 +14,9 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace kivbcd::serve {
@@ -28,17 +32,28 @@ public:
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
 
-    // False, and the job dropped, when its queue is full.
-    bool Submit(Weight weight, std::function<void()> job);
+    // False, and the job dropped, when its queue is full or holds the
+    // client's share already. `client` names whose job it is (an address).
+    bool Submit(Weight weight, const std::string& client, std::function<void()> job);
 
 private:
+    // Jobs by client, the clients with jobs in the order of their turns.
+    struct Queue {
+        std::unordered_map<std::string, std::deque<std::function<void()>>> jobs;
+        std::deque<std::string> turns;
+        size_t size = 0;
+
+        std::function<void()> Pop();
+    };
+
     void Run();
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> medium_;
-    std::deque<std::function<void()>> heavy_;
+    Queue medium_;
+    Queue heavy_;
     size_t queued_;
+    size_t share_;  // jobs of one client waiting in a queue at most
     int heavyRunning_ = 0;
     int heavyMost_;
     bool stopping_ = false;

@@ -364,7 +364,7 @@ private:
         }
         const auto weight = job.cost <= kMediumCost ? Pool::Weight::kMedium : Pool::Weight::kHeavy;
         const bool queued = shared_.pool.Submit(
-            weight, [self = shared_from_this(), job = std::move(job),
+            weight, client_, [self = shared_from_this(), job = std::move(job),
                      work = net::make_work_guard(worker_.io)] {
                 // The work guard keeps the event loop running for the answer
                 // while the job waits and is drawn. The session is not

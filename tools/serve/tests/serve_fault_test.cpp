@@ -357,6 +357,28 @@ TEST(ServeFaults, FullRenderQueueAnswers503AtOnce) {
     EXPECT_EQ(Get(server.Port(), kBig).status, 200);
 }
 
+// One client's many large pictures take a share of the queue, not all of
+// it, and the clients take turns: another address asking for one while
+// the first floods the server gets it.
+TEST(ServeFaults, ClientsTakeTurnsInTheRenderQueue) {
+    TestServer server({"--quiet", "--render-threads", "2", "--queue", "8"});
+    std::vector<std::unique_ptr<Connection>> flood;
+    for (int i = 0; i < 12; ++i) {
+        flood.push_back(std::make_unique<Connection>(server.Port(), 30s));
+        ASSERT_TRUE(flood.back()->Send(GetRequest(kBig)));
+    }
+    Connection other(server.Port(), 30s, 0, "127.0.0.2");
+    ASSERT_TRUE(other.Send(GetRequest(kBig)));
+    const HttpResponse theirs = other.Read();
+    EXPECT_EQ(theirs.status, 200) << theirs.body.substr(0, 80);
+    int drawn = 0;
+    for (auto& connection : flood) drawn += connection->Read().status == 200;
+    // One drawing and a quarter of the queue waiting, of the first's.
+    EXPECT_GE(drawn, 2);
+    EXPECT_LE(drawn, 6);
+    ExpectServing(server);
+}
+
 // Clients that ask for large answers and read none hold at most the answer
 // budget; beyond it large pictures get 503, small ones are still served.
 TEST(ServeFaults, NeverReadingClientsHoldAtMostTheAnswerBudget) {
