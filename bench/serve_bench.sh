@@ -156,8 +156,11 @@ wait "$heavy_wrk"
 fair_p50=$(to_ms "$(awk '$1 == "50%" {print $2}' <<<"$fair")")
 fair_p99=$(to_ms "$(awk '$1 == "99%" {print $2}' <<<"$fair")")
 fair_rps=$(awk '/^Requests\/sec:/ {printf "%.0f", $2}' <<<"$fair")
-heavy_rps=$(awk '/^Requests\/sec:/ {printf "%.0f", $2}' "$work/heavy.txt")
+# Answers drawn a second, and those refused (503: the one address of wrk's
+# connections holds its share of the queue and of the answer budget).
 heavy_refused=$(awk '/Non-2xx/ {print $NF}' "$work/heavy.txt")
+heavy_rps=$(awk -v refused="${heavy_refused:-0}" -v s="$((seconds + 4))" \
+                '/requests in/ {printf "%.0f", ($1 - refused) / s}' "$work/heavy.txt")
 
 echo "never-reading clients..." >&2
 never=$("$python" "$root/bench/serve/clients.py" never-read "$port" "$serve_pid" "$big" 200)
@@ -172,8 +175,8 @@ echo
 echo "| case | figure | target |"
 echo "|---|---|---|"
 echo "| EAN-13 PNG (wrk -c8) beside 64 connections looping on the heaviest picture" \
-     "| p50 $fair_p50 ms, p99 $fair_p99 ms, $fair_rps requests/s; the heavy ones $heavy_rps/s," \
-     "${heavy_refused:-0} refused | p99 under 50 ms: $(awk -v p="$fair_p99" 'BEGIN {print (p < 50 ? "met" : "MISSED")}') |"
+     "| p50 $fair_p50 ms, p99 $fair_p99 ms, $fair_rps requests/s; the heavy ones $heavy_rps drawn a second," \
+     "${heavy_refused:-0} refused with 503 | p99 under 50 ms: $(awk -v p="$fair_p99" 'BEGIN {print (p < 50 ? "met" : "MISSED")}') |"
 rss=$(field "$never" rss_peak_mib)
 echo "| 200 clients asking for 7.7 MB and reading nothing | peak resident ${rss} MiB" \
      "(from $(field "$never" rss_before_mib)), $(field "$never" refused_503) got 503;" \
