@@ -662,9 +662,22 @@ private:
             }
         }
         if (!refusal.empty()) {
+            const std::string answer = BusyConnection(refusal);
             beast::error_code ignored;
-            net::write(socket, net::buffer(BusyConnection(refusal)), ignored);
+            net::write(socket, net::buffer(answer), ignored);
             socket.shutdown(tcp::socket::shutdown_both, ignored);
+            if (shared_.config.log != LogFormat::kNone) {
+                // Refused before a request was read: the log says so with "-".
+                LogEntry entry;
+                entry.client = client;
+                entry.time = std::time(nullptr);
+                entry.requestLine = "-";
+                entry.status = 503;
+                entry.bytes = refusal.size() + 1;
+                const std::string line = FormatLogLine(shared_.config.log, entry);
+                [[maybe_unused]] const ssize_t written =
+                    ::write(STDERR_FILENO, line.data(), line.size());
+            }
             return;
         }
         shared_.connections.fetch_add(1);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -315,6 +316,9 @@ TEST(ServeFaults, TrustedProxyNamesTheClient) {
     EXPECT_EQ(direct[2]->Read().status, 503);
     EXPECT_EQ(server.Terminate(), 0);
     const std::string log = server.Log();
+    // The connection refused unread has its line too.
+    EXPECT_TRUE(std::regex_search(log, std::regex("\n127\\.0\\.0\\.2 - - \\[[^\\]]+\\] \"-\" 503 47 ")))
+        << log;
     EXPECT_NE(log.find("\n198.51.100.5 - - ["), std::string::npos) << log;
     EXPECT_EQ(log.find("203.0.113.9 - - ["), std::string::npos) << log;
     EXPECT_NE(log.find("\n127.0.0.1 - - ["), std::string::npos) << log;
