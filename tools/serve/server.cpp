@@ -359,6 +359,14 @@ private:
         // to be drawn (jobs waiting hold none), and given back once its
         // client has taken the answer. Refused at once when the budget is
         // spent already.
+        if (job.cost > shared_.config.answerMemory) {
+            // Never to be drawn here, however long the client waits.
+            return Answer(TextResponse(
+                400, "the answer would take " + std::to_string(job.cost >> 20) +
+                         " MiB to make, more than this server's " +
+                         std::to_string(shared_.config.answerMemory >> 20) +
+                         " MiB for answers in flight; ask for fewer copies or a smaller label"));
+        }
         if (shared_.answerBytes.load() + job.cost > shared_.config.answerMemory) {
             return Answer(Busy(kNoMemoryLeft));
         }

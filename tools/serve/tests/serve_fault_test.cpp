@@ -420,6 +420,12 @@ TEST(ServeFaults, NeverReadingClientsHoldAtMostTheAnswerBudget) {
         again = Get(server.Port(), kBig);
     }
     EXPECT_EQ(again.status, 200);
+    // A job larger than the whole budget is refused for good: 400, not 503.
+    const HttpResponse never = Get(server.Port(), "/ean13/400638133393.escpos?copies=2000");
+    EXPECT_EQ(never.status, 400);
+    EXPECT_NE(never.body.find("more than this server's 32 MiB for answers in flight"), std::string::npos)
+        << never.body;
+    EXPECT_EQ(Get(server.Port(), "/ean13/400638133393.escpos?copies=20").status, 200);
 }
 
 // Memory running out while a picture is drawn is a 503 for that request;
