@@ -206,7 +206,7 @@ Response Preflight() {
 thread_local label::Label tDrawn;
 constexpr size_t kKeptCost = size_t{256} << 10;
 
-constexpr std::string_view kOutOfMemory = "out of memory for this request: try again later";
+constexpr std::string_view kOutOfMemory = "out of memory for this request";
 
 }  // namespace
 

@@ -448,7 +448,7 @@ TEST(ServeFaults, AllocationFailureIsA503) {
     for (int i = 0; i < 3; ++i) {
         const HttpResponse response = Get(server.Port(), kBig);
         EXPECT_EQ(response.status, 503) << i << ": " << response.body.substr(0, 80);
-        EXPECT_EQ(response.body, "out of memory for this request: try again later\n");
+        EXPECT_EQ(response.body, "out of memory for this request\n");
         EXPECT_EQ(response.Header("retry-after"), "1");
         ExpectServing(server);
     }
