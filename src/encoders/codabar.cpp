@@ -3,7 +3,9 @@
 // data carries its own start and stop characters.
 #include "encoders/codabar.h"
 
+#include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "core/render.h"
 #include "encoders/byte_table.h"
@@ -50,80 +52,97 @@ uint8_t CheckValue(unsigned sum) {
     return static_cast<uint8_t>(rest == 0 ? 0 : kCheckModulus - rest);
 }
 
-// What the encoder takes of a byte: its value, plus kThreeWideUnit when its
+// What the encoder takes of a byte: its value, plus the unit when its
 // character has three wide elements, so that one sum over the data counts
-// both the check sum and the characters with three wide elements (the sum
-// of at most 48 values of 19 stays below the unit, their count below 64).
+// both the check sum and the characters with three wide elements: the sum of
+// the values (at most 19 each) of the longest text of a record of type R
+// stays below the unit, and the whole sum fits the entry's type. A record's
+// entries stay 16 bits wide: in 32, its loop was vectorised for long data
+// and took 6 instructions more a call on short data.
 constexpr unsigned kValueBits = 5;
-constexpr unsigned kThreeWideUnit = 1u << 10;
-static_assert(19 * BCD_TEXT_SIZE < kThreeWideUnit && BCD_TEXT_SIZE < 0x10000 / kThreeWideUnit);
 
-constexpr uint16_t ThreeWide(uint8_t value) {
-    return static_cast<uint16_t>(CountOnes(kPatterns[value].wide) == 3 ? kThreeWideUnit : 0);
-}
+template <class R>
+constexpr uint32_t kThreeWideUnit = std::bit_ceil(uint32_t{19 * kTextRoom<R> + 1});
 
-constexpr uint16_t EntryOf(uint8_t c) {
+template <class R>
+using Entry = std::conditional_t<uint64_t{kTextRoom<R>} * kThreeWideUnit<R> <= 0xFFFF, uint16_t,
+                                 uint32_t>;
+static_assert(kThreeWideUnit<BcdBarcode> == 1024 && sizeof(Entry<BcdBarcode>) == 2);
+static_assert(uint64_t{kTextRoom<Buffers>} * kThreeWideUnit<Buffers> <= 0xFFFFFFFF);
+
+template <class R>
+constexpr Entry<R> EntryOf(uint8_t c) {
+    const auto threeWide = [](uint8_t value) {
+        return CountOnes(kPatterns[value].wide) == 3 ? kThreeWideUnit<R> : 0;
+    };
     for (uint8_t v = 0; kCharacters[v] != '\0'; ++v)
-        if (static_cast<uint8_t>(kCharacters[v]) == c) return static_cast<uint16_t>(v | ThreeWide(v));
-    return ThreeWide(0);
+        if (static_cast<uint8_t>(kCharacters[v]) == c) return static_cast<Entry<R>>(v | threeWide(v));
+    return static_cast<Entry<R>>(threeWide(0));
 }
 
 // The entry of every byte.
-constexpr auto kByteEntries = TabulateBytes<uint16_t>(EntryOf);
+template <class R>
+constexpr auto kByteEntries = TabulateBytes<Entry<R>>(EntryOf<R>);
 
 }  // namespace
 
 uint8_t CodabarValue(uint8_t c) {
-    return static_cast<uint8_t>(kByteEntries.of[c] & ((1u << kValueBits) - 1));
+    return static_cast<uint8_t>(kByteEntries<BcdBarcode>.of[c] & ((1u << kValueBits) - 1));
 }
 
 uint8_t CodabarChar(uint8_t value) {
     return value < sizeof kCharacters - 1 ? static_cast<uint8_t>(kCharacters[value]) : uint8_t{0};
 }
 
-Refusal EncodeCodabar(BcdBarcode& r, int16_t length) {
+template <class R>
+Refusal EncodeCodabar(R& r, int length) {
     const bool withCheck = r.checkDigit != 0;
     const int textLength = length + (withCheck ? 1 : 0);
-    if (!FitsText(textLength)) return Refusal::kText;
+    if (!FitsText(textLength, TextSize(r))) return Refusal::kText;
 
     // The text is the data, copied whole (a copy of known size, no call; the
     // bytes past its length are left out by textLength). The values, their
     // sum and the characters with three wide elements in one pass.
-    uint8_t text[BCD_TEXT_SIZE];
-    static_assert(BCD_TEXT_SIZE <= BCD_DATA_SIZE);
-    std::memcpy(text, r.data, BCD_TEXT_SIZE);
-    uint8_t values[BCD_TEXT_SIZE];
-    unsigned sums = 0;
+    uint8_t text[kTextRoom<R>];
+    static_assert(kTextRoom<BcdBarcode> <= BCD_DATA_SIZE &&
+                  kTextRoom<Buffers> <= core::kMaxDataLength + kDataSlack);
+    std::memcpy(text, r.data, sizeof text);
+    uint8_t values[kTextRoom<R>];
+    uint32_t sums = 0;
     for (int i = 0; i < length; ++i) {
-        const uint16_t entry = kByteEntries.of[r.data[i]];
+        const uint32_t entry = kByteEntries<R>.of[r.data[i]];
         values[i] = static_cast<uint8_t>(entry);
         sums += entry;
     }
-    int32_t threeWide = static_cast<int32_t>(sums / kThreeWideUnit);
+    int32_t threeWide = static_cast<int32_t>(sums / kThreeWideUnit<R>);
     if (withCheck) {
         // The check character goes just before the last (stop) character.
-        const uint8_t check = CheckValue(sums % kThreeWideUnit);
+        const uint8_t check = CheckValue(sums % kThreeWideUnit<R>);
         text[length] = text[length - 1];
         values[length] = values[length - 1];
         const auto checkCharacter = static_cast<uint8_t>(kCharacters[check]);
         text[length - 1] = checkCharacter;
         values[length - 1] = check;
-        threeWide += static_cast<int32_t>(kByteEntries.of[checkCharacter] / kThreeWideUnit);
+        threeWide += static_cast<int32_t>(kByteEntries<R>.of[checkCharacter] / kThreeWideUnit<R>);
     }
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
     const int16_t wide = ElementWidth(1, r.widthIndex, r.ratio);
     // Each character with its gap: seven elements and one narrow.
     const int32_t dots = threeWide * (3 * wide + 5 * narrow) +
                          (textLength - threeWide) * (2 * wide + 6 * narrow);
-    if (!FitsWideNarrowRow(narrow, wide, dots)) return Refusal::kRow;
+    if (!FitsWideNarrowRow(narrow, wide, dots, RowBytes(r))) return Refusal::kRow;
 
     const ElementModules elements(narrow, wide);
-    RowWriter::Modules modules;
-    RowWriter row = StartRow(r, length, elements.moduleDots, modules);
-    SetText(r, text, static_cast<int16_t>(textLength), static_cast<int16_t>(dots));
-    row.Put(kDrawn, elements, values, textLength);
+    RowWriter::ModuleBits bits;
+    RowWriter row = StartRow(r, length, elements.moduleDots, bits);
+    SetText(r, text, textLength, dots);
+    row.PutCharacters(kDrawn, elements, values, textLength);
     row.Finish();
     return Refusal::kNone;
 }
+
+#define KIVBCD_INSTANTIATE(R) template Refusal EncodeCodabar(R&, int);
+KIVBCD_FOR_BOTH_RECORDS(KIVBCD_INSTANTIATE)
+#undef KIVBCD_INSTANTIATE
 
 }  // namespace kivbcd

@@ -248,35 +248,39 @@ KIVBCD_INLINE void DrawValues(RowWriter& row, const uint8_t* values, int count) 
     for (; i + 5 < count; i += 5) {
         uint64_t word = 0;
         for (int k = 0; k < 5; ++k) word |= uint64_t{kPatterns[values[i + k]].dark} << (11 * k);
-        row.Put(&word, 55);
+        row.PutModuleBits(&word, 55);
     }
-    for (; i + 1 < count; ++i) row.Put(kPatterns[values[i]]);
-    row.Put(kStopPattern);
+    for (; i + 1 < count; ++i) row.PutPattern(kPatterns[values[i]]);
+    row.PutPattern(kStopPattern);
 }
 
 }  // namespace
 
-int16_t Code128Values(const uint8_t* data, int16_t length, int16_t ean128,
-                      uint8_t (&values)[kCode128MaxValues]) {
-    if (length <= 0 || length > BCD_DATA_SIZE) return 0;
-    return static_cast<int16_t>(EncodeValues(data, length, ean128 != 0, values));
+int Code128Values(const uint8_t* data, int length, int gs1, uint8_t (&values)[kCode128MaxValues]) {
+    if (length <= 0 || length > core::kMaxDataLength) return 0;
+    return EncodeValues(data, length, gs1 != 0, values);
 }
 
-Refusal EncodeCode128(BcdBarcode& r, int16_t length, int16_t ean128) {
-    if (!FitsText(length)) return Refusal::kText;
+template <class R>
+Refusal EncodeCode128(R& r, int length, Code128Kind kind) {
+    if (!FitsText(length, TextSize(r))) return Refusal::kText;
     uint8_t values[kCode128MaxValues];
-    const int16_t count = Code128Values(r.data, length, ean128, values);
+    const int count = EncodeValues(r.data, length, kind == Code128Kind::kGs1, values);
     if (count == 0) return Refusal::kCharacter;
-    const int16_t module = ElementWidth(0, r.widthIndex, r.ratio);
-    const int32_t dots = Code128Modules(count) * module;
-    if (!FitsRow(dots)) return Refusal::kRow;
+    const int16_t moduleDots = ElementWidth(0, r.widthIndex, r.ratio);
+    const int32_t dots = Code128Modules(count) * moduleDots;
+    if (!FitsRow(dots, RowBytes(r))) return Refusal::kRow;
 
-    RowWriter::Modules modules;
-    RowWriter row = StartRow(r, length, module, modules);
-    SetText(r, r.data, length, static_cast<int16_t>(dots));  // the text is the data
+    RowWriter::ModuleBits bits;
+    RowWriter row = StartRow(r, length, moduleDots, bits);
+    SetText(r, r.data, length, dots);  // the text is the data
     DrawValues(row, values, count);
     row.Finish();
     return Refusal::kNone;
 }
+
+#define KIVBCD_INSTANTIATE(R) template Refusal EncodeCode128(R&, int, Code128Kind);
+KIVBCD_FOR_BOTH_RECORDS(KIVBCD_INSTANTIATE)
+#undef KIVBCD_INSTANTIATE
 
 }  // namespace kivbcd

@@ -74,52 +74,50 @@ uint8_t Code39Char(uint8_t value) {
     return value < kStartStopValue ? static_cast<uint8_t>(kSymbols[value]) : uint8_t{0};
 }
 
-Refusal EncodeCode39(BcdBarcode& r, int16_t length) {
+template <class R>
+Refusal EncodeCode39(R& r, int length) {
     const bool withCheck = r.checkDigit != 0;
     const int textLength = length + (withCheck ? 3 : 2);
-    if (!FitsText(textLength)) return Refusal::kText;
+    if (!FitsText(textLength, TextSize(r))) return Refusal::kText;
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
     const int16_t wide = ElementWidth(1, r.widthIndex, r.ratio);
     const int32_t perCharacter = 7 * narrow + 3 * wide;  // with its gap
-    if (!FitsWideNarrowRow(narrow, wide, textLength * perCharacter)) return Refusal::kRow;
+    if (!FitsWideNarrowRow(narrow, wide, textLength * perCharacter, RowBytes(r)))
+        return Refusal::kRow;
 
-    // The text is the data between start and stop characters: the data is
-    // copied whole (a copy of known size, no call), the bytes past its length
-    // overwritten or left out by textLength. The values and their sum in one
-    // pass over the data.
-    uint8_t text[BCD_TEXT_SIZE];
-    static_assert(BCD_TEXT_SIZE - 1 <= BCD_DATA_SIZE);
-    text[0] = kStartStop;
-    std::memcpy(text + 1, r.data, BCD_TEXT_SIZE - 1);
-    uint8_t values[BCD_TEXT_SIZE];
+    // The values and their sum in one pass over the data; the text is the
+    // data between start and stop characters.
+    uint8_t values[kTextRoom<R>];
     values[0] = kStartStopValue;
     unsigned sum = 0;
-    // Unrolled: 24.2 -> 23.4 ns a call at widthIndex 1 (not so for the
-    // shorter data of Codabar).
 #pragma GCC unroll 4
     for (int i = 0; i < length; ++i) {
         const uint8_t value = kByteValues.of[r.data[i]];
         values[i + 1] = value;
         sum += value;
     }
-    if (withCheck) {
-        values[length + 1] = static_cast<uint8_t>(sum % 43);
-        text[length + 1] = static_cast<uint8_t>(kSymbols[values[length + 1]]);
-    }
-    text[textLength - 1] = kStartStop;
+    if (withCheck) values[length + 1] = static_cast<uint8_t>(sum % 43);
     values[textLength - 1] = kStartStopValue;
 
     const ElementModules elements(narrow, wide);
-    RowWriter::Modules modules;
-    RowWriter row = StartRow(r, length, elements.moduleDots, modules);
-    row.Put(kCharacters, elements, values, textLength);
+    RowWriter::ModuleBits bits;
+    RowWriter row = StartRow(r, length, elements.moduleDots, bits);
+    row.PutCharacters(kCharacters, elements, values, textLength);
     row.Finish();
-    // The text last: its copy reads bytes of the text stored by stores of
-    // several sizes, which it waits for when they are recent (SetText before
-    // the drawing: 24.7 ns a call at widthIndex 1, 23.7 here).
-    SetText(r, text, static_cast<int16_t>(textLength),
-            static_cast<int16_t>(textLength * perCharacter));
+    // The text last, straight from the data: a copy of the text made before
+    // the drawing is read back from stores of several sizes, which the copy
+    // waits for when they are recent.
+    r.text[0] = kStartStop;
+    std::memcpy(r.text + 1, r.data, static_cast<size_t>(length));
+    if (withCheck) r.text[length + 1] = static_cast<uint8_t>(kSymbols[values[length + 1]]);
+    r.text[textLength - 1] = kStartStop;
+    r.textLength = static_cast<decltype(r.textLength)>(textLength);
+    r.symbolWidth = static_cast<decltype(r.symbolWidth)>(textLength * perCharacter);
     return Refusal::kNone;
 }
+
+#define KIVBCD_INSTANTIATE(R) template Refusal EncodeCode39(R&, int);
+KIVBCD_FOR_BOTH_RECORDS(KIVBCD_INSTANTIATE)
+#undef KIVBCD_INSTANTIATE
 
 }  // namespace kivbcd

@@ -65,30 +65,30 @@ const SetOffsets& AddOnSets(const uint8_t* addOn, int addOnDigits) {
 
 // The EAN-13 symbol with its add-on of 2 or 5 digits, the whole row or the
 // companion row.
-template <int kAddOnDigits, bool kWhole>
-Refusal DrawEan13AddOn(BcdBarcode& r, int16_t length) {
+template <int kAddOnDigits, bool kWhole, class R>
+Refusal DrawEan13AddOn(R& r, int length) {
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
     uint8_t text[13 + DigitRoom(5)];
     DigitSums addOnSums;
     if (!CopyWithCheckCharacter(r.data, 12, text) ||
         !CopyDigits(r.data + 12, kAddOnDigits, text + 13, addOnSums))
         return Refusal::kCharacter;
-    if (!FitsRow(DrawnModules(kAddOnDigits) * narrow)) return Refusal::kRow;
+    if (!FitsRow(DrawnModules(kAddOnDigits) * narrow, RowBytes(r))) return Refusal::kRow;
     const Codes addOnCodes = CodesOf(r.data + 12, AddOnSets(r.data + 12, kAddOnDigits));
     const Codes left = CodesOf(r.data + 1, kFirstDigitSets.of[text[0] - '0']);
     const auto bars = [](auto pattern) { return kWhole ? pattern : decltype(pattern){0}; };
 
-    RowWriter::Modules modules;
-    RowWriter row = StartRow(r, length, narrow, modules);
-    SetText(r, r.data, 12, static_cast<int16_t>((DrawnModules(kAddOnDigits) + 1) * narrow));
+    RowWriter::ModuleBits bits;
+    RowWriter row = StartRow(r, length, narrow, bits);
+    SetText(r, r.data, 12, (DrawnModules(kAddOnDigits) + 1) * narrow);
     AppendText(r, text + 12, 1);
     AppendText(r, r.data + 12, kAddOnDigits);
     PutUpcEanSymbol<kWhole ? Bars::kAll : Bars::kGuards>(row, left, text + 7);
-    row.Put(kGap);
-    row.Put(bars(kAddOnStart));
+    row.PutPattern(kGap);
+    row.PutPattern(bars(kAddOnStart));
     for (int k = 0; k < kAddOnDigits; ++k) {
-        if (k != 0) row.Put(bars(kSeparator));
-        row.Put(kCharacters.of[kWhole ? addOnCodes.of[k] : kLightCode]);
+        if (k != 0) row.PutPattern(bars(kSeparator));
+        row.PutPattern(kCharacters.of[kWhole ? addOnCodes.of[k] : kLightCode]);
     }
     row.Finish();
     return Refusal::kNone;
@@ -96,12 +96,16 @@ Refusal DrawEan13AddOn(BcdBarcode& r, int16_t length) {
 
 }  // namespace
 
-Refusal EncodeEan13AddOn(BcdBarcode& r, int16_t length, int16_t digits, int16_t companion) {
-    if (digits == 15)
-        return companion != 0 ? DrawEan13AddOn<2, false>(r, length)
-                              : DrawEan13AddOn<2, true>(r, length);
-    return companion != 0 ? DrawEan13AddOn<5, false>(r, length)
-                          : DrawEan13AddOn<5, true>(r, length);
+template <class R>
+Refusal EncodeEan13AddOn(R& r, int length, AddOn addOn, Row row) {
+    const bool companion = row == Row::kCompanion;
+    if (addOn == AddOn::kTwoDigits)
+        return companion ? DrawEan13AddOn<2, false>(r, length) : DrawEan13AddOn<2, true>(r, length);
+    return companion ? DrawEan13AddOn<5, false>(r, length) : DrawEan13AddOn<5, true>(r, length);
 }
+
+#define KIVBCD_INSTANTIATE(R) template Refusal EncodeEan13AddOn(R&, int, AddOn, Row);
+KIVBCD_FOR_BOTH_RECORDS(KIVBCD_INSTANTIATE)
+#undef KIVBCD_INSTANTIATE
 
 }  // namespace kivbcd

@@ -169,8 +169,8 @@ static_assert(UpcEWeightsAgree());
 
 // UPC-A (11 data digits) or EAN-13 (12), the whole symbol or a companion
 // row.
-template <bool kUpcA, bool kCompanion>
-Refusal DrawUpcEan(BcdBarcode& r, int16_t length) {
+template <bool kUpcA, bool kCompanion, class R>
+Refusal DrawUpcEan(R& r, int length) {
     constexpr int dataDigits = kUpcA ? 11 : 12;
     constexpr Bars kBars = !kCompanion ? Bars::kAll
                            : kUpcA     ? Bars::kGuardsAndOuterDigits
@@ -178,15 +178,15 @@ Refusal DrawUpcEan(BcdBarcode& r, int16_t length) {
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
     uint8_t text[DigitRoom(12)];
     if (!CopyWithCheckCharacter(r.data, dataDigits, text)) return Refusal::kCharacter;
-    if (!FitsRow(int32_t{kUpcEanModules} * narrow)) return Refusal::kRow;
+    if (!FitsRow(int32_t{kUpcEanModules} * narrow, RowBytes(r))) return Refusal::kRow;
 
     // UPC-A is drawn as the EAN-13 symbol of leading digit 0, all in set L.
     const Codes left = kUpcA ? CodesOf(r.data, kFirstDigitSets.of[0])
                              : CodesOf(r.data + 1, kFirstDigitSets.of[text[0] - '0']);
 
-    RowWriter::Modules modules;
-    RowWriter row = StartRow(r, length, narrow, modules);
-    SetText(r, r.data, dataDigits, static_cast<int16_t>(kUpcEanModules * narrow));
+    RowWriter::ModuleBits bits;
+    RowWriter row = StartRow(r, length, narrow, bits);
+    SetText(r, r.data, dataDigits, kUpcEanModules * narrow);
     AppendText(r, text + dataDigits, 1);
     PutUpcEanSymbol<kBars>(row, left, text + (kUpcA ? 6 : 7));
     row.Finish();
@@ -194,68 +194,80 @@ Refusal DrawUpcEan(BcdBarcode& r, int16_t length) {
 }
 
 // EAN-8, the whole symbol or its companion row.
-template <bool kWhole>
-Refusal DrawEan8(BcdBarcode& r, int16_t length) {
+template <bool kWhole, class R>
+Refusal DrawEan8(R& r, int length) {
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
     uint8_t text[8];
     if (!CopyWithCheckCharacter(r.data, 7, text)) return Refusal::kCharacter;
-    if (!FitsRow(int32_t{kEan8Modules} * narrow)) return Refusal::kRow;
+    if (!FitsRow(int32_t{kEan8Modules} * narrow, RowBytes(r))) return Refusal::kRow;
 
-    RowWriter::Modules modules;
-    RowWriter row = StartRow(r, length, narrow, modules);
-    SetText(r, r.data, 7, static_cast<int16_t>(kEan8Modules * narrow));
+    RowWriter::ModuleBits bits;
+    RowWriter row = StartRow(r, length, narrow, bits);
+    SetText(r, r.data, 7, kEan8Modules * narrow);
     AppendText(r, text + 7, 1);
-    row.Put(kNormalGuard);
-    for (int k = 0; k < 4; ++k) row.Put(kCharacters.of[kWhole ? Code(text[k], kSetL) : kLightCode]);
-    row.Put(kCentreGuard);
-    for (int k = 4; k < 8; ++k) row.Put(kCharacters.of[kWhole ? Code(text[k], kSetR) : kLightCode]);
-    row.Put(kNormalGuard);
+    row.PutPattern(kNormalGuard);
+    for (int k = 0; k < 4; ++k) row.PutPattern(kCharacters.of[kWhole ? Code(text[k], kSetL) : kLightCode]);
+    row.PutPattern(kCentreGuard);
+    for (int k = 4; k < 8; ++k) row.PutPattern(kCharacters.of[kWhole ? Code(text[k], kSetR) : kLightCode]);
+    row.PutPattern(kNormalGuard);
     row.Finish();
     return Refusal::kNone;
 }
 
 // UPC-E, the whole symbol or its companion row.
-template <bool kWhole>
-Refusal DrawUpcE(BcdBarcode& r, int16_t length) {
+template <bool kWhole, class R>
+Refusal DrawUpcE(R& r, int length) {
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
     // Every X is drawn, X6 included, so a non-digit anywhere is refused.
     uint8_t text[1 + DigitRoom(6)];
     DigitSums sums;
     if (!CopyDigits(r.data, 6, text + 1, sums)) return Refusal::kCharacter;
-    if (!FitsRow(int32_t{kUpcEModules} * narrow)) return Refusal::kRow;
+    if (!FitsRow(int32_t{kUpcEModules} * narrow, RowBytes(r))) return Refusal::kRow;
 
     text[0] = '0';
     text[7] = CheckOfSum(UpcESum(r.data));
     const Codes codes = CodesOf(r.data, kUpcESets.of[text[7] - '0']);
 
-    RowWriter::Modules modules;
-    RowWriter row = StartRow(r, length, narrow, modules);
-    SetText(r, text, 1, static_cast<int16_t>(kUpcEWidthModules * narrow));
+    RowWriter::ModuleBits bits;
+    RowWriter row = StartRow(r, length, narrow, bits);
+    SetText(r, text, 1, kUpcEWidthModules * narrow);
     AppendText(r, r.data, 6);
     AppendText(r, text + 7, 1);
-    row.Put(kNormalGuard);
-    for (int k = 0; k < 6; ++k) row.Put(kCharacters.of[kWhole ? codes.of[k] : kLightCode]);
-    row.Put(kUpcEGuard);
+    row.PutPattern(kNormalGuard);
+    for (int k = 0; k < 6; ++k) row.PutPattern(kCharacters.of[kWhole ? codes.of[k] : kLightCode]);
+    row.PutPattern(kUpcEGuard);
     row.Finish();
     return Refusal::kNone;
 }
 
 }  // namespace
 
-Refusal EncodeUpcEan(BcdBarcode& r, int16_t length, int16_t digits, int16_t companion) {
-    if (digits == 12)
-        return companion != 0 ? DrawUpcEan<true, true>(r, length)
-                              : DrawUpcEan<true, false>(r, length);
-    return companion != 0 ? DrawUpcEan<false, true>(r, length)
-                          : DrawUpcEan<false, false>(r, length);
+template <class R>
+Refusal EncodeUpcEan(R& r, int length, UpcEan symbology, Row row) {
+    const bool companion = row == Row::kCompanion;
+    if (symbology == UpcEan::kUpcA)
+        return companion ? DrawUpcEan<true, true>(r, length) : DrawUpcEan<true, false>(r, length);
+    return companion ? DrawUpcEan<false, true>(r, length) : DrawUpcEan<false, false>(r, length);
 }
 
-Refusal EncodeEan8(BcdBarcode& r, int16_t length, int16_t companion) {
-    return companion != 0 ? DrawEan8<false>(r, length) : DrawEan8<true>(r, length);
+template <class R>
+Refusal EncodeEan8(R& r, int length, Row row) {
+    return row == Row::kCompanion ? DrawEan8<false>(r, length) : DrawEan8<true>(r, length);
 }
 
-Refusal EncodeUpcE(BcdBarcode& r, int16_t length, int16_t companion) {
-    return companion != 0 ? DrawUpcE<false>(r, length) : DrawUpcE<true>(r, length);
+template <class R>
+Refusal EncodeUpcE(R& r, int length, Row row) {
+    return row == Row::kCompanion ? DrawUpcE<false>(r, length) : DrawUpcE<true>(r, length);
 }
+
+#define KIVBCD_INSTANTIATE(R) template Refusal EncodeUpcEan(R&, int, UpcEan, Row);
+KIVBCD_FOR_BOTH_RECORDS(KIVBCD_INSTANTIATE)
+#undef KIVBCD_INSTANTIATE
+#define KIVBCD_INSTANTIATE(R) template Refusal EncodeEan8(R&, int, Row);
+KIVBCD_FOR_BOTH_RECORDS(KIVBCD_INSTANTIATE)
+#undef KIVBCD_INSTANTIATE
+#define KIVBCD_INSTANTIATE(R) template Refusal EncodeUpcE(R&, int, Row);
+KIVBCD_FOR_BOTH_RECORDS(KIVBCD_INSTANTIATE)
+#undef KIVBCD_INSTANTIATE
 
 }  // namespace kivbcd

@@ -229,9 +229,10 @@ KIVBCD_INLINE bool CopyWithCheckCharacter(const uint8_t* data, int count, uint8_
 // at a time next to the check character: reading that back spans stores the
 // processor cannot forward and waits for them (EAN-13 18.4 -> 17.9 ns a
 // call at widthIndex 1, 17.4 -> 16.4 with the record elsewhere in memory).
-KIVBCD_INLINE void AppendText(BcdBarcode& r, const uint8_t* chars, int16_t count) {
+template <class R>
+KIVBCD_INLINE void AppendText(R& r, const uint8_t* chars, int count) {
     std::memcpy(r.text + r.textLength, chars, static_cast<size_t>(count));
-    r.textLength = static_cast<int16_t>(r.textLength + count);
+    r.textLength = static_cast<decltype(r.textLength)>(r.textLength + count);
 }
 
 // Which bars a row of a UPC-A or EAN-13 symbol holds.
@@ -250,12 +251,12 @@ KIVBCD_INLINE void PutUpcEanSymbol(RowWriter& row, const Codes& left, const uint
         if (kBars == Bars::kAll) return true;
         return kBars == Bars::kGuardsAndOuterDigits && (character == 0 || character == 11);
     };
-    row.Put(kNormalGuard);
-    for (int k = 0; k < 6; ++k) row.Put(kCharacters.of[drawn(k) ? left.of[k] : kLightCode]);
-    row.Put(kCentreGuard);
+    row.PutPattern(kNormalGuard);
+    for (int k = 0; k < 6; ++k) row.PutPattern(kCharacters.of[drawn(k) ? left.of[k] : kLightCode]);
+    row.PutPattern(kCentreGuard);
     for (int k = 0; k < 6; ++k)
-        row.Put(kCharacters.of[drawn(6 + k) ? Code(right[k], kSetR) : kLightCode]);
-    row.Put(kNormalGuard);
+        row.PutPattern(kCharacters.of[drawn(6 + k) ? Code(right[k], kSetR) : kLightCode]);
+    row.PutPattern(kNormalGuard);
 }
 
 }  // namespace kivbcd::ean

@@ -116,14 +116,16 @@ void PairValues(const uint8_t* data, int leadingZero, int textLength, uint8_t* p
 
 }  // namespace
 
-Refusal EncodeItf(BcdBarcode& r, int16_t length, int16_t protocol) {
-    const bool digitSum = protocol == BCD_ITF_SUM;
+template <class R>
+Refusal EncodeItf(R& r, int length, ItfCheck check) {
+    const bool digitSum = check == ItfCheck::kDigitSum;
     const bool withCheck = digitSum || r.checkDigit != 0;
     const int checkCount = withCheck ? 1 : 0;
     const int leadingZero = (length + checkCount) & 1;  // length is at least 1
     const int textLength = leadingZero + length + checkCount;
-    if (!FitsText(textLength)) return Refusal::kText;
-    uint8_t text[1 + DigitRoom(BCD_TEXT_SIZE)];  // the leading zero, the words of CopyDigits
+    if (!FitsText(textLength, TextSize(r))) return Refusal::kText;
+    // The leading zero, the words of CopyDigits.
+    uint8_t text[1 + DigitRoom(kTextRoom<R>)];
     text[0] = '0';  // the leading zero, or the first digit
     DigitSums sums;
     if (!CopyDigits(r.data, length, text + leadingZero, sums)) return Refusal::kCharacter;
@@ -132,25 +134,30 @@ Refusal EncodeItf(BcdBarcode& r, int16_t length, int16_t protocol) {
     const int16_t narrow = ElementWidth(0, r.widthIndex, ratio);
     const int16_t wide = ElementWidth(1, r.widthIndex, ratio);
     const int32_t dots = 6 * narrow + wide + textLength * (3 * narrow + 2 * wide);
-    if (!FitsWideNarrowRow(narrow, wide, dots)) return Refusal::kRow;
-    uint8_t pairs[BCD_TEXT_SIZE / 2 + 4];
+    if (!FitsWideNarrowRow(narrow, wide, dots, RowBytes(r))) return Refusal::kRow;
+    uint8_t pairs[kTextRoom<R> / 2 + 4];
     PairValues(r.data, leadingZero, textLength, pairs);
     if (withCheck) {
-        const uint8_t check = digitSum ? SumCheck(sums) : WeightedCheck(sums, leadingZero != 0);
-        text[textLength - 1] = check;
-        pairs[textLength / 2 - 1] = static_cast<uint8_t>(10 * (r.data[length - 1] - '0') + (check - '0'));
+        const uint8_t digit = digitSum ? SumCheck(sums) : WeightedCheck(sums, leadingZero != 0);
+        text[textLength - 1] = digit;
+        pairs[textLength / 2 - 1] =
+            static_cast<uint8_t>(10 * (r.data[length - 1] - '0') + (digit - '0'));
     }
 
     const ElementModules elements(narrow, wide);
-    RowWriter::Modules modules;
-    RowWriter row = StartRow(r, length, elements.moduleDots, modules);
-    SetText(r, text, static_cast<int16_t>(textLength), static_cast<int16_t>(dots));
+    RowWriter::ModuleBits bits;
+    RowWriter row = StartRow(r, length, elements.moduleDots, bits);
+    SetText(r, text, textLength, dots);
     constexpr uint8_t kOnly = 0;
-    row.Put(kDrawnStart, elements, &kOnly, 1);
-    row.Put(kDrawnPairs, elements, pairs, textLength / 2);
-    row.Put(kDrawnStop, elements, &kOnly, 1);
+    row.PutCharacters(kDrawnStart, elements, &kOnly, 1);
+    row.PutCharacters(kDrawnPairs, elements, pairs, textLength / 2);
+    row.PutCharacters(kDrawnStop, elements, &kOnly, 1);
     row.Finish();
     return Refusal::kNone;
 }
+
+#define KIVBCD_INSTANTIATE(R) template Refusal EncodeItf(R&, int, ItfCheck);
+KIVBCD_FOR_BOTH_RECORDS(KIVBCD_INSTANTIATE)
+#undef KIVBCD_INSTANTIATE
 
 }  // namespace kivbcd

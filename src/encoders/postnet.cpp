@@ -71,18 +71,18 @@ uint8_t CheckDigit(const DigitSums& sums) {
     return static_cast<uint8_t>('0' + (rest == 0 ? 0 : 10 - rest));
 }
 
-int16_t SymbolWidth(int textLength) {
-    return static_cast<int16_t>((kBarsPerDigit * textLength + kFrameBars) * 2 * kModuleDots);
+int32_t SymbolWidth(int textLength) {
+    return (kBarsPerDigit * textLength + kFrameBars) * 2 * kModuleDots;
 }
 
 // The row of the full bars: the frame bars around the bars of the digits.
 KIVBCD_INLINE void PutFullBars(RowWriter& row, const uint8_t* text, int textLength) {
-    row.Put(kFrameBar);
+    row.PutPattern(kFrameBar);
     int i = 0;
     for (; i + 1 < textLength; i += 2)
-        row.Put(kDigitPairs.of[10 * text[i] + text[i + 1] - 11 * '0']);
-    if (i < textLength) row.Put(kDigits[text[i] - '0']);  // an odd count
-    row.Put(kFrameBar);
+        row.PutPattern(kDigitPairs.of[10 * text[i] + text[i + 1] - 11 * '0']);
+    if (i < textLength) row.PutPattern(kDigits[text[i] - '0']);  // an odd count
+    row.PutPattern(kFrameBar);
 }
 
 // The row of every bar: `bars` bars, each followed by its space, all one
@@ -91,25 +91,28 @@ KIVBCD_INLINE void PutFullBars(RowWriter& row, const uint8_t* text, int textLeng
 KIVBCD_INLINE void PutEveryBar(RowWriter& row, int bars) {
     constexpr uint64_t kBarsAndSpaces = 0x5555555555555555;  // first a bar
     int modules = 2 * bars;
-    for (; modules > 64; modules -= 64) row.Put(&kBarsAndSpaces, 64);
+    for (; modules > 64; modules -= 64) row.PutModuleBits(&kBarsAndSpaces, 64);
     const uint64_t last = kBarsAndSpaces >> (64 - modules);
-    row.Put(&last, modules);
+    row.PutModuleBits(&last, modules);
 }
 
-// Either row, the full bars alone or every bar.
-template <bool kEveryBar>
-Refusal EncodePostnetRow(BcdBarcode& r, int16_t length) {
+}  // namespace
+
+template <class R>
+Refusal EncodePostnet(R& r, int length, Row which) {
     const int textLength = length + 1;
-    if (!FitsText(textLength)) return Refusal::kText;
-    uint8_t text[DigitRoom(BCD_TEXT_SIZE)];
+    if (!FitsText(textLength, TextSize(r))) return Refusal::kText;
+    uint8_t text[DigitRoom(kTextRoom<R>)];
     DigitSums sums;
     if (!CopyDigits(r.data, length, text, sums)) return Refusal::kCharacter;
+    const int32_t width = SymbolWidth(textLength);
+    if (!FitsRow(width, RowBytes(r))) return Refusal::kRow;
     text[length] = CheckDigit(sums);
 
-    RowWriter::Modules modules;
-    RowWriter row = StartRow(r, length, kModuleDots, modules);
-    SetText(r, text, static_cast<int16_t>(textLength), SymbolWidth(textLength));
-    if constexpr (kEveryBar) {
+    RowWriter::ModuleBits bits;
+    RowWriter row = StartRow(r, length, kModuleDots, bits);
+    SetText(r, text, textLength, width);
+    if (which == Row::kCompanion) {
         PutEveryBar(row, kBarsPerDigit * textLength + kFrameBars);
     } else {
         PutFullBars(row, text, textLength);
@@ -118,12 +121,8 @@ Refusal EncodePostnetRow(BcdBarcode& r, int16_t length) {
     return Refusal::kNone;
 }
 
-}  // namespace
-
-Refusal EncodePostnet(BcdBarcode& r, int16_t length) { return EncodePostnetRow<false>(r, length); }
-
-Refusal EncodePostnetBars(BcdBarcode& r, int16_t length) {
-    return EncodePostnetRow<true>(r, length);
-}
+#define KIVBCD_INSTANTIATE(R) template Refusal EncodePostnet(R&, int, Row);
+KIVBCD_FOR_BOTH_RECORDS(KIVBCD_INSTANTIATE)
+#undef KIVBCD_INSTANTIATE
 
 }  // namespace kivbcd

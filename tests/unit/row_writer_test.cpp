@@ -45,7 +45,7 @@ constexpr ElementShape kElementShapes[] = {{3, 1}, {4, 0}, {4, 4}, {5, 2}, {8, 3
 
 template <int N>
 void PutModules(RowWriter& row, const Step& s, const ElementModules&) {
-    row.Put(ModulePattern<N>{s.pattern});
+    row.PutPattern(ModulePattern<N>{s.pattern});
 }
 
 // Through the runs, or through a table of the one pattern at every scale.
@@ -53,12 +53,12 @@ template <int N, int MostWide>
 void PutElements(RowWriter& row, const Step& s, const ElementModules& e) {
     const ElementPattern<N, MostWide> pattern{s.pattern};
     if (s.kind == Kind::kElements) {
-        row.Put(pattern, e);
+        row.PutElements(pattern, e);
         return;
     }
     const auto table = std::make_unique<ElementTable<N, MostWide, 1>>(&pattern);
     constexpr uint8_t kOnly = 0;
-    row.Put(*table, e, &kOnly, 1);
+    row.PutCharacters(*table, e, &kOnly, 1);
 }
 
 using PutStep = void (*)(RowWriter&, const Step&, const ElementModules&);
@@ -107,13 +107,13 @@ BcdBarcode ReferenceRow(const Widths& w, const std::vector<Step>& steps) {
 BcdBarcode WrittenRow(const Widths& w, const std::vector<Step>& steps) {
     BcdBarcode r;
     std::memset(&r, 0xA5, sizeof r);  // no clearing needed
-    RowWriter::Modules modules;
+    RowWriter::ModuleBits modules;
     std::memset(&modules, 0x5A, sizeof modules);
     const ElementModules e(w.narrow, w.wide);
-    RowWriter row(r, w.module, modules);
+    RowWriter row(r.image, BCD_IMAGE_SIZE, w.module, modules);
     for (const Step& s : steps) {
         if (s.kind == Kind::kRun)
-            row.Run(s.count, (s.pattern & 1) != 0);
+            row.PutRun(s.count, (s.pattern & 1) != 0);
         else if (s.kind == Kind::kModules)
             kPutModules[s.shape](row, s, e);
         else
@@ -204,12 +204,12 @@ TEST(RowWriterTest, ModulesBeyondTheRowStayInTheRow) {
     for (const int width : {2, 3, 7, 16, 20, 1}) {
         BcdBarcode guarded[3];
         std::memset(guarded, 0xA5, sizeof guarded);
-        RowWriter::Modules modules;
-        RowWriter row(guarded[1], width, modules);
-        row.Put(ModulePattern<5>{0});  // light, then dark to the end
-        for (int m = 5; m < kRowDots + 200; m += 32) row.Put(ModulePattern<32>{~0u});
-        row.Run(300, true);
-        row.Put(ElementPattern<1, 1>{1}, ElementModules(width, 3 * width));
+        RowWriter::ModuleBits modules;
+        RowWriter row(guarded[1].image, BCD_IMAGE_SIZE, width, modules);
+        row.PutPattern(ModulePattern<5>{0});  // light, then dark to the end
+        for (int m = 5; m < kRowDots + 200; m += 32) row.PutPattern(ModulePattern<32>{~0u});
+        row.PutRun(300, true);
+        row.PutElements(ElementPattern<1, 1>{1}, ElementModules(width, 3 * width));
         row.Finish();
         for (int dot = 0; dot < kRowDots; ++dot)
             ASSERT_EQ((guarded[1].image[dot / 8] >> (dot % 8)) & 1, dot >= 5 * width ? 1 : 0)
