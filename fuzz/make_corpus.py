@@ -138,6 +138,32 @@ OTHER_EXPORTS = {"protocol_%d" % p: ints(p, length, *([7] * 10), 9, 9)
                                    (12, 17), (13, 12), (130, 12), (132, 12), (-1, 1)]}
 OTHER_EXPORTS["protocol_min"] = ints(-2147483648, 2147483647)
 
+def request(protocol, data, width_index=0, check_digit=0, ratio=2, row_bytes=4096, text_size=4096):
+    """A core::Encode request: the four fields, the row and text sizes, then
+    the data (the sizes as the target reads them: a multiple of 4 below the
+    largest is taken as it is)."""
+    if isinstance(data, str):
+        data = data.encode("latin-1")
+    return struct.pack("<hhhhHH", protocol, width_index, check_digit, ratio, row_bytes,
+                       text_size) + data
+
+
+# Long symbols in the core's own buffers, and the record's sizes.
+CORE_ENCODE = {
+    "code128_long": request(7, "AB-1234-cdEF-" * 20),
+    "code128_digits": request(7, "0123456789" * 60),
+    "gs1_48": request(8, b"0109501101530003" + b"\xd1" + b"10ABCDEFGHIJKLMNOPQRST" + b"\xd1"
+                      + b"21123456789"),
+    "code39_long": request(0, "CODE39-" * 30, check_digit=1, ratio=3),
+    "codabar_long": request(6, "A" + "0123456789-$:/.+" * 20 + "B", check_digit=1),
+    "itf_long": request(1, "1234567890" * 20, check_digit=1),
+    "postnet_long": request(9, "1234567890" * 30),
+    "ean13_small_row": request(4, "590123412345", row_bytes=100, text_size=12),
+    "record_sizes": request(7, "AB-1234-cdEF-5678-gh", width_index=1, row_bytes=512, text_size=48),
+    "row_just_short": request(7, "A" * 40, width_index=3, row_bytes=312),
+}
+
+
 # Request targets of `kivbcd serve`: every option name, encodings, refusals.
 SERVE_TARGET = {
     "ean13_png": b"/ean13/400638133393.png",
@@ -156,7 +182,8 @@ SERVE_TARGET = {
 
 def main():
     for target, seeds in (("get_barcode", GET_BARCODE), ("check_data", CHECK_DATA),
-                          ("other_exports", OTHER_EXPORTS), ("serve_target", SERVE_TARGET)):
+                          ("other_exports", OTHER_EXPORTS), ("core_encode", CORE_ENCODE),
+                          ("serve_target", SERVE_TARGET)):
         folder = os.path.join(HERE, "corpus", target)
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)

@@ -3,8 +3,8 @@
 #
 #   fuzz/run.sh TARGET... SECONDS
 #
-# TARGET is get_barcode, check_data, other_exports, label_input, serve_target
-# or all. Each target runs SECONDS seconds, as many at once as there are
+# TARGET is get_barcode, check_data, other_exports, core_encode, label_input,
+# serve_target or all. Each target runs SECONDS seconds, as many at once as there are
 # cores (KIVBCD_FUZZ_JOBS to change that). Every target starts from its
 # committed seeds (fuzz/corpus/) and from what earlier runs found
 # (BUILD/corpus/, never committed). A finding is kept under BUILD/artifacts/TARGET/ and makes the script exit with 1;
@@ -17,7 +17,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-all_targets=(get_barcode check_data other_exports label_input serve_target)
+all_targets=(get_barcode check_data other_exports core_encode label_input serve_target)
 
 usage() {
     echo "usage: $0 TARGET... SECONDS   (TARGET: ${all_targets[*]} or all)" >&2
@@ -30,7 +30,8 @@ targets=()
 for arg in "${@:1:$#-1}"; do
     case $arg in
         all) targets+=("${all_targets[@]}") ;;
-        get_barcode | check_data | other_exports | label_input | serve_target) targets+=("$arg") ;;
+        get_barcode | check_data | other_exports | core_encode | label_input | serve_target)
+            targets+=("$arg") ;;
         *) usage ;;
     esac
 done
@@ -56,6 +57,7 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
 max_len() {
     case $1 in
         get_barcode) echo 666 ;;
+        core_encode) echo 4200 ;;
         label_input) echo 256 ;;
         check_data) echo 512 ;;
         other_exports) echo 56 ;;

@@ -40,14 +40,16 @@ struct Request {
 
 // Where to draw it. Dot k of the row is bit (k % 8) of byte (k / 8), 1 dark;
 // every byte of the row up to rowBytes (at most kMaxRowBytes) is written,
-// light after the symbol. The text holds the human-readable characters, no
-// terminator.
+// light after the symbol. The width counts, as a record's symbolWidth does,
+// the light modules that UPC-E (two) and the EAN-13 add-ons (one) end with,
+// which may lie past the row. The text holds the human-readable characters,
+// no terminator.
 struct Symbol {
     uint8_t* row = nullptr;   // in: rowBytes bytes
     int32_t rowBytes = 0;     // in
     uint8_t* text = nullptr;  // in: textSize bytes
     int32_t textSize = 0;     // in
-    int32_t width = 0;        // out: the symbol's width in dots
+    int32_t width = 0;        // out: the symbol's width in dots (see below)
     int32_t textLength = 0;   // out: characters written to text
 };
 

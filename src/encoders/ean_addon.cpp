@@ -67,6 +67,7 @@ const SetOffsets& AddOnSets(const uint8_t* addOn, int addOnDigits) {
 // companion row.
 template <int kAddOnDigits, bool kWhole, class R>
 Refusal DrawEan13AddOn(R& r, int length) {
+    if (!FitsText(13 + kAddOnDigits, TextSize(r))) return Refusal::kText;
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
     uint8_t text[13 + DigitRoom(5)];
     DigitSums addOnSums;

@@ -175,6 +175,7 @@ Refusal DrawUpcEan(R& r, int length) {
     constexpr Bars kBars = !kCompanion ? Bars::kAll
                            : kUpcA     ? Bars::kGuardsAndOuterDigits
                                        : Bars::kGuards;
+    if (!FitsText(dataDigits + 1, TextSize(r))) return Refusal::kText;
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
     uint8_t text[DigitRoom(12)];
     if (!CopyWithCheckCharacter(r.data, dataDigits, text)) return Refusal::kCharacter;
@@ -196,6 +197,7 @@ Refusal DrawUpcEan(R& r, int length) {
 // EAN-8, the whole symbol or its companion row.
 template <bool kWhole, class R>
 Refusal DrawEan8(R& r, int length) {
+    if (!FitsText(8, TextSize(r))) return Refusal::kText;
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
     uint8_t text[8];
     if (!CopyWithCheckCharacter(r.data, 7, text)) return Refusal::kCharacter;
@@ -217,6 +219,7 @@ Refusal DrawEan8(R& r, int length) {
 // UPC-E, the whole symbol or its companion row.
 template <bool kWhole, class R>
 Refusal DrawUpcE(R& r, int length) {
+    if (!FitsText(8, TextSize(r))) return Refusal::kText;
     const int16_t narrow = ElementWidth(0, r.widthIndex, r.ratio);
     // Every X is drawn, X6 included, so a non-digit anywhere is refused.
     uint8_t text[1 + DigitRoom(6)];
