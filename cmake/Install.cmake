@@ -37,8 +37,8 @@ install(TARGETS kivbcd_static EXPORT KivbcdTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES include/kivbcd.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
-install(FILES include/kivbcd/refusal.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kivbcd
-  COMPONENT development)
+install(FILES include/kivbcd/refusal.h include/kivbcd/core.hpp
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kivbcd COMPONENT development)
 
 install(EXPORT KivbcdTargets NAMESPACE Kivbcd:: DESTINATION ${KIVBCD_CMAKE_DIR}
   COMPONENT development)
@@ -63,9 +63,10 @@ function(kivbcd_install_pc_file name)
 endfunction()
 kivbcd_install_pc_file(kivbcd)
 
-# The label library, where it is built: static, over the core, with the
-# libraries it was built with (zlib, for PNG) carried to its users by the
-# pkg-config file and the CMake package. A library it comes to need is named
+# The label library, where it is built: static, over the core's static
+# library (whose C++ interface, kivbcd/core.hpp, the shared library does not
+# export), with the libraries it was built with (zlib, for PNG) carried to its
+# users by the pkg-config file and the CMake package. A library it comes to need is named
 # here, with the command that finds it (the config file runs it).
 if(TARGET kivbcd_label)
   set_target_properties(kivbcd_label PROPERTIES EXPORT_NAME label)
@@ -74,7 +75,7 @@ if(TARGET kivbcd_label)
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
   install(DIRECTORY label/include/kivbcd DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
     COMPONENT development)
-  set(KIVBCD_LABEL_REQUIRES kivbcd)
+  set(KIVBCD_LABEL_REQUIRES)
   get_target_property(kivbcd_label_links kivbcd_label LINK_LIBRARIES)
   foreach(link IN LISTS kivbcd_label_links)
     if(link STREQUAL "ZLIB::ZLIB")

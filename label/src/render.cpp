@@ -1,5 +1,6 @@
-// Render: the data checked, the record(s) rendered by the core, the label
-// laid out (layout/) and drawn into its bitmap (layout/bitmap.cpp).
+// Render: the data checked, the symbol's row(s) rendered by the core (its
+// C++ interface, rows as wide as a picture), the label laid out (layout/)
+// and drawn into its bitmap (layout/bitmap.cpp).
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -7,7 +8,10 @@
 
 #include "layout/bitmap.h"
 #include "input/input.h"
+#include "input/lengths.h"
+#include "input/symbology.h"
 #include "kivbcd.h"
+#include "kivbcd/core.hpp"
 #include "kivbcd/refusal.h"
 #include "kivbcd/label.h"
 #include "layout/layout.h"
@@ -24,34 +28,109 @@ namespace {
 constexpr int kDefaultWidthIndex = 1;
 constexpr int kDefaultRatio = 3;
 
-BcdBarcode MakeRecord(const Options& options, int protocol, const std::string& data) {
-    BcdBarcode r;
-    std::memset(&r, 0, sizeof r);
+// The row the core draws a symbol into: the widest a picture side holds, in
+// whole words (the layout reads the row four bytes at a time).
+constexpr int32_t kRowBytes = kLargestSide / 32 * 4;
+static_assert(kRowBytes <= core::kMaxRowBytes && 8 * kRowBytes <= kLargestSide);
+
+// The bytes of that row a symbol may take at `widthIndex`: for the
+// symbologies whose length the row tells, a picture side less the quiet
+// zones (the others are far shorter than any picture).
+int32_t RowBytesAt(const SymbologyInfo& s, const Options& options, int widthIndex) {
+    if (!LengthByRow(s.protocol)) return kRowBytes;
+    const SymbologyDetail& detail = DetailOf(s);
+    const int quiet = options.quietZone >= 0 ? 2 * options.quietZone
+                                             : detail.quietLeft + detail.quietRight;
+    const int64_t room = kLargestSide - int64_t{quiet} * (widthIndex + 2);
+    return static_cast<int32_t>(std::clamp<int64_t>(room / 8, 0, kRowBytes));
+}
+
+core::Request MakeRequest(const Options& options, int protocol, std::string_view data,
+                          int widthIndex) {
+    core::Request r;
     r.protocol = static_cast<int16_t>(protocol);
-    r.widthIndex = static_cast<int16_t>(options.widthIndex.value_or(kDefaultWidthIndex));
+    r.widthIndex = static_cast<int16_t>(widthIndex);
     r.checkDigit = options.check ? 1 : 0;
     r.ratio = static_cast<int16_t>(options.ratio.value_or(kDefaultRatio));
-    const size_t n = data.size() < sizeof r.data ? data.size() : sizeof r.data;
-    std::memcpy(r.data, data.data(), n);
-    r.length = static_cast<int16_t>(n);
+    r.data = reinterpret_cast<const uint8_t*>(data.data());
+    r.length = static_cast<int32_t>(data.size());
     return r;
+}
+
+// The symbol of `request` drawn into `row`, `rowBytes` bytes (the row
+// rounded up to whole words, the bytes past it light), or the core's reason
+// not to. The row and the text keep their memory from call to call.
+Refusal DrawRow(const core::Request& request, int32_t rowBytes, SymbolRow& row) {
+    const auto words = static_cast<size_t>((rowBytes + 3) / 4 * 4);
+    row.image.resize(words);
+    std::fill(row.image.begin() + rowBytes, row.image.end(), uint8_t{0});
+    KIVBCD_PER_THREAD std::vector<uint8_t> text(static_cast<size_t>(core::kMaxTextLength));
+    core::Symbol symbol{row.image.data(), rowBytes, text.data(), core::kMaxTextLength};
+    const Refusal why = core::Encode(request, symbol);
+    if (why != Refusal::kNone) return why;
+    row.text.assign(reinterpret_cast<const char*>(text.data()),
+                    static_cast<size_t>(symbol.textLength));
+    row.symbolWidth = symbol.width;
+    row.widthIndex = request.widthIndex;
+    return why;
+}
+
+bool Fits(const core::Request& request, int32_t rowBytes) {
+    std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
+    std::vector<uint8_t> text(static_cast<size_t>(core::kMaxTextLength));
+    core::Symbol symbol{row.data(), rowBytes, text.data(), core::kMaxTextLength};
+    return core::Encode(request, symbol) == Refusal::kNone;
+}
+
+// A symbol the row does not hold, or longer than its standard allows: the
+// standard's limit, how many of its characters the row holds at this width,
+// and the widest module that holds them all where one does.
+Error TooLong(const SymbologyInfo& s, const Options& options, const core::Request& request) {
+    const int narrow = request.widthIndex + 2;
+    const int32_t rowBytes = RowBytesAt(s, options, request.widthIndex);
+    // The longest beginning of the data that fits: longer data never makes
+    // a narrower symbol.
+    int32_t fits = 0;
+    for (int32_t low = 0, high = std::min(request.length, core::kMaxDataLength); low < high;) {
+        const int32_t mid = (low + high + 1) / 2;
+        core::Request part = request;
+        part.length = mid;
+        if (Fits(part, rowBytes)) low = fits = mid; else high = mid - 1;
+    }
+    const bool overStandard = !AcceptsLength(request.protocol, request.length);
+    std::string message = "the symbol is too long: " + StandardLimit(request.protocol);
+    if (request.protocol == BCD_EAN128)
+        message += ", and these come to " + std::to_string(request.length) +
+                   " with the FNC1 separators";
+    message += "; a row of " + std::to_string(8 * rowBytes) + " dots holds " +
+               std::to_string(fits) + " of the " + std::to_string(request.length) +
+               " characters in the symbol at a narrow width of " + std::to_string(narrow) + " dots";
+    if (overStandard) return Error{ErrorKind::kData, message + "; shorten the data", 0};
+    for (int widthIndex = request.widthIndex - 1; widthIndex >= 0; --widthIndex) {
+        core::Request smaller = request;
+        smaller.widthIndex = static_cast<int16_t>(widthIndex);
+        if (Fits(smaller, RowBytesAt(s, options, widthIndex)))
+            return Error{ErrorKind::kData,
+                         message + "; a --width-index of " + std::to_string(widthIndex) +
+                             " (a narrow width of " + std::to_string(widthIndex + 2) +
+                             " dots) holds them all",
+                         0};
+    }
+    return Error{ErrorKind::kData, message + "; no width holds them all: shorten the data", 0};
 }
 
 }  // namespace
 
-Error RefusedRecord(const BcdBarcode& record) {
+Error Refused(const SymbologyInfo& s, const Options& options, const core::Request& request,
+              Refusal why) {
     // The data has been checked against the symbology's characters and
-    // lengths by then, so the row is the usual reason; the others are told
-    // as the core names them.
-    const Refusal why = WhyRefused(record);
-    if (why == Refusal::kRow)
-        return Error{ErrorKind::kData,
-                     "the symbol does not fit in a row of 4096 dots with a narrow width of " +
-                         std::to_string(record.widthIndex + 2) +
-                         " dots; choose a smaller --width-index",
-                     0};
+    // lengths by then, so the row is the usual reason; a text or data
+    // longer than the core takes is a symbol no row holds.
+    if (why == Refusal::kRow || why == Refusal::kText ||
+        (why == Refusal::kLength && request.length > 0))
+        return TooLong(s, options, request);
     return Error{ErrorKind::kData,
-                 std::string("the core refused the record: ") + RefusalMessage(why), 0};
+                 std::string("the core refused the symbol: ") + RefusalMessage(why), 0};
 }
 
 namespace {
@@ -76,11 +155,21 @@ std::optional<Error> Make(std::string_view name, std::string_view data, const Op
     const SymbologyInfo& s = *prepared.value().symbology;
 
     const std::string& bytes = prepared.value().bytes;
-    BcdBarcode base = MakeRecord(options, s.protocol, bytes);
-    BcdBarcode companion = MakeRecord(options, s.protocol + BCD_COMPANION, bytes);
-    // Bcd_GetBarcode leaves a refused record as it was, for WhyRefused.
-    if (Bcd_GetBarcode(&base) != 1) return RefusedRecord(base);
-    if (s.twoHeights && Bcd_GetBarcode(&companion) != 1) return RefusedRecord(companion);
+    const int widthIndex = options.widthIndex.value_or(kDefaultWidthIndex);
+    const core::Request request = MakeRequest(options, s.protocol, bytes, widthIndex);
+    // Within the standard's limit (GS1-128's 48 data characters) first.
+    if (!AcceptsLength(s.protocol, request.length)) return TooLong(s, options, request);
+    const int32_t rowBytes = RowBytesAt(s, options, widthIndex);
+    KIVBCD_PER_THREAD SymbolRow base;
+    KIVBCD_PER_THREAD SymbolRow companion;
+    if (const Refusal why = DrawRow(request, rowBytes, base); why != Refusal::kNone)
+        return Refused(s, options, request, why);
+    if (s.twoHeights) {
+        const core::Request second =
+            MakeRequest(options, s.protocol + BCD_COMPANION, bytes, widthIndex);
+        if (const Refusal why = DrawRow(second, rowBytes, companion); why != Refusal::kNone)
+            return Refused(s, options, second, why);
+    }
 
     KIVBCD_PER_THREAD LaidOut laidOut;
     LayOut(s, base, s.twoHeights ? &companion : nullptr, options, prepared.value().humanText,

@@ -14,6 +14,8 @@
 #include "kivbcd/label.h"
 #include "made.h"
 #include "input/refused.h"
+#include "input/symbology.h"
+#include "kivbcd/core.hpp"
 
 namespace kivbcd::label {
 namespace {
@@ -73,8 +75,8 @@ TEST(Render, RefusesWithTheKindOfFault) {
     rotate.rotate = 45;
     Options escapes;
     escapes.escapes = true;
-    static const std::string kCode128Inside(152, 'A');
-    static const std::string kCode128Outside(153, 'A');
+    static const std::string kCode128Inside(16416, 'A');
+    static const std::string kCode128Outside(16417, 'A');
     static const std::string kEanOutside = "400638133393" + std::string(69, ' ');
     Options reduced;
     reduced.barReduction = 3;  // the whole of EAN-13's 3-dot module
@@ -95,15 +97,19 @@ TEST(Render, RefusesWithTheKindOfFault) {
         {"code39", std::string_view("A\0B", 3), {}, ErrorKind::kData,
          "0x00 at position 2 cannot be passed on", 2},
         // Data far beyond the longest symbol is refused by its size, before
-        // any work on it: 4 bytes a character of the 30 and 32 more.
-        {"code128", kCode128Inside, {}, ErrorKind::kData, "152 characters given", 0},
-        {"code128", kCode128Outside, {}, ErrorKind::kData, "153 bytes given; code128 takes", 0},
+        // any work on it: 4 bytes a character of the core's 4 096 and 32
+        // more; within that, the symbol is too long for the row.
+        {"code128", kCode128Inside, {}, ErrorKind::kData,
+         "the symbol is too long: Code 128 sets no limit; a row of 32704 dots holds", 0},
+        {"code128", kCode128Outside, {}, ErrorKind::kData, "16417 bytes given; code128 takes", 0},
         {"ean13", kEanOutside, {}, ErrorKind::kData, "81 bytes given; ean13 takes", 0},
-        // 34 characters typed, 31 in the symbol: (7011) is of variable
-        // length, so FNC1 follows it.
-        {"ean128", "(7011)2501011200(01)09501101530003", {}, ErrorKind::kData,
-         "the element strings come to 31 characters in the symbol, FNC1 included; ean128 takes "
-         "1 to 30 characters", 0},
+        // 54 characters in the symbol, past GS1-128's 48: (10) is of
+        // variable length, so FNC1 follows it.
+        {"ean128", "(01)09501101530003(10)ABCDEFGHIJKLMNOPQRST(21)1234567890123", {},
+         ErrorKind::kData,
+         "the symbol is too long: GS1-128 takes at most 48 data characters, and these come to 54 "
+         "with the FNC1 separators; a row of 32704 dots holds 54 of the 54 characters in the "
+         "symbol at a narrow width of 3 dots; shorten the data", 0},
         // The brackets would be data: a symbol of no element string at all.
         {"ean128", "(01)09501101530003", escapes, ErrorKind::kOption,
          "escapes does not read the GS1 form", 0},
@@ -153,9 +159,14 @@ TEST(Render, ACoreRefusalNamesTheCoresReason) {
     const Result<Label> tooWide = Render("code39", "ABCDEFGHIJ", wide);
     ASSERT_FALSE(tooWide);
     EXPECT_EQ(tooWide.error().kind, ErrorKind::kData);
+    // 12 characters of 7 narrow and 3 wide elements and a narrow gap, 16
+    // narrow widths each: 6 of the 10 data characters fit 28720 dots (the
+    // picture's 32767 less 20 narrow widths of quiet zone) at 202 dots a
+    // narrow width, all of them at 154.
     EXPECT_EQ(tooWide.error().message,
-              "the symbol does not fit in a row of 4096 dots with a narrow width of 202 dots; "
-              "choose a smaller --width-index");
+              "the symbol is too long: Code 39 sets no limit; a row of 28720 dots holds 6 of the "
+              "10 characters in the symbol at a narrow width of 202 dots; a --width-index of 152 "
+              "(a narrow width of 154 dots) holds them all");
 
     const struct {
         int protocol;
@@ -163,26 +174,25 @@ TEST(Render, ACoreRefusalNamesTheCoresReason) {
         int widthIndex;
         const char* message;
     } kCases[] = {
-        // 46 characters, the start and stop characters and the check: 49.
-        {BCD_CODE39, std::string(46, 'A'), 0,
-         "the core refused the record: the text would be longer than the 48 characters a "
-         "record holds"},
         {BCD_CODE128, "AB\x01C", 0,
-         "the core refused the record: the data holds a character this symbology cannot "
+         "the core refused the symbol: the data holds a character this symbology cannot "
          "encode"},
         {BCD_EAN13, "40063813339A", 1,
-         "the core refused the record: the data holds a character this symbology cannot "
+         "the core refused the symbol: the data holds a character this symbology cannot "
          "encode"},
     };
     for (const auto& c : kCases) {
-        BcdBarcode record;
-        std::memset(&record, 0, sizeof record);
-        record.protocol = static_cast<int16_t>(c.protocol);
-        record.widthIndex = static_cast<int16_t>(c.widthIndex);
-        record.checkDigit = 1;
-        record.length = static_cast<int16_t>(c.data.size());
-        std::memcpy(record.data, c.data.data(), c.data.size());
-        const Error error = RefusedRecord(record);
+        core::Request request;
+        request.protocol = static_cast<int16_t>(c.protocol);
+        request.widthIndex = static_cast<int16_t>(c.widthIndex);
+        request.checkDigit = 1;
+        request.data = reinterpret_cast<const uint8_t*>(c.data.data());
+        request.length = static_cast<int32_t>(c.data.size());
+        std::vector<uint8_t> row(512);
+        std::vector<uint8_t> text(64);
+        core::Symbol symbol{row.data(), 512, text.data(), 64};
+        const Refusal why = core::Encode(request, symbol);
+        const Error error = Refused(*SymbologyOf(c.protocol), Options{}, request, why);
         EXPECT_EQ(error.kind, ErrorKind::kData) << c.data;
         EXPECT_EQ(error.message, c.message) << c.data;
     }
@@ -361,7 +371,9 @@ TEST(Symbologies, FoundByNameAndAlias) {
     const SymbologyInfo* code39 = FindSymbology("code39");
     ASSERT_NE(code39, nullptr);
     EXPECT_EQ(code39->protocol, BCD_CODE39);
-    EXPECT_EQ(code39->lengths, "1 to 30");
+    EXPECT_EQ(code39->lengths, "1 or more");
+    EXPECT_EQ(FindSymbology("ean128")->lengths, "1 to 48");
+    EXPECT_EQ(FindSymbology("itf")->lengths, "1 to 30");
     EXPECT_TRUE(code39->ratio && code39->check && !code39->twoHeights);
     EXPECT_TRUE(FindSymbology("postnet")->twoHeights);
     EXPECT_NE(ListSymbologies().find("gs1-128 is another name of ean128."), std::string::npos);

@@ -64,7 +64,8 @@ const ErrorCase kErrors[] = {
     {{"upce", "1234567"}, 1, "upce: number system 1 at position 1; upce takes number system 0"},
     {{"code39", "AB#C"}, 1, "code39: '#' at position 3 is not accepted; code39 takes the digits, A-Z"},
     {{"code39", "*AB*"}, 1, "'*' at position 1 is not accepted"},
-    {{"code39", std::string(31, 'A')}, 1, "31 characters given; code39 takes", },
+    {{"code39", std::string(2000, 'A')}, 1,
+     "code39: the symbol is too long: Code 39 sets no limit; a row of 32704 dots holds", },
     {{"postnet", "1234567"}, 1, "7 characters given; postnet takes the digits 0-9, 5, 9 or 11 characters"},
     {{"itf-sum", "1234"}, 1, "itf-sum takes the digits 0-9, 3, 5, 7, 9, 11, 13 or 15 characters"},
     {{"itf", "12a"}, 1, "'a' at position 3 is not accepted"},
@@ -82,7 +83,9 @@ const ErrorCase kErrors[] = {
     {{"ean128", "(01"}, 1, "expected \"(AI)\" at position 1"},
     {{"ean128", "(1)23"}, 1, "must be 2 to 4 digits"},
     {{"ean128", "(10)"}, 1, "(10) has no data"},
-    {{"code39", "ABCDEFGHIJ", "--width-index", "200"}, 1, "does not fit in a row of 4096 dots"},
+    {{"code39", "ABCDEFGHIJ", "--width-index", "200"}, 1,
+     "holds 6 of the 10 characters in the symbol at a narrow width of 202 dots; a --width-index "
+     "of 152 (a narrow width of 154 dots) holds them all"},
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) {
@@ -161,14 +164,14 @@ TEST(Cli, ListShowsEverySymbologyWithLengthsAndOptions) {
     const struct {
         const char* line;
     } kLines[] = {
-        {"code39     0     1 to 30                   --width-index/--narrow --ratio --check "
+        {"code39     0     1 or more                 --width-index/--narrow --ratio --check "
          "--full-ascii\n"},
         {"itf-sum    10    3, 5, 7, 9, 11, 13 or 15  --width-index/--narrow\n"},
         {"ean13      4     12 or 13                  --width-index/--narrow (two bar heights)\n"},
         {"ean13+5    12    17 or 18                  --width-index/--narrow (two bar heights)\n"},
         {"isbn       4     10 or 13                  --width-index/--narrow (two bar heights)\n"},
-        {"codabar    6     3 to 30                   --width-index/--narrow --ratio --check\n"},
-        {"ean128     8     1 to 30                   --width-index/--narrow --escapes "
+        {"codabar    6     3 or more                 --width-index/--narrow --ratio --check\n"},
+        {"ean128     8     1 to 48                   --width-index/--narrow --escapes "
          "--gs1-nocheck\n"},
         {"postnet    9     5, 9 or 11                (two bar heights)\n"},
     };

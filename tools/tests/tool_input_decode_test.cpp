@@ -165,11 +165,12 @@ TEST(InputErrors, FaultsAreNamedAndNothingIsWritten) {
          "Latin-1 (U+0020 to U+00FF)\n"},
         {{"code39", "\xC3\xBC"}, 1,
          "kivbcd: code39: '\xC3\xBC' (U+00FC) at character 1: code39 takes the digits, A-Z, "
-         "space and - . $ / + % (lower case is read as upper case), 1 to 30 characters\n"},
-        {{"code39", "--full-ascii", std::string(16, 'a')}, 1,
-         "kivbcd: code39: 16 characters given, 32 in the symbol with its full ASCII pairs; "
-         "code39 takes the digits, A-Z, space and - . $ / + % (lower case is read as upper "
-         "case), 1 to 30 characters\n"},
+         "space and - . $ / + % (lower case is read as upper case), 1 or more characters\n"},
+        // Every lower-case letter is two characters in the symbol.
+        {{"code39", "--full-ascii", std::string(1200, 'a')}, 1,
+         "kivbcd: code39: the symbol is too long: Code 39 sets no limit; a row of 32704 dots "
+         "holds 679 of the 2400 characters in the symbol at a narrow width of 3 dots; no width "
+         "holds them all: shorten the data\n"},
         {{"code128", "--full-ascii", "A"}, 2, "kivbcd: --full-ascii does not apply to code128"},
         {{"code39", "--gs1-nocheck", "A"}, 2, "kivbcd: --gs1-nocheck does not apply to code39"},
     };

@@ -4,7 +4,9 @@
 // its HTTP service, the Python and JavaScript packages) goes through this
 // header, so that they all check, lay out and write alike.
 //
-// It reaches the core only through the six functions of kivbcd.h. Nothing
+// It reaches the core only through kivbcd.h or the core's C++ interface
+// (kivbcd/core.hpp), never its internals, and draws rows as wide as its
+// pictures, symbols as long as their standards allow. Nothing
 // here keeps state between calls that could change a result (each thread
 // keeps the glyphs it has drawn and one deflate stream, as caches): every
 // function may be called from many threads at once.

@@ -9,6 +9,7 @@
 #include "input/charmap.h"
 #include "input/forms.h"
 #include "input/gs1/element_strings.h"
+#include "input/lengths.h"
 #include "input/utf8.h"
 
 namespace kivbcd::label {
@@ -100,21 +101,22 @@ std::optional<Error> CheckInput(const SymbologyInfo& symbology, const std::strin
                                  " is not accepted; " + Takes(symbology),
                              i + 1);
     }
+    // The characters through the core, the length and Codabar's start and
+    // stop characters here: the core's own length test is the record's.
     std::vector<char> output(data.size() + 1, '\0');
-    if (Bcd_CheckData(protocol, data.c_str(), output.data(), 1, 0) == 1) {
+    const bool characters = Bcd_CheckData(protocol, data.c_str(), output.data(), 0, 0) == 1;
+    const int32_t length = static_cast<int32_t>(data.size());
+    if (characters && !AcceptsShortest(protocol, length))
+        return DataError(std::to_string(length) + " character" + (length == 1 ? "" : "s") +
+                         " given; " + Takes(symbology));
+    const int misplaced = protocol == BCD_CODABAR ? MisplacedCodabarEnd(output.data()) : -1;
+    if (characters && misplaced < 0) {
         accepted.assign(output.data());
         return std::nullopt;
     }
-    const int32_t length = static_cast<int32_t>(data.size());
-    if (Bcd_CheckDataLength(protocol, length) != 1)
-        return DataError(std::to_string(length) + " character" + (length == 1 ? "" : "s") +
-                         " given; " + Takes(symbology));
-    std::vector<char> upper(data.size() + 1, '\0');
-    Bcd_CheckData(protocol, data.c_str(), upper.data(), 0, 0);
-    const int misplaced = protocol == BCD_CODABAR ? MisplacedCodabarEnd(upper.data()) : -1;
     if (misplaced >= 0)
         return DataError(
-            ShowByte(static_cast<unsigned char>(upper[static_cast<size_t>(misplaced)])) +
+            ShowByte(static_cast<unsigned char>(output[static_cast<size_t>(misplaced)])) +
                 " at position " + std::to_string(misplaced + 1) +
                 " is out of place; codabar data begins and ends with a start/stop character "
                 "A-D and holds none between, " +
@@ -162,10 +164,7 @@ std::string FullAsciiText(std::string_view text, std::string_view symbolCharacte
 }
 
 size_t MostBytes(int protocol) {
-    int32_t shortest = 0;
-    int32_t longest = 0;
-    Bcd_GetProtocolLimit(protocol, &shortest, &longest);
-    return 4 * static_cast<size_t>(std::max(longest, 0)) + 32;
+    return 4 * static_cast<size_t>(MostSymbolCharacters(protocol)) + 32;
 }
 
 bool IsNumberSymbology(int protocol) {
@@ -179,7 +178,7 @@ std::optional<Error> CheckSymbolLength(const SymbologyInfo& s, std::string_view 
                                        const std::string& bytes) {
     const int characters = CharacterPosition(data, data.size()) - 1;
     const auto needed = static_cast<int32_t>(bytes.size());
-    if (needed <= characters || Bcd_CheckDataLength(s.protocol, needed) == 1) return std::nullopt;
+    if (needed <= characters || AcceptsShortest(s.protocol, needed)) return std::nullopt;
     const char* why = s.protocol == BCD_CODE39 ? "its full ASCII pairs" : "FNC4 before Latin-1";
     return DataError(std::to_string(characters) + " characters given, " +
                      std::to_string(needed) + " in the symbol with " + why + "; " + Takes(s));
@@ -224,7 +223,7 @@ Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
         // The count the record takes is of the symbol's characters, not of
         // what was typed: the brackets go and FNC1s come in.
         const auto length = static_cast<int32_t>(decoded.size());
-        if (Bcd_CheckDataLength(protocol, length) != 1)
+        if (!AcceptsShortest(protocol, length))
             return DataError("the element strings come to " + std::to_string(length) +
                              " characters in the symbol" +
                              (decoded.find(gs1::kFnc1) != std::string::npos ? ", FNC1 included"

@@ -1,14 +1,16 @@
-// The error for a record that Bcd_GetBarcode refused, naming the core's own
-// reason rather than guessing one.
+// The error for a symbol the core refused, naming the core's own reason
+// rather than guessing one.
 #pragma once
 
-#include "kivbcd.h"
+#include "kivbcd/core.hpp"
 #include "kivbcd/label.h"
 
 namespace kivbcd::label {
 
-// A data error for `record`, which the core refused: a row too wide says
-// which narrow width it was tried at and what to do about it.
-Error RefusedRecord(const BcdBarcode& record);
+// A data error for `request` of `symbology` with `options`, which the core
+// refused for `why`: a symbol too long names the standard's limit and the
+// row's at this width, and the width that holds it where there is one.
+Error Refused(const SymbologyInfo& symbology, const Options& options,
+              const core::Request& request, Refusal why);
 
 }  // namespace kivbcd::label

@@ -3,6 +3,8 @@
 #include <iterator>
 #include <vector>
 
+#include "input/lengths.h"
+
 namespace kivbcd::label {
 
 namespace {
@@ -68,8 +70,8 @@ std::string JoinChoices(const std::vector<int>& values) {
     return words;
 }
 
-// The lengths of the data people type: the record's, and for EAN/UPC the
-// forms with the check digit and the others ReadNumber takes.
+// The lengths of the data people type: the label's (input/lengths.h), and
+// for EAN/UPC the forms with the check digit and the others ReadNumber takes.
 std::string LengthsInWords(std::string_view name, int protocol) {
     if (name == "isbn") return "10 or 13";
     switch (protocol) {
@@ -79,7 +81,7 @@ std::string LengthsInWords(std::string_view name, int protocol) {
     case BCD_EAN8: return "7 or 8";
     case BCD_EAN13_ADDON2: return "14 or 15";
     case BCD_EAN13_ADDON5: return "17 or 18";
-    default: return DescribeLengths(protocol);
+    default: return DataLengthsInWords(protocol);
     }
 }
 

@@ -13,7 +13,6 @@ namespace kivbcd::label {
 
 namespace {
 
-constexpr int kRowDots = BCD_IMAGE_SIZE * 8;
 
 // Proportions in modules, after the usual EAN/UPC label: bar heights of
 // 69 modules (55 for EAN-8), guard bars 5 modules longer, digits in a font
@@ -40,8 +39,10 @@ constexpr int kUpcEModules = 51;
 constexpr int kAddOnFirstCharacter = 108;
 constexpr int kAddOnPitch = 9;
 
-bool Dark(const BcdBarcode& r, int k) {
-    return k >= 0 && k < kRowDots && ((r.image[k / 8] >> (k % 8)) & 1) != 0;
+int RowDots(const SymbolRow& r) { return static_cast<int>(8 * r.image.size()); }
+
+bool Dark(const SymbolRow& r, int k) {
+    return k >= 0 && k < RowDots(r) && ((r.image[static_cast<size_t>(k / 8)] >> (k % 8)) & 1) != 0;
 }
 
 struct Run {
@@ -53,15 +54,14 @@ struct Run {
 // one before it starts a run or ends one. (Dot by dot this was a fifth of a
 // Code 128's layout in WebAssembly: 0.60 -> 0.26 us, natively 0.45 -> 0.16.)
 // Into the thread's own vector, which keeps its memory.
-const std::vector<Run>& DarkRuns(const BcdBarcode& r) {
-    static_assert(sizeof r.image % 4 == 0, "the row is read in whole words");
+const std::vector<Run>& DarkRuns(const SymbolRow& r) {
     KIVBCD_PER_THREAD std::vector<Run> runs;
     runs.clear();
-    const int end = std::min<int>(r.symbolWidth, kRowDots);
+    const int end = std::min<int>(r.symbolWidth, RowDots(r));  // the row is whole words
     uint32_t before = 0;  // the last dot of the word before, in bit 0
     int start = 0;
     for (int first = 0; first < end; first += 32) {
-        const uint8_t* b = r.image + first / 8;
+        const uint8_t* b = r.image.data() + first / 8;
         uint32_t dots = uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
                         uint32_t{b[3]} << 24;
         if (end - first < 32) dots &= (uint32_t{1} << (end - first)) - 1;
@@ -78,15 +78,13 @@ const std::vector<Run>& DarkRuns(const BcdBarcode& r) {
     return runs;
 }
 
-std::string TextOf(const BcdBarcode& r) {
-    return std::string(reinterpret_cast<const char*>(r.text), static_cast<size_t>(r.textLength));
-}
+const std::string& TextOf(const SymbolRow& r) { return r.text; }
 
 bool IsEanFamily(Shape shape) { return shape != Shape::kLinear && shape != Shape::kPostnet; }
 
 // The module of a record in dots: the narrow width, or POSTNET's bar pitch
 // of 4 dots.
-int ModuleOf(Shape shape, const BcdBarcode& record) {
+int ModuleOf(Shape shape, const SymbolRow& record) {
     return shape == Shape::kPostnet ? kPostnetPitch : record.widthIndex + 2;
 }
 
@@ -102,7 +100,7 @@ int DefaultHeight(Shape shape, int module, int dpi) {
 // Builds the label of one symbology; every length is in dots.
 class Builder {
 public:
-    Builder(const SymbologyDetail& s, const BcdBarcode& base, const Options& options,
+    Builder(const SymbologyDetail& s, const SymbolRow& base, const Options& options,
             const std::string& humanText)
         : s_(s),
           base_(base),
@@ -128,7 +126,7 @@ public:
             addOnTop_ = top_;
     }
 
-    void Build(const BcdBarcode* companion, LaidOut& out) {
+    void Build(const SymbolRow* companion, LaidOut& out) {
         Layout& layout = out.layout;
         layout.bars.clear();
         layout.texts.clear();
@@ -182,7 +180,7 @@ private:
         return s_.shape == Shape::kEan13AddOn && run.start >= kEan13Modules * module_;
     }
 
-    void AddBars(Layout& layout, const BcdBarcode* companion) {
+    void AddBars(Layout& layout, const SymbolRow* companion) {
         const std::vector<Run>& runs = DarkRuns(base_);
         layout.bars.reserve(layout.bars.size() + runs.size());
         for (const Run& run : runs) {
@@ -195,7 +193,7 @@ private:
     }
 
     // The companion row holds every bar; the tall ones are dark in the base row.
-    void AddPostnetBars(Layout& layout, const BcdBarcode& companion) {
+    void AddPostnetBars(Layout& layout, const SymbolRow& companion) {
         const int shortTop =
             top_ + height_ - static_cast<int>(std::lround(kPostnetShort * height_));
         const std::vector<Run>& runs = DarkRuns(companion);
@@ -308,7 +306,7 @@ private:
     }
 
     const SymbologyDetail& s_;
-    const BcdBarcode& base_;
+    const SymbolRow& base_;
     const Options& options_;
     const std::string& humanText_;
     int module_;
@@ -329,7 +327,7 @@ private:
 
 }  // namespace
 
-void LayOut(const SymbologyInfo& symbology, const BcdBarcode& base, const BcdBarcode* companion,
+void LayOut(const SymbologyInfo& symbology, const SymbolRow& base, const SymbolRow* companion,
             const Options& options, const std::string& humanText, LaidOut& out) {
     Builder(DetailOf(symbology), base, options, humanText).Build(companion, out);
 }

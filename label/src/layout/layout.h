@@ -2,12 +2,21 @@
 // the human-readable characters where users expect them, and the quiet zones.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
-#include "kivbcd.h"
 #include "kivbcd/label.h"
 
 namespace kivbcd::label {
+
+// One row of a symbol as the core drew it (kivbcd/core.hpp).
+struct SymbolRow {
+    std::vector<uint8_t> image;  // dot k is bit (k % 8) of byte (k / 8), 1 dark; whole words
+    int symbolWidth = 0;         // dots, as the core counts them
+    std::string text;            // the core's human-readable text
+    int widthIndex = 0;
+};
 
 struct LaidOut {
     Layout layout;
@@ -15,12 +24,12 @@ struct LaidOut {
     int narrowest = 0;    // the narrowest bar in dots before bar reduction
 };
 
-// `base` is the rendered record; `companion` the rendered second row, or
+// `base` is the rendered row; `companion` the rendered second row, or
 // nullptr for a symbology with one bar height. `humanText`, when not empty,
-// is printed in place of the record's text. Of the options it reads height,
+// is printed in place of the row's text. Of the options it reads height,
 // quietZone, text, barReduction and dpi.
 // The label goes into `out`, whose vectors and strings keep their memory.
-void LayOut(const SymbologyInfo& symbology, const BcdBarcode& base, const BcdBarcode* companion,
+void LayOut(const SymbologyInfo& symbology, const SymbolRow& base, const SymbolRow* companion,
             const Options& options, const std::string& humanText, LaidOut& out);
 
 }  // namespace kivbcd::label
