@@ -103,12 +103,13 @@ TEST(Render, RefusesWithTheKindOfFault) {
          "the symbol is too long: Code 128 sets no limit; a row of 32704 dots holds", 0},
         {"code128", kCode128Outside, {}, ErrorKind::kData, "16417 bytes given; code128 takes", 0},
         {"ean13", kEanOutside, {}, ErrorKind::kData, "81 bytes given; ean13 takes", 0},
-        // 54 characters in the symbol, past GS1-128's 48: (10) is of
+        // 49 characters in the symbol, one past GS1-128's 48 (the 48 are
+        // read back in tools/tests/tool_decode_test.cpp): (10) is of
         // variable length, so FNC1 follows it.
-        {"ean128", "(01)09501101530003(10)ABCDEFGHIJKLMNOPQRST(21)1234567890123", {},
+        {"ean128", "(01)09501101530003(10)ABCDEFGHIJKLMNOPQRST(21)12345678", {},
          ErrorKind::kData,
-         "the symbol is too long: GS1-128 takes at most 48 data characters, and these come to 54 "
-         "with the FNC1 separators; a row of 32704 dots holds 54 of the 54 characters in the "
+         "the symbol is too long: GS1-128 takes at most 48 data characters, and these come to 49 "
+         "with the FNC1 separators; a row of 32704 dots holds 49 of the 49 characters in the "
          "symbol at a narrow width of 3 dots; shorten the data", 0},
         // The brackets would be data: a symbol of no element string at all.
         {"ean128", "(01)09501101530003", escapes, ErrorKind::kOption,

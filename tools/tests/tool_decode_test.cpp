@@ -136,6 +136,85 @@ INSTANTIATE_TEST_SUITE_P(EverySymbology, ToolReadBack,
                                             ::testing::ValuesIn(kVariants)),
                          SymbolName);
 
+// Symbols longer than a record holds (30 data characters, 4096 dots), read
+// back from the tool's PNG: GS1-128 at its standard's 48 data characters,
+// FNC1 separators included; Code 128 of many code set changes; Latin-1 in
+// Code 128 through FNC4 (zbar does not implement FNC4 and hands out the
+// bytes 0x80 lower, zxing-cpp the Latin-1 bytes); the longest Code 128 of
+// code set B that the row holds at the narrowest width, 1 484 characters
+// ((1 484 + 3) x 11 + 2 modules of 2 dots within 32 720 dots, the picture's
+// 32 767 less 20 modules of quiet zone), which only zxing-cpp reads: zbar's
+// decoders hold at most 256 characters (and lose code set C digits past
+// them); Code 39 and Codabar past 30.
+TEST(ToolReadBack, LongSymbolsReadBack) {
+    std::string latin1Utf8;
+    std::string latin1;
+    for (int i = 0; i < 40; ++i) {
+        latin1Utf8 += "\xC3\xA9";  // U+00E9
+        latin1 += '\xE9';
+    }
+    // Upper and lower case, runs of digits and a control character (a tab,
+    // escaped as 0xB0 + 9): changes of code set all along.
+    std::string code128;
+    std::string code128Text;
+    for (int i = 0; i < 10; ++i) {
+        const std::string part = "Kivbcd-" + std::to_string(100000 + 37 * i) + "-long";
+        code128 += part + "\\xB9";
+        code128Text += part + "\t";
+    }
+    const struct {
+        const char* symbology;
+        std::string data;
+        std::vector<std::string> extraArgs;
+        std::string zbarText;
+        std::string zxingText;
+        bool gs1;
+        bool zbarReads = true;
+    } kLong[] = {
+        {"ean128", "(01)09501101530003(10)ABCDEFGHIJKLMNOPQRST(21)1234567", {},
+         "0109501101530003" "10ABCDEFGHIJKLMNOPQRST\x1d" "211234567",
+         "0109501101530003" "10ABCDEFGHIJKLMNOPQRST\x1d" "211234567", true},
+        {"code128", code128, {"--escapes"}, "", "", false},
+        {"code128", latin1Utf8, {}, std::string(40, '\x69'), latin1, false},
+        {"code128", std::string(1484, 'A'), {"--width-index", "0", "--no-text"}, "",
+         std::string(1484, 'A'), false, false},
+        {"code39", std::string(60, 'K') + "-39", {}, std::string(60, 'K') + "-39",
+         std::string(60, 'K') + "-39", false},
+        {"codabar", "A" + std::string(60, '7') + "B", {}, "A" + std::string(60, '7') + "B",
+         "A" + std::string(60, '7') + "B", false},
+    };
+    for (const auto& s : kLong) {
+        SCOPED_TRACE(std::string(s.symbology) + " of " + std::to_string(s.data.size()) + " bytes");
+        ScratchDir dir;
+        const std::string png = dir.Path("long.png");
+        std::vector<std::string> args = {s.symbology, s.data, "-o", png};
+        args.insert(args.end(), s.extraArgs.begin(), s.extraArgs.end());
+        const RunResult run = RunTool(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        Grey grey;
+        ASSERT_TRUE(LoadPng(png, grey));
+        for (const Decoder decoder : {Decoder::Zbar, Decoder::Zxing}) {
+            if (decoder == Decoder::Zbar && !s.zbarReads) continue;
+            Decoded expected;
+            expected.text = decoder == Decoder::Zbar ? s.zbarText : s.zxingText;
+            if (expected.text.empty()) expected.text = code128Text;
+            expected.gs1 = s.gs1;
+            EXPECT_TRUE(kivbcd::testing::DecodesTo(decoder, ToPicture(grey), expected))
+                << kivbcd::testing::DecoderName(decoder);
+        }
+    }
+    // One character more than the row holds at the narrowest width.
+    ScratchDir dir;
+    const RunResult over = RunTool(
+        {"code128", std::string(1485, 'A'), "--width-index", "0", "-o", dir.Path("over.png")});
+    EXPECT_EQ(over.status, 1);
+    EXPECT_TRUE(dir.Files().empty());
+    EXPECT_NE(over.err.find("a row of 32720 dots holds 1484 of the 1485 characters in the symbol "
+                            "at a narrow width of 2 dots; no width holds them all"),
+              std::string::npos)
+        << over.err;
+}
+
 // A turned label is read by zbar, which scans the picture across and down,
 // from the PNG the tool wrote; its size is the upright one turned.
 TEST(ToolReadBack, ZbarReadsTheTurnedLabels) {
