@@ -31,39 +31,47 @@ constexpr unsigned LaneSum(uint64_t lanes) {
 // whole words, so both must hold `count` rounded up to a multiple of 8.
 constexpr int DigitRoom(int count) { return (count + 7) / 8 * 8; }
 
-// Copies `count` data bytes (0 to 48) to `text` and sums them as digits;
-// false when a byte is not a digit (the sums then mean nothing). Eight bytes
-// at a time, as the bytes of a word, the bytes after the data read as '0';
-// see DigitRoom. A byte is a digit when, its 3 high nibble cleared by the xor
-// with '0', it is below 10: neither it nor it plus 6 reaches 16 (a carry out
-// of a byte comes only from a byte already found wrong). The values then add
-// up a byte each, at most 6 words of 9, and split by parity once at the end.
-// Tested word by word with two comparisons and summed in 16-bit lanes by
-// parity instead, POSTNET took 576 instructions a call, this way 550 (EAN-13
-// 390 and 360, ITF 777 and 745).
+// Copies `count` data bytes to `text` and sums them as digits; false when a
+// byte is not a digit (the sums then mean nothing). Eight bytes at a time, as
+// the bytes of a word, the bytes after the data read as '0'; see DigitRoom.
+// A byte is a digit when, its high nibble cleared by the xor with '0', it is
+// below 10: neither it nor it plus 6 reaches 16 (a carry out of a byte comes
+// only from a byte already found wrong). The values add up a byte each, at
+// most kWordsPerSum words of 9 before a byte could overflow, and split by
+// parity then: once for any text a record holds. Word by word is the one way
+// every symbology of digits checks its data (bench/README.md).
 inline bool CopyDigits(const uint8_t* data, int count, uint8_t* text, DigitSums& sums) {
     constexpr uint64_t kZeros = 0x3030303030303030;
     constexpr uint64_t kSixes = 0x0606060606060606;
     constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
     constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FF;
-    uint64_t wrong = 0;   // high nibbles set where a byte is not a digit
-    uint64_t values = 0;  // the digit values, a byte lane each
-    for (int i = 0; i < count; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, data + i, 8);
-        std::memcpy(text + i, &word, 8);
-        uint64_t value = word ^ kZeros;
-        if (count - i < 8) {  // the bytes after the data, in memory order, read as '0'
-            const int bits = 8 * (count - i);
-            value &= std::endian::native == std::endian::little ? ~uint64_t{0} >> (64 - bits)
-                                                                : ~uint64_t{0} << (64 - bits);
+    constexpr int kWordsPerSum = 255 / 9;
+    static_assert(kWordsPerSum * 8 >= 48, "a record's text summed at once");
+    uint64_t wrong = 0;  // high nibbles set where a byte is not a digit
+    sums = DigitSums{};
+    for (int start = 0; start < count; start += 8 * kWordsPerSum) {
+        const int end = count - start < 8 * kWordsPerSum ? count : start + 8 * kWordsPerSum;
+        uint64_t values = 0;  // the digit values, a byte lane each
+        for (int i = start; i < end; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, data + i, 8);
+            std::memcpy(text + i, &word, 8);
+            uint64_t value = word ^ kZeros;
+            if (count - i < 8) {  // the bytes after the data, in memory order, read as '0'
+                const int bits = 8 * (count - i);
+                value &= std::endian::native == std::endian::little ? ~uint64_t{0} >> (64 - bits)
+                                                                    : ~uint64_t{0} << (64 - bits);
+            }
+            wrong |= (value | (value + kSixes)) & kHigh;
+            values += value;
         }
-        wrong |= (value | (value + kSixes)) & kHigh;
-        values += value;
+        // A part starts at an even index: its even bytes are the text's.
+        unsigned even = detail::LaneSum(values & kEvenBytes);
+        unsigned odd = detail::LaneSum((values >> 8) & kEvenBytes);
+        if constexpr (std::endian::native == std::endian::big) std::swap(even, odd);
+        sums.even += even;
+        sums.odd += odd;
     }
-    sums.even = detail::LaneSum(values & kEvenBytes);
-    sums.odd = detail::LaneSum((values >> 8) & kEvenBytes);
-    if constexpr (std::endian::native == std::endian::big) std::swap(sums.even, sums.odd);
     return wrong == 0;
 }
 
