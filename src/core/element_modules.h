@@ -112,7 +112,7 @@ struct ElementTable {
     static constexpr int kWords = AllWords();
 
     constexpr explicit ElementTable(const ElementPattern<N, MostWide>* from)
-        : patterns{}, first{}, stride{}, modules{}, words{} {
+        : patterns{}, first{}, stride{}, moduleCounts{}, words{} {
         for (int p = 0; p < Count; ++p) patterns[p] = from[p];
         int next = 0;
         for (int s = 0; s < kScales; ++s) {
@@ -127,7 +127,7 @@ struct ElementTable {
                         words[next + m / 64] |= uint64_t{1} << (m % 64);
                     at += count;
                 }
-                modules[s][p] = static_cast<uint16_t>(at);
+                moduleCounts[s][p] = static_cast<uint16_t>(at);
             }
         }
     }
@@ -135,7 +135,7 @@ struct ElementTable {
     ElementPattern<N, MostWide> patterns[Count];
     int first[kScales];
     uint8_t stride[kScales];
-    uint16_t modules[kScales][Count];
+    uint16_t moduleCounts[kScales][Count];  // the modules of each pattern at each scale
     uint64_t words[kWords];
 };
 

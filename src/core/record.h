@@ -2,8 +2,7 @@
 // whose sizes are fixed, and the caller's buffers of core::Encode, whose
 // sizes are given. The encoders are templates over the two, so that a
 // BcdBarcode's sizes stay constants in its code: read from a view of the
-// record instead, every call took more instructions (EAN-13 385 -> 442 a
-// call at widthIndex 1, Code 128 1 081 -> 1 172).
+// record at run time instead, every call took more (bench/README.md).
 #pragma once
 
 #include <cstdint>

@@ -147,13 +147,13 @@ public:
             return;
         }
         const uint64_t* const words = table.words + table.first[elements.scale];
-        const uint16_t* const modules = table.modules[elements.scale];
+        const uint16_t* const counts = table.moduleCounts[elements.scale];
         const int stride = table.stride[elements.scale];
         if (stride == 1) {  // every entry in one word
-            for (int i = 0; i < count; ++i) Append(words[values[i]], modules[values[i]]);
+            for (int i = 0; i < count; ++i) Append(words[values[i]], counts[values[i]]);
             return;
         }
-        for (int i = 0; i < count; ++i) PutModuleBits(words + values[i] * stride, modules[values[i]]);
+        for (int i = 0; i < count; ++i) PutModuleBits(words + values[i] * stride, counts[values[i]]);
     }
 
     // A wide/narrow pattern as runs of modules, each element `narrow` or

@@ -57,8 +57,8 @@ uint8_t CheckValue(unsigned sum) {
 // both the check sum and the characters with three wide elements: the sum of
 // the values (at most 19 each) of the longest text of a record of type R
 // stays below the unit, and the whole sum fits the entry's type. A record's
-// entries stay 16 bits wide: in 32, its loop was vectorised for long data
-// and took 6 instructions more a call on short data.
+// entries stay 16 bits wide: in 32, the loop is vectorised for long data at
+// a cost to a record's short data (bench/README.md).
 constexpr unsigned kValueBits = 5;
 
 template <class R>

@@ -84,8 +84,7 @@ constexpr int kCheckModulus = 103;
 // than that: a digit, since a run of them goes to code set C, and a byte that
 // only the other set has (lower case in A, a control byte in B). kRefused for
 // a byte without a value. One byte an entry, so that a byte that is just its
-// value costs one look-up and one test: 13 instructions, where a kind and a
-// value in two bytes took 16.
+// value costs one look-up and one test (bench/README.md).
 constexpr uint8_t kMore = 0x80;
 constexpr uint8_t kRefused = 0xFF;
 static_assert(kValueCount <= kMore);
@@ -123,8 +122,8 @@ static_assert(kEntries[1].of[0x20] == 0 && kEntries[0].of[0x30] == (16 | kMore) 
               kEntries[0].of[kFnc4Byte] == kFnc4B && kEntries[1].of[0x80] == kRefused);
 
 // Control bytes and lower-case bytes by their class, every other byte as
-// kNone: one test a byte in the look-ahead (15 instructions a call fewer on
-// the benchmark's data than two against the classes of all bytes).
+// kNone: one test a byte in the look-ahead, not two against the classes of
+// all bytes.
 constexpr auto kOneSetClasses = TabulateBytes<Code128Class>([](uint8_t byte) {
     const Code128Class k = ClassifyCode128Byte(byte);
     return k == Code128Class::kControl || k == Code128Class::kLowerCase ? k : Code128Class::kNone;
@@ -158,10 +157,8 @@ uint8_t SetAhead(const uint8_t* p, const uint8_t* end) {
 //
 // Written over locals: as members of an encoder object, every value stored
 // (a byte, which may alias anything) sent the position, the count and the set
-// back to memory, and the encoder took 1 057 instructions of the 2 023 of a
-// call on the 20-byte "AB-1234-cdEF-5678-gh" (now 498). The table of the
-// current set is held, not worked out from it at every byte (71 a call), and
-// the plain byte laid out first (12).
+// back to memory. The table of the current set is held, not worked out from
+// it at every byte, and the plain byte laid out first (bench/README.md).
 int EncodeValues(const uint8_t* const data, const int length, const bool ean128,
                  uint8_t* const values) {
     const uint8_t* p = data;
@@ -241,8 +238,8 @@ int EncodeValues(const uint8_t* const data, const int length, const bool ean128,
 
 // The values from the start character to the stop, which is always last:
 // five characters of 11 modules at a time, one word for the writer, then the
-// rest one by one. On "AB-1234-cdEF-5678-gh" (25 values) two at a time took
-// 25 instructions a call more, and one by one 138 more.
+// rest one by one: fewer puts than two at a time or one by one
+// (bench/README.md).
 KIVBCD_INLINE void DrawValues(RowWriter& row, const uint8_t* values, int count) {
     int i = 0;
     for (; i + 5 < count; i += 5) {

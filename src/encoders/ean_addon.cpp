@@ -35,8 +35,7 @@ constexpr SetOffsetTable<4> kAddOn2Sets = OffsetsOf(kAddOn2Parity, 2);
 
 // The 5-digit add-on's check value is three times the sum of its digits,
 // the second and fourth weighing 3, modulo 10: its sets by that sum (81 at
-// most), so that no remainder is worked out for a symbol (EAN-13+5 426 ->
-// 410 instructions a call, 17.3 -> 16.0 ns at widthIndex 1).
+// most), so that no remainder is worked out for a symbol.
 constexpr unsigned kMostAddOn5Sum = 9 * (1 + 3 + 1 + 3 + 1);
 
 struct AddOn5SetsBySum {

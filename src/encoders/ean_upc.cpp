@@ -99,9 +99,8 @@ constexpr unsigned ExpandedSum(const uint8_t* x) {
 // The weight of each of X1 to X6 in that sum, by X6, as bytes in memory
 // order: `counted` holds the ones of weight 1 or 3, `tripled` those of 3 (X6
 // of 3 or 4 is a count of zeros and weighs 0). The sum then takes a few word
-// operations, where expanding the number and summing its 11 digits one by one
-// took about 50 of UPC-E's 370 instructions a call (with the character codes
-// of ean_upc.h, 370 -> 313 instructions, 17.2 -> 14.1 ns at widthIndex 1).
+// operations, where the number was expanded and its 11 digits summed one by
+// one (bench/README.md).
 struct UpcEWeights {
     uint8_t counted[8];
     uint8_t tripled[8];

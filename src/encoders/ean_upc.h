@@ -61,8 +61,7 @@ constexpr uint8_t kFirstDigitParity[10] = {
 // to '9') plus 64 times its set. The codes of a run of characters are then
 // one word of data bytes plus one word of set offsets (the largest, '9' + 128,
 // carries into no other byte), and a character is one look-up, with no
-// digit value or set worked out per character (EAN-13 481 -> 433
-// instructions a call, 18.3 -> 17.0 ns at widthIndex 1). Every other entry
+// digit value or set worked out per character. Every other entry
 // is light; code 0 draws the light character of a position that a companion
 // row leaves out.
 constexpr int kSetStride = 64;
@@ -153,9 +152,8 @@ KIVBCD_INLINE Codes CodesOf(const uint8_t* data, const SetOffsets& sets) {
 constexpr unsigned kMostWeightedSum = 24 * 27 + 24 * 9;
 
 // The modulo-10 check character of every weighted sum, by the sum: a look-up
-// where the remainder took a multiplication and six more instructions on the
-// way to the check character's pattern (EAN-13 330 -> 319 instructions a
-// call, 12.7 -> 11.7 ns at widthIndex 1; UPC-E 10.9 -> 10.0).
+// where the remainder took a multiplication and more on the way to the check
+// character's pattern.
 struct CheckCharacterTable {
     uint8_t of[kMostWeightedSum + 1];
 };
@@ -208,9 +206,9 @@ KIVBCD_INLINE unsigned WeightedSum(const uint8_t* digits, int count, const Bytes
 }
 
 // The modulo-10 check character of the `count` digits at `digits`: weight 3
-// on the last and on every second one before it, weight 1 on the others.
-// From CopyDigits' even and odd sums instead, EAN-13 took 365 instructions
-// a call, this way 358 (EAN-8 305 and 291).
+// on the last and on every second one before it, weight 1 on the others:
+// from the digits themselves, which took fewer instructions than from
+// CopyDigits' even and odd sums (bench/README.md).
 KIVBCD_INLINE uint8_t CheckCharacter(const uint8_t* digits, int count) {
     return CheckOfSum(WeightedSum(digits, count, kCheckMasks.tripled[count % 2]));
 }
@@ -227,8 +225,7 @@ KIVBCD_INLINE bool CopyWithCheckCharacter(const uint8_t* data, int count, uint8_
 // Appends `count` characters to the text that SetText began. The digits of
 // a text are copied from the data, not from a copy of it just stored a word
 // at a time next to the check character: reading that back spans stores the
-// processor cannot forward and waits for them (EAN-13 18.4 -> 17.9 ns a
-// call at widthIndex 1, 17.4 -> 16.4 with the record elsewhere in memory).
+// processor cannot forward and waits for them.
 template <class R>
 KIVBCD_INLINE void AppendText(R& r, const uint8_t* chars, int count) {
     std::memcpy(r.text + r.textLength, chars, static_cast<size_t>(count));

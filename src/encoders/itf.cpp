@@ -96,9 +96,8 @@ uint64_t LoadWord(const uint8_t* from) {
 // bytes. The words are read from the data rather than from the text just
 // written, whose bytes (from stores of other sizes) would stall the loads.
 // Reads up to textLength rounded up to a multiple of 8 bytes of data; writes
-// as many pairs plus 4. Pair by pair from the text, the values took 103
-// instructions of a call on the benchmark's 14 digits, 36 so; read from the
-// text, the call took 1.5 ns more.
+// as many pairs plus 4 (pair by pair from the text took three times the
+// instructions: bench/README.md).
 void PairValues(const uint8_t* data, int leadingZero, int textLength, uint8_t* pairs) {
     uint64_t word = LoadWord(data) << (8 * leadingZero) | (leadingZero != 0 ? '0' : 0);
     for (int i = 8;; i += 8, pairs += 4) {

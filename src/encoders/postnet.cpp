@@ -55,8 +55,7 @@ constexpr DigitPair Pair(Digit first, Digit second) {
 }
 
 // Every pair of digits by its value, 10 x first + second: the digits are put
-// two at a time. Put one at a time, POSTNET took 550 instructions and 20.2 ns
-// a call, two at a time 481 and 18.4 ns.
+// two at a time, fewer puts than one at a time (bench/README.md).
 constexpr auto kDigitPairs = TabulateDigitPairs<DigitPair>(
     [](int first, int second) { return Pair(kDigits[first], kDigits[second]); });
 static_assert(kDigitPairs.of[10].dark == 0b00000001010101000000);  // 1 then 0, last bar leftmost
@@ -86,8 +85,8 @@ KIVBCD_INLINE void PutFullBars(RowWriter& row, const uint8_t* text, int textLeng
 }
 
 // The row of every bar: `bars` bars, each followed by its space, all one
-// string of modules, put a word at a time. Put by digit pairs as the other
-// row, it took 442 instructions and 15.1 ns a call, this way 367 and 12.8 ns.
+// string of modules, put a word at a time rather than by digit pairs as the
+// other row (bench/README.md).
 KIVBCD_INLINE void PutEveryBar(RowWriter& row, int bars) {
     constexpr uint64_t kBarsAndSpaces = 0x5555555555555555;  // first a bar
     int modules = 2 * bars;
