@@ -35,10 +35,16 @@ constexpr int32_t TextSize(const BcdBarcode&) { return BCD_TEXT_SIZE; }
 constexpr int32_t RowBytes(const Buffers& b) { return b.rowBytes; }
 constexpr int32_t TextSize(const Buffers& b) { return b.textSize; }
 
-// The most text characters a record of type R takes: the room of an
-// encoder's copies of its text and values.
+// The most data bytes, text characters and row bytes a record of type R
+// takes: the room of an encoder's copies and of its module bits, so that a
+// BcdBarcode's stay small.
 template <class R>
-inline constexpr int kTextRoom =
-    std::is_same_v<R, BcdBarcode> ? int{BCD_TEXT_SIZE} : int{core::kMaxTextLength};
+inline constexpr bool kIsRecord = std::is_same_v<R, BcdBarcode>;
+template <class R>
+inline constexpr int kDataRoom = kIsRecord<R> ? int{BCD_DATA_SIZE} : int{core::kMaxDataLength};
+template <class R>
+inline constexpr int kTextRoom = kIsRecord<R> ? int{BCD_TEXT_SIZE} : int{core::kMaxTextLength};
+template <class R>
+inline constexpr int kRowRoom = kIsRecord<R> ? int{BCD_IMAGE_SIZE} : int{core::kMaxRowBytes};
 
 }  // namespace kivbcd

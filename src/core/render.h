@@ -44,7 +44,11 @@ Refusal Dispatch(Record& record, int length);
 // row, in modules of `moduleDots` dots gathered in `bits`. The writer writes
 // every byte of the row, so the row is not cleared first.
 template <class Record>
-KIVBCD_INLINE RowWriter StartRow(Record& r, int length, int moduleDots, RowWriter::ModuleBits& bits) {
+using ModuleBitsOf = ModuleBits<kRowRoom<Record>>;
+
+template <class Record>
+KIVBCD_INLINE RowWriter StartRow(Record& r, int length, int moduleDots,
+                                 ModuleBitsOf<Record>& bits) {
     r.length = static_cast<decltype(r.length)>(length);
     return RowWriter(r.image, RowBytes(r), moduleDots, bits);
 }

@@ -109,21 +109,24 @@ static_assert(Carry(0b1011, 4, 1) == 1 && Carry(0b1011, 4, 3) == 0b101 && Carry(
 
 }  // namespace detail
 
+// Where the module bits of a row of up to `RowBytes` bytes gather: room for
+// a row of one-dot modules, and for the word stored at its last byte. Apart
+// from the writer, so that the writer lives in registers through a symbol
+// (inside it, every store of module bits might have changed the writer,
+// which then went to memory at every pattern); sized by the caller, so that
+// a record's stay small.
+template <int RowBytes>
+struct ModuleBits {
+    static_assert(RowBytes % 8 == 0, "words of module bits end at the row's end");
+    uint8_t bytes[RowBytes + 8];
+};
+
 class RowWriter {
 public:
-    // Where the module bits gather: room for the widest row of one-dot
-    // modules, and for the word stored at its last byte. Apart from the
-    // writer, so that the writer lives in registers through a symbol (inside
-    // it, every store of module bits might have changed the writer, which
-    // then went to memory at every pattern).
-    struct ModuleBits {
-        uint8_t bytes[core::kMaxRowBytes + 8];
-    };
-    static_assert(core::kMaxRowBytes % 8 == 0, "words of module bits end at the largest row's end");
-
     // Modules of `moduleDots` dots (at least 1) into the `rowBytes` bytes
-    // (1 to kMaxRowBytes) at `row`, gathered in `bits`.
-    RowWriter(uint8_t* row, int rowBytes, int moduleDots, ModuleBits& bits)
+    // (1 to RowBytes) at `row`, gathered in `bits`.
+    template <int RowBytes>
+    RowWriter(uint8_t* row, int rowBytes, int moduleDots, ModuleBits<RowBytes>& bits)
         : row_(row), rowBytes_(rowBytes), bits_(bits.bytes), next_(bits.bytes),
           lastWord_(bits.bytes + rowBytes), moduleDots_(moduleDots) {}
 

@@ -133,7 +133,7 @@ Refusal EncodeCodabar(R& r, int length) {
     if (!FitsWideNarrowRow(narrow, wide, dots, RowBytes(r))) return Refusal::kRow;
 
     const ElementModules elements(narrow, wide);
-    RowWriter::ModuleBits bits;
+    ModuleBitsOf<R> bits;
     RowWriter row = StartRow(r, length, elements.moduleDots, bits);
     SetText(r, text, textLength, dots);
     row.PutCharacters(kDrawn, elements, values, textLength);

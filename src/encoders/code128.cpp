@@ -261,14 +261,14 @@ int Code128Values(const uint8_t* data, int length, int gs1, uint8_t (&values)[kC
 template <class R>
 Refusal EncodeCode128(R& r, int length, Code128Kind kind) {
     if (!FitsText(length, TextSize(r))) return Refusal::kText;
-    uint8_t values[kCode128MaxValues];
+    uint8_t values[2 * kDataRoom<R> + 4];  // see kCode128MaxValues
     const int count = EncodeValues(r.data, length, kind == Code128Kind::kGs1, values);
     if (count == 0) return Refusal::kCharacter;
     const int16_t moduleDots = ElementWidth(0, r.widthIndex, r.ratio);
     const int32_t dots = Code128Modules(count) * moduleDots;
     if (!FitsRow(dots, RowBytes(r))) return Refusal::kRow;
 
-    RowWriter::ModuleBits bits;
+    ModuleBitsOf<R> bits;
     RowWriter row = StartRow(r, length, moduleDots, bits);
     SetText(r, r.data, length, dots);  // the text is the data
     DrawValues(row, values, count);

@@ -100,7 +100,7 @@ Refusal EncodeCode39(R& r, int length) {
     values[textLength - 1] = kStartStopValue;
 
     const ElementModules elements(narrow, wide);
-    RowWriter::ModuleBits bits;
+    ModuleBitsOf<R> bits;
     RowWriter row = StartRow(r, length, elements.moduleDots, bits);
     row.PutCharacters(kCharacters, elements, values, textLength);
     row.Finish();

@@ -78,7 +78,7 @@ Refusal DrawEan13AddOn(R& r, int length) {
     const Codes left = CodesOf(r.data + 1, kFirstDigitSets.of[text[0] - '0']);
     const auto bars = [](auto pattern) { return kWhole ? pattern : decltype(pattern){0}; };
 
-    RowWriter::ModuleBits bits;
+    ModuleBitsOf<R> bits;
     RowWriter row = StartRow(r, length, narrow, bits);
     SetText(r, r.data, 12, (DrawnModules(kAddOnDigits) + 1) * narrow);
     AppendText(r, text + 12, 1);

@@ -184,7 +184,7 @@ Refusal DrawUpcEan(R& r, int length) {
     const Codes left = kUpcA ? CodesOf(r.data, kFirstDigitSets.of[0])
                              : CodesOf(r.data + 1, kFirstDigitSets.of[text[0] - '0']);
 
-    RowWriter::ModuleBits bits;
+    ModuleBitsOf<R> bits;
     RowWriter row = StartRow(r, length, narrow, bits);
     SetText(r, r.data, dataDigits, kUpcEanModules * narrow);
     AppendText(r, text + dataDigits, 1);
@@ -202,7 +202,7 @@ Refusal DrawEan8(R& r, int length) {
     if (!CopyWithCheckCharacter(r.data, 7, text)) return Refusal::kCharacter;
     if (!FitsRow(int32_t{kEan8Modules} * narrow, RowBytes(r))) return Refusal::kRow;
 
-    RowWriter::ModuleBits bits;
+    ModuleBitsOf<R> bits;
     RowWriter row = StartRow(r, length, narrow, bits);
     SetText(r, r.data, 7, kEan8Modules * narrow);
     AppendText(r, text + 7, 1);
@@ -230,7 +230,7 @@ Refusal DrawUpcE(R& r, int length) {
     text[7] = CheckOfSum(UpcESum(r.data));
     const Codes codes = CodesOf(r.data, kUpcESets.of[text[7] - '0']);
 
-    RowWriter::ModuleBits bits;
+    ModuleBitsOf<R> bits;
     RowWriter row = StartRow(r, length, narrow, bits);
     SetText(r, text, 1, kUpcEWidthModules * narrow);
     AppendText(r, r.data, 6);

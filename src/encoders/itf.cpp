@@ -144,7 +144,7 @@ Refusal EncodeItf(R& r, int length, ItfCheck check) {
     }
 
     const ElementModules elements(narrow, wide);
-    RowWriter::ModuleBits bits;
+    ModuleBitsOf<R> bits;
     RowWriter row = StartRow(r, length, elements.moduleDots, bits);
     SetText(r, text, textLength, dots);
     constexpr uint8_t kOnly = 0;

@@ -108,7 +108,7 @@ Refusal EncodePostnet(R& r, int length, Row which) {
     if (!FitsRow(width, RowBytes(r))) return Refusal::kRow;
     text[length] = CheckDigit(sums);
 
-    RowWriter::ModuleBits bits;
+    ModuleBitsOf<R> bits;
     RowWriter row = StartRow(r, length, kModuleDots, bits);
     SetText(r, text, textLength, width);
     if (which == Row::kCompanion) {

@@ -107,7 +107,7 @@ BcdBarcode ReferenceRow(const Widths& w, const std::vector<Step>& steps) {
 BcdBarcode WrittenRow(const Widths& w, const std::vector<Step>& steps) {
     BcdBarcode r;
     std::memset(&r, 0xA5, sizeof r);  // no clearing needed
-    RowWriter::ModuleBits modules;
+    ModuleBits<BCD_IMAGE_SIZE> modules;
     std::memset(&modules, 0x5A, sizeof modules);
     const ElementModules e(w.narrow, w.wide);
     RowWriter row(r.image, BCD_IMAGE_SIZE, w.module, modules);
@@ -204,7 +204,7 @@ TEST(RowWriterTest, ModulesBeyondTheRowStayInTheRow) {
     for (const int width : {2, 3, 7, 16, 20, 1}) {
         BcdBarcode guarded[3];
         std::memset(guarded, 0xA5, sizeof guarded);
-        RowWriter::ModuleBits modules;
+        ModuleBits<BCD_IMAGE_SIZE> modules;
         RowWriter row(guarded[1].image, BCD_IMAGE_SIZE, width, modules);
         row.PutPattern(ModulePattern<5>{0});  // light, then dark to the end
         for (int m = 5; m < kRowDots + 200; m += 32) row.PutPattern(ModulePattern<32>{~0u});
