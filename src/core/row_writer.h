@@ -98,9 +98,7 @@ static_assert(kGroupDots.oneWord[3 - kMinTableDots][0x81] == 0xE00007 &&
               kGroupDots.twoWords[16 - kMaxOneWordDots - 1][0x80][1] == 0xFFFF000000000000 &&
               kGroupDots.twoWords[16 - kMaxOneWordDots - 1][0x80][0] == 0);
 
-// The bits of `bits` (n of them, 1 to 64) that a word left without room for
-// when only n - over fitted: bits >> (n - over), in two shifts since
-// n - over is 64 when nothing is over (over is 0 to 63).
+// The last `over` (0 to 63) of n (1 to 64) bits: bits >> (n - over), in two shifts, none by 64.
 constexpr uint64_t Carry(uint64_t bits, int n, int over) { return (bits >> 1) >> (n - 1 - over); }
 static_assert(Carry(~uint64_t{0}, 64, 0) == 0, "a whole word in an empty one: nothing over");
 static_assert(Carry(~uint64_t{0}, 64, 63) == ~uint64_t{0} >> 1, "one bit fitted, 63 over");
