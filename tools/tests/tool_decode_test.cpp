@@ -154,14 +154,11 @@ TEST(ToolReadBack, LongSymbolsReadBack) {
         latin1 += '\xE9';
     }
     // Upper and lower case, runs of digits and a control character (a tab,
-    // escaped as 0xB0 + 9): changes of code set all along.
+    // typed as itself): changes of code set all along.
     std::string code128;
-    std::string code128Text;
-    for (int i = 0; i < 10; ++i) {
-        const std::string part = "Kivbcd-" + std::to_string(100000 + 37 * i) + "-long";
-        code128 += part + "\\xB9";
-        code128Text += part + "\t";
-    }
+    for (int i = 0; i < 10; ++i)
+        code128 += "Kivbcd-" + std::to_string(100000 + 37 * i) + "-long\t";
+    const std::string code128Text = code128;
     const struct {
         const char* symbology;
         std::string data;
@@ -174,7 +171,7 @@ TEST(ToolReadBack, LongSymbolsReadBack) {
         {"ean128", "(01)09501101530003(10)ABCDEFGHIJKLMNOPQRST(21)1234567", {},
          "0109501101530003" "10ABCDEFGHIJKLMNOPQRST\x1d" "211234567",
          "0109501101530003" "10ABCDEFGHIJKLMNOPQRST\x1d" "211234567", true},
-        {"code128", code128, {"--escapes"}, "", "", false},
+        {"code128", code128, {}, "", "", false},
         {"code128", latin1Utf8, {}, std::string(40, '\x69'), latin1, false},
         {"code128", std::string(1484, 'A'), {"--width-index", "0", "--no-text"}, "",
          std::string(1484, 'A'), false, false},
