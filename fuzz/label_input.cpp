@@ -3,8 +3,11 @@
 // options that change how the data is read. Whatever the data, Prepare
 // gives the record's bytes or an error, never reads or writes out of bounds,
 // and what it gives holds:
-// - the record takes the bytes: Bcd_CheckData accepts them with the length
-//   test, and Bcd_GetBarcode renders them;
+// - the core takes the bytes: Bcd_CheckData accepts their characters, their
+//   length is the label's, and kivbcd::core::Encode renders them at the
+//   narrowest width in the largest row, or finds the row too short; where
+//   the record's lengths take them, Bcd_CheckData accepts them with the
+//   length test too and Bcd_GetBarcode renders them;
 // - GS1 element strings in parentheses read back from their human-readable
 //   form give the same bytes (in square brackets the data may hold
 //   parentheses, which the human-readable form keeps as they are);
@@ -25,7 +28,9 @@
 #include "fuzz_util.h"
 #include "input/gs1/element_strings.h"
 #include "input/input.h"
+#include "input/lengths.h"
 #include "kivbcd.h"
+#include "kivbcd/core.hpp"
 
 namespace {
 
@@ -55,18 +60,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const label::Prepared& p = prepared.value();
     Require(p.symbology != nullptr, "a symbology");
     const std::string& bytes = p.bytes;
-    Require(!bytes.empty() && bytes.size() <= BCD_DATA_SIZE, "the bytes fit the record");
+    const int protocol = p.symbology->protocol;
+    const auto length = static_cast<int32_t>(bytes.size());
+    Require(length > 0 && length <= label::MostSymbolCharacters(protocol), "the bytes fit the core");
+    Require(label::AcceptsShortest(protocol, length), "the label's length");
     Require(bytes.find('\0') == std::string::npos, "no NUL in the bytes");
 
     std::string copied(bytes.size() + 1, '\0');
-    Require(Bcd_CheckData(p.symbology->protocol, bytes.c_str(), copied.data(), 1, 0) == 1,
-            "Bcd_CheckData takes the bytes");
-    BcdBarcode record{};
-    record.protocol = static_cast<int16_t>(p.symbology->protocol);
-    record.checkDigit = options.check ? 1 : 0;
-    record.length = static_cast<int16_t>(bytes.size());
-    bytes.copy(reinterpret_cast<char*>(record.data), bytes.size());
-    Require(Bcd_GetBarcode(&record) == 1, "Bcd_GetBarcode renders the bytes");
+    Require(Bcd_CheckData(protocol, bytes.c_str(), copied.data(), 0, 0) == 1,
+            "Bcd_CheckData takes the characters");
+    kivbcd::core::Request request;
+    request.protocol = static_cast<int16_t>(protocol);
+    request.checkDigit = options.check ? 1 : 0;
+    request.data = reinterpret_cast<const uint8_t*>(bytes.data());
+    request.length = length;
+    static uint8_t row[kivbcd::core::kMaxRowBytes];
+    static uint8_t humanText[kivbcd::core::kMaxTextLength];
+    kivbcd::core::Symbol symbol{row, kivbcd::core::kMaxRowBytes, humanText,
+                                kivbcd::core::kMaxTextLength};
+    const kivbcd::Refusal why = kivbcd::core::Encode(request, symbol);
+    Require(why == kivbcd::Refusal::kNone || why == kivbcd::Refusal::kRow,
+            "the core renders the bytes or finds the row too short");
+    if (Bcd_CheckDataLength(protocol, length) == 1) {
+        copied.assign(bytes.size() + 1, '\0');
+        Require(Bcd_CheckData(protocol, bytes.c_str(), copied.data(), 1, 0) == 1,
+                "Bcd_CheckData takes the bytes");
+        BcdBarcode record{};
+        record.protocol = static_cast<int16_t>(protocol);
+        record.checkDigit = options.check ? 1 : 0;
+        record.length = static_cast<int16_t>(bytes.size());
+        bytes.copy(reinterpret_cast<char*>(record.data), bytes.size());
+        Require(Bcd_GetBarcode(&record) == 1, "Bcd_GetBarcode renders the bytes");
+    }
 
     if (s.protocol == BCD_EAN128 && !options.escapes && !text.empty() && text[0] == '(') {
         const auto again = label::gs1::ParseElementStrings(p.humanText, !options.gs1NoCheck);
