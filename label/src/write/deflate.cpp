@@ -97,10 +97,19 @@ int DistanceCode(uint32_t distance) {
     return d < 256 ? kDistanceCode.near[d] : kDistanceCode.far[d >> 7];
 }
 
-constexpr uint32_t Reversed(uint32_t code, int length) {
-    uint32_t r = 0;
-    for (int i = 0; i < length; ++i) r |= ((code >> i) & 1u) << (length - 1 - i);
-    return r;
+// Every byte with its bits the other way round.
+constexpr std::array<uint8_t, 256> kReversedByte = [] {
+    std::array<uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i) t[b] |= static_cast<uint8_t>(((b >> i) & 1) << (7 - i));
+    return t;
+}();
+static_assert(kReversedByte[0x01] == 0x80 && kReversedByte[0x0F] == 0xF0 && kReversedByte[0xB4] == 0x2D);
+
+// The low `length` (at most 16) bits of code the other way round.
+uint32_t Reversed(uint32_t code, int length) {
+    const uint32_t both = uint32_t{kReversedByte[code & 0xFF]} << 8 | kReversedByte[(code >> 8) & 0xFF];
+    return both >> (16 - length);
 }
 
 // ------------------------------------------------------------------ Huffman codes
@@ -478,37 +487,28 @@ uint32_t Adler32(const uint8_t* p, size_t size) {
     return (b << 16) | a;
 }
 
-// The Adler-32 of rows: a row the same as the one above adds what that one
-// added (a by the sum of its bytes, b by its length times the a before it
-// and by the sum of its bytes weighted from its length down to 1), without
-// reading it again.
-uint32_t Adler32Rows(const uint8_t* data, size_t size, size_t rowBytes) {
-    constexpr uint32_t kModulus = 65521;
-    if (rowBytes == 0 || rowBytes > size) return Adler32(data, size);
-    uint32_t a = 1;
-    uint32_t b = 0;
-    uint32_t sum = 0;       // of the last row read, modulo
-    uint32_t weighted = 0;
-    const auto length = static_cast<uint32_t>(rowBytes % kModulus);
-    size_t at = 0;
-    for (; at + rowBytes <= size; at += rowBytes) {
-        const uint8_t* row = data + at;
-        if (at == 0 || std::memcmp(row, row - rowBytes, rowBytes) != 0) {
-            // The row's own Adler-32 from a = 0 (so 1 taken off a), b = 0.
-            const uint32_t own = Adler32(row, rowBytes);
-            sum = ((own & 0xFFFF) + kModulus - 1) % kModulus;
-            weighted = (own >> 16) % kModulus;
-            weighted = (weighted + kModulus - length) % kModulus;  // the 1 of a, rowBytes times
-        }
-        b = static_cast<uint32_t>((b + uint64_t{length} * a + weighted) % kModulus);
-        a = (a + sum) % kModulus;
+// The Adler-32 of rows, each standing `repeats` times in a row: a row
+// adds to a the sum of its bytes s and to b its length n times the a before
+// it and the sum w of its bytes weighted from n down to 1; k rows alike add
+// k s to a and k n a + n s k (k - 1) / 2 + k w to b, without reading them
+// again.
+uint32_t Adler32Rows(const uint8_t* rows, size_t line, const uint32_t* repeats, size_t distinct) {
+    constexpr uint64_t kModulus = 65521;
+    uint64_t a = 1;
+    uint64_t b = 0;
+    const uint64_t n = line % kModulus;
+    for (size_t r = 0; r < distinct; ++r) {
+        // The row's own Adler-32 from a = 0 (so 1 taken off a), b = 0, and
+        // the 1 of a that it counted n times taken off b.
+        const uint32_t own = Adler32(rows + r * line, line);
+        const uint64_t s = ((own & 0xFFFF) + kModulus - 1) % kModulus;
+        const uint64_t w = ((own >> 16) + kModulus - n) % kModulus;
+        const uint64_t k = repeats[r] % kModulus;
+        const uint64_t pairs = uint64_t{repeats[r]} * (repeats[r] - 1) / 2 % kModulus;
+        b = (b + k * n % kModulus * a + n * s % kModulus * pairs + k * w) % kModulus;
+        a = (a + k * s) % kModulus;
     }
-    // What is left after the whole rows, byte by byte.
-    for (; at < size; ++at) {
-        a = (a + data[at]) % kModulus;
-        b = (b + a) % kModulus;
-    }
-    return (b << 16) | a;
+    return static_cast<uint32_t>(b << 16 | a);
 }
 
 // Eight tables, so that eight bytes go through in one step.
@@ -542,7 +542,89 @@ uint32_t Crc32(uint32_t crc, const uint8_t* p, size_t size) {
     return ~c;
 }
 
-void AppendZlib(Bytes& out, const uint8_t* data, size_t size, size_t rowBytes) {
+namespace {
+
+// The tokens of a stream gathered into blocks and counted for their codes.
+class Tokens {
+public:
+    Tokens(BitWriter& bits, std::vector<Token>& list) : bits_(bits), list_(list) { list_.clear(); }
+    void Literal(uint8_t byte) {
+        list_.push_back(byte);
+        ++counts_.literal[byte];
+        if (list_.size() >= kBlockTokens) EndBlock(false);
+    }
+    void Match(size_t length, size_t distance) {
+        list_.push_back(kMatch | static_cast<Token>(length) << 15 | static_cast<Token>(distance - 1));
+        ++counts_.literal[kFirstLengthSymbol + kLengthIndex[length]];
+        ++counts_.distance[DistanceCode(static_cast<uint32_t>(distance))];
+        if (list_.size() >= kBlockTokens) EndBlock(false);
+    }
+    void Finish() { EndBlock(true); }
+
+private:
+    void EndBlock(bool last) {
+        PutBlock(bits_, list_, counts_, last);
+        list_.clear();
+        counts_ = Counts{};
+    }
+    BitWriter& bits_;
+    std::vector<Token>& list_;
+    Counts counts_;
+};
+
+struct Match {
+    size_t length = 0;
+    size_t distance = 0;
+};
+
+// Lazily: a short match waits when the next byte starts a longer one.
+// `longest(i, end)` is the longest match at i that ends by `end`; the
+// matches and literals of the bytes from `begin` to `end` go to `literal`
+// and `match`.
+template <class Longest, class Literal, class PutMatch>
+void Lazily(const uint8_t* data, size_t begin, size_t end, Longest longest, Literal literal,
+            PutMatch match) {
+    constexpr size_t kGoodEnough = 32;
+    if (begin == end) return;
+    Match next = longest(begin, end);
+    for (size_t i = begin; i < end;) {
+        Match m = next;
+        bool nextFound = false;  // next is the match at i + 1
+        if (m.length >= kMinMatch && m.length < kGoodEnough && i + 1 < end) {
+            next = longest(i + 1, end);
+            nextFound = next.length > m.length + 1;
+            if (nextFound) m.length = 0;
+        }
+        if (m.length >= kMinMatch) {
+            match(m.length, m.distance);
+            i += m.length;
+            if (i < end) next = longest(i, end);
+        } else {
+            literal(data[i]);
+            ++i;
+            if (i < end && !nextFound) next = longest(i, end);
+        }
+    }
+}
+
+size_t ZlibBound(size_t size) {
+    // No block codes more than 9 bits a byte (the fixed codes' longest
+    // literal) and a few hundred of header.
+    return 2 + size / 8 * 9 + 9 + (size / kBlockTokens + 1) * 320 + 4;
+}
+
+void PutZlibHeader(BitWriter& bits) {
+    bits.Put(0x78, 8);  // deflate, a 32 KB window
+    bits.Put(0x01, 8);  // no dictionary; 0x7801 is a multiple of 31
+}
+
+void PutBigEndian(Bytes& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+}  // namespace
+
+void AppendZlib(Bytes& out, const uint8_t* data, size_t size) {
     KIVBCD_PER_THREAD Scratch scratch;
     if (size >= 0x7FFFFFFFu - scratch.base) {
         scratch.last.fill(0);
@@ -550,79 +632,118 @@ void AppendZlib(Bytes& out, const uint8_t* data, size_t size, size_t rowBytes) {
     }
     const uint32_t base = scratch.base;
     scratch.base += static_cast<uint32_t>(size) + 1;
-    if (rowBytes > kWindow) rowBytes = 0;
 
-    // No block codes more than 9 bits a byte (the fixed codes' longest
-    // literal) and a few hundred of header.
-    BitWriter bits(out, scratch.room, 2 + size / 8 * 9 + 9 + (size / kBlockTokens + 1) * 320 + 4);
-    bits.Put(0x78, 8);  // deflate, a 32 KB window
-    bits.Put(0x01, 8);  // no dictionary; 0x7801 is a multiple of 31
-
-    std::vector<Token>& tokens = scratch.tokens;
-    tokens.clear();
-    Counts counts;
-    auto endBlock = [&](bool last) {
-        PutBlock(bits, tokens, counts, last);
-        tokens.clear();
-        counts = Counts{};
-    };
-    // The longest match at i: in rows with the row above or the byte
-    // before; in other data with the byte before or the last place its
-    // next four bytes were seen. (In rows the last place found matches of
-    // a few bytes far away that cost more than they save.)
-    struct Match {
-        size_t length = 0;
-        size_t distance = 0;
-    };
-    auto longest = [&](size_t i) {
+    BitWriter bits(out, scratch.room, ZlibBound(size));
+    PutZlibHeader(bits);
+    Tokens tokens(bits, scratch.tokens);
+    // The longest match at i with the byte before or the last place its
+    // next four bytes were seen.
+    auto longest = [&](size_t i, size_t end) {
         Match m;
         const uint8_t* p = data + i;
-        const size_t most = std::min(kMaxMatch, size - i);
+        const size_t most = std::min(kMaxMatch, end - i);
         if (most < kMinMatch) return m;
-        auto consider = [&](size_t d) {
-            const size_t n = Agreeing(p, p - d, most);
-            if (n > m.length) m = {n, d};
-        };
-        if (i >= 1) consider(1);
-        if (rowBytes > 0) {
-            if (i >= rowBytes && m.length < most) consider(rowBytes);
-        } else if (most >= 4) {
+        if (i >= 1) m = {Agreeing(p, p - 1, most), 1};
+        if (most >= 4) {
             uint32_t& last = scratch.last[Hash(p)];
-            if (m.length < most && last >= base && i - (last - base) <= kWindow) consider(i - (last - base));
+            if (m.length < most && last >= base && i - (last - base) <= kWindow) {
+                const size_t d = i - (last - base);
+                const size_t n = Agreeing(p, p - d, most);
+                if (n > m.length) m = {n, d};
+            }
             last = base + static_cast<uint32_t>(i);
         }
         return m;
     };
-    // Lazily: a short match waits when the next byte starts a longer one.
-    constexpr size_t kGoodEnough = 32;
-    Match next = longest(0);
-    for (size_t i = 0; i < size;) {
-        Match m = next;
-        bool nextFound = false;  // next is the match at i + 1
-        if (m.length >= kMinMatch && m.length < kGoodEnough && i + 1 < size) {
-            next = longest(i + 1);
-            nextFound = next.length > m.length + 1;
-            if (nextFound) m.length = 0;
-        }
-        if (m.length >= kMinMatch) {
-            tokens.push_back(kMatch | static_cast<Token>(m.length) << 15 |
-                             static_cast<Token>(m.distance - 1));
-            ++counts.literal[kFirstLengthSymbol + kLengthIndex[m.length]];
-            ++counts.distance[DistanceCode(static_cast<uint32_t>(m.distance))];
-            i += m.length;
-            if (i < size) next = longest(i);
-        } else {
-            tokens.push_back(data[i]);
-            ++counts.literal[data[i]];
-            ++i;
-            if (i < size && !nextFound) next = longest(i);
-        }
-        if (tokens.size() >= kBlockTokens && i < size) endBlock(false);
-    }
-    endBlock(true);
+    Lazily(
+        data, 0, size, longest, [&](uint8_t byte) { tokens.Literal(byte); },
+        [&](size_t length, size_t distance) { tokens.Match(length, distance); });
+    tokens.Finish();
     bits.Finish();
-    const uint32_t adler = Adler32Rows(data, size, rowBytes);
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(adler >> shift));
+    PutBigEndian(out, Adler32(data, size));
+}
+
+// A row the same as the one above is one match with it, and a run of k
+// such rows one match k rows long (a match may reach past the bytes it
+// copies), sent in pieces of at most 258: no byte of it is looked at.
+// Elsewhere a match is looked for with the row above and the byte before
+// only. Each distinct row held once is enough for that: what stands a row
+// or a byte before a byte of the picture stands a row or a byte before it
+// in `rows` too, as long as no match starts in a row and goes on past a
+// run of its copies. A match that goes on where the one before ended, at
+// the same distance, joins it.
+void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t* repeats,
+                    size_t distinct) {
+    KIVBCD_PER_THREAD Scratch scratch;
+    size_t size = 0;
+    for (size_t r = 0; r < distinct; ++r) size += line * repeats[r];
+    BitWriter bits(out, scratch.room, ZlibBound(size));
+    PutZlibHeader(bits);
+    Tokens tokens(bits, scratch.tokens);
+
+    Match pending;  // ends where the next byte goes
+    auto flush = [&] {
+        for (size_t n = pending.length; n > 0;) {
+            size_t take = std::min(n, kMaxMatch);
+            if (n - take > 0 && n - take < kMinMatch) take = n - kMinMatch;
+            tokens.Match(take, pending.distance);
+            n -= take;
+        }
+        pending.length = 0;
+    };
+    auto literal = [&](uint8_t byte) {
+        flush();
+        tokens.Literal(byte);
+    };
+    auto match = [&](size_t length, size_t distance) {
+        if (pending.length > 0 && pending.distance == distance) {
+            pending.length += length;
+            return;
+        }
+        flush();
+        pending = {length, distance};
+    };
+    // Rows wider than the window are never matched with the row above,
+    // and their copies are compressed as they come.
+    const bool aboveInReach = line <= kWindow;
+    auto longest = [&](size_t i, size_t end) {
+        // Most bytes of a row of text match neither the byte before nor
+        // the one above: one byte each tells.
+        Match m;
+        const uint8_t* p = rows + i;
+        const bool run = i >= 1 && p[0] == p[-1];
+        const bool up = aboveInReach && i >= line && p[0] == p[-static_cast<ptrdiff_t>(line)];
+        if (!run && !up) return m;
+        const size_t most = std::min(kMaxMatch, end - i);
+        if (most < kMinMatch) return m;
+        if (run) m = {Agreeing(p, p - 1, most), 1};
+        if (up && m.length < most) {
+            const size_t n = Agreeing(p, p - line, most);
+            if (n > m.length) m = {n, line};
+        }
+        return m;
+    };
+    size_t begin = 0;  // of the rows not yet compressed
+    for (size_t r = 0; r < distinct; ++r) {
+        if (repeats[r] == 1 && r + 1 < distinct) continue;
+        const size_t end = (r + 1) * line;
+        Lazily(rows, begin, end, longest, literal, match);
+        begin = end;
+        const size_t copies = line * (repeats[r] - 1);
+        if (copies == 0) continue;
+        if (aboveInReach && (copies >= kMinMatch || (pending.length > 0 && pending.distance == line)))
+            match(copies, line);
+        else
+            // (The byte before a copy is its own last byte.)
+            for (uint32_t k = 1; k < repeats[r]; ++k) {
+                literal(rows[end - line]);
+                Lazily(rows, end - line + 1, end, longest, literal, match);
+            }
+    }
+    flush();
+    tokens.Finish();
+    bits.Finish();
+    PutBigEndian(out, Adler32Rows(rows, line, repeats, distinct));
 }
 
 }  // namespace kivbcd::label

@@ -9,10 +9,15 @@
 
 namespace kivbcd::label {
 
-// Appends the zlib stream of `size` bytes at `data` to `out`. `rowBytes`,
-// when not 0, is the length of a picture's row (its filter byte included):
-// the row above is then where a match is looked for first.
-void AppendZlib(Bytes& out, const uint8_t* data, size_t size, size_t rowBytes);
+// Appends the zlib stream of `size` bytes at `data` to `out`.
+void AppendZlib(Bytes& out, const uint8_t* data, size_t size);
+
+// Appends the zlib stream of a picture's rows, each `line` bytes (a PNG
+// row with its filter byte): `rows` holds the `distinct` rows that differ
+// from the one above, one after the other, and the picture has row r
+// `repeats[r]` (at least 1) times over.
+void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t* repeats,
+                    size_t distinct);
 
 // The CRC-32 of PNG chunks (and of zip, gzip): `crc` of the bytes before,
 // 0 to start.

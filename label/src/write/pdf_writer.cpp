@@ -83,7 +83,7 @@ std::string Content(const Label& label, double unit) {
 // The stream's dictionary entries and data, deflated.
 std::pair<std::string, std::string> Stream(const std::string& content) {
     Bytes packed;
-    AppendZlib(packed, reinterpret_cast<const uint8_t*>(content.data()), content.size(), 0);
+    AppendZlib(packed, reinterpret_cast<const uint8_t*>(content.data()), content.size());
     return {"/Length " + std::to_string(packed.size()) + " /Filter /FlateDecode",
             std::string(packed.begin(), packed.end())};
 }

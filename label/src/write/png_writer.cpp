@@ -50,18 +50,21 @@ void AppendChunk(Bytes& out, const char (&type)[5], const uint8_t* data, uint32_
 
 // The rows as PNG has them: each behind its filter byte, every dot `scale`
 // pixels each way, the bits turned over (in greyscale 1 is white, in the
-// bitmap dark). A row the same as the one above is copied.
-void FilteredRows(const Bitmap& bitmap, int scale, std::vector<uint8_t>& rows, size_t rowBytes) {
+// bitmap dark); a row the same as the one above is only counted.
+void DistinctRows(const Bitmap& bitmap, int scale, size_t rowBytes, std::vector<uint8_t>& rows,
+                  std::vector<uint32_t>& repeats) {
     const size_t line = rowBytes + 1;
-    rows.resize(line * static_cast<size_t>(bitmap.height) * static_cast<size_t>(scale));
+    rows.resize(line * static_cast<size_t>(bitmap.height));
+    repeats.clear();
     std::vector<uint8_t> scaled;
     uint8_t* to = rows.data();
     for (int y = 0; y < bitmap.height; ++y) {
         const uint8_t* from = bitmap.bits.data() + static_cast<size_t>(y) * bitmap.stride;
         if (y > 0 && std::memcmp(from, from - bitmap.stride, bitmap.stride) == 0) {
-            for (int k = 0; k < scale; ++k, to += line) std::memcpy(to, to - line, line);
+            repeats.back() += static_cast<uint32_t>(scale);
             continue;
         }
+        repeats.push_back(static_cast<uint32_t>(scale));
         if (scale != 1) {
             ScaleRow(bitmap, y, scale, scaled);
             from = scaled.data();
@@ -76,7 +79,6 @@ void FilteredRows(const Bitmap& bitmap, int scale, std::vector<uint8_t>& rows, s
         }
         for (; x < rowBytes; ++x) to[1 + x] = static_cast<uint8_t>(~from[x]);
         to += line;
-        for (int k = 1; k < scale; ++k, to += line) std::memcpy(to, to - line, line);
     }
 }
 
@@ -91,7 +93,8 @@ std::optional<Error> AppendPng(Bytes& out, const Label& label) {
     const auto height = static_cast<uint32_t>(label.bitmap.height * scale);
     const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
     KIVBCD_PER_THREAD std::vector<uint8_t> rows;
-    FilteredRows(label.bitmap, scale, rows, rowBytes);
+    KIVBCD_PER_THREAD std::vector<uint32_t> repeats;
+    DistinctRows(label.bitmap, scale, rowBytes, rows, repeats);
 
     out.insert(out.end(), std::begin(kSignature), std::end(kSignature));
     uint8_t header[13];
@@ -111,7 +114,7 @@ std::optional<Error> AppendPng(Bytes& out, const Label& label) {
     AppendChunk(out, "pHYs", resolution, sizeof resolution);
     const size_t lengthAt = out.size();
     const size_t typeAt = StartChunk(out, "IDAT", 0);
-    AppendZlib(out, rows.data(), rows.size(), rowBytes + 1);
+    AppendZlibRows(out, rows.data(), rowBytes + 1, repeats.data(), repeats.size());
     PutBigEndian(out.data() + lengthAt, static_cast<uint32_t>(out.size() - typeAt - 4));
     FinishChunk(out, typeAt);
     FinishChunk(out, StartChunk(out, "IEND", 0));
