@@ -121,49 +121,57 @@ struct Code {
     uint8_t length;
 };
 
-// Canonical codes of the lengths (RFC 1951, 3.2.2).
-template <size_t N>
-void MakeCodes(const uint8_t (&lengths)[N], Code (&codes)[N]) {
-    // Most lengths are 0: counted, they would wait on each other.
+// Canonical codes of the lengths (RFC 1951, 3.2.2) of the `n` symbols in
+// `used` (in order, the others' codes left as they are: never sent).
+void MakeCodes(const uint8_t* lengths, const uint16_t* used, size_t n, Code* codes) {
     uint16_t count[kMostBits + 1] = {};
-    for (const uint8_t l : lengths)
-        if (l != 0) ++count[l];
+    for (size_t k = 0; k < n; ++k) ++count[lengths[used[k]]];
     uint16_t next[kMostBits + 2] = {};
     uint32_t code = 0;
     for (int bits = 1; bits <= kMostBits; ++bits) {
-        code = (code + count[bits - 1]) << 1;
+        code = (code + (bits > 1 ? count[bits - 1] : 0)) << 1;
         next[bits] = static_cast<uint16_t>(code);
     }
-    for (size_t s = 0; s < N; ++s) {
-        const int l = lengths[s];
-        codes[s] = {static_cast<uint16_t>(l > 0 ? Reversed(next[l]++, l) : 0),
-                    static_cast<uint8_t>(l)};
+    for (size_t k = 0; k < n; ++k) {
+        const int l = lengths[used[k]];
+        codes[used[k]] = {static_cast<uint16_t>(Reversed(next[l]++, l)), static_cast<uint8_t>(l)};
     }
+}
+
+// The symbols whose count is not 0, in order, into `used`; how many.
+template <size_t N>
+size_t Used(const uint32_t (&counts)[N], uint16_t (&used)[N]) {
+    size_t n = 0;
+    for (size_t s = 0; s < N; ++s) {
+        used[n] = static_cast<uint16_t>(s);
+        n += counts[s] != 0;
+    }
+    return n;
 }
 
 // Huffman code lengths of the counts, none longer than `most` bits: the
 // two lightest trees joined until one is left (leaves sorted, joined trees
 // coming out in order, so two queues do), and where a code comes out too
 // long the counts are halved and the tree made again.
+// The symbols are the `n` in `used`.
 template <size_t N>
-void MakeLengths(const uint32_t (&counts)[N], int most, uint8_t (&lengths)[N]) {
+void MakeLengths(const uint32_t (&counts)[N], const uint16_t* used, size_t n, int most,
+                 uint8_t (&lengths)[N]) {
+    static_assert(N <= 0x10000);
     std::fill(std::begin(lengths), std::end(lengths), uint8_t{0});
-    uint32_t weight[N];
-    std::copy(std::begin(counts), std::end(counts), weight);
+    // The leaves 0..n-1, each its weight above its symbol, so that sorting
+    // the numbers sorts them by weight and then by symbol; joined trees
+    // from N on.
+    uint64_t leaf[N];
+    for (size_t k = 0; k < n; ++k) leaf[k] = uint64_t{counts[used[k]]} << 16 | used[k];
+    if (n == 0) return;
+    if (n == 1) {
+        lengths[leaf[0] & 0xFFFF] = 1;
+        return;
+    }
+    auto weightOfLeaf = [&](size_t k) { return static_cast<uint32_t>(leaf[k] >> 16); };
     for (;;) {
-        // Leaves 0..n-1 sorted by weight, joined trees from N on.
-        uint16_t leaf[N];
-        size_t n = 0;
-        for (size_t s = 0; s < N; ++s)
-            if (weight[s] > 0) leaf[n++] = static_cast<uint16_t>(s);
-        if (n == 0) return;
-        if (n == 1) {
-            lengths[leaf[0]] = 1;
-            return;
-        }
-        std::sort(leaf, leaf + n, [&](uint16_t a, uint16_t b) {
-            return weight[a] != weight[b] ? weight[a] < weight[b] : a < b;
-        });
+        std::sort(leaf, leaf + n);
         uint32_t treeWeight[N];
         uint16_t parent[2 * N];
         size_t trees = 0;
@@ -171,12 +179,12 @@ void MakeLengths(const uint32_t (&counts)[N], int most, uint8_t (&lengths)[N]) {
         size_t nextTree = 0;
         // A node: a leaf by its place in `leaf`, a tree as N + its index.
         auto take = [&]() -> size_t {
-            if (nextLeaf < n && (nextTree == trees || weight[leaf[nextLeaf]] <= treeWeight[nextTree]))
+            if (nextLeaf < n && (nextTree == trees || weightOfLeaf(nextLeaf) <= treeWeight[nextTree]))
                 return nextLeaf++;
             return N + nextTree++;
         };
         auto weightOf = [&](size_t node) {
-            return node < N ? weight[leaf[node]] : treeWeight[node - N];
+            return node < N ? weightOfLeaf(node) : treeWeight[node - N];
         };
         while (trees + 1 < n) {
             const size_t a = take();
@@ -193,55 +201,59 @@ void MakeLengths(const uint32_t (&counts)[N], int most, uint8_t (&lengths)[N]) {
         int longest = 0;
         for (size_t k = 0; k < n; ++k) {
             const int d = depth[parent[k] - N] + 1;
-            lengths[leaf[k]] = static_cast<uint8_t>(std::min(d, 255));
+            lengths[leaf[k] & 0xFFFF] = static_cast<uint8_t>(std::min(d, 255));
             longest = std::max(longest, d);
         }
         if (longest <= most) return;
-        for (uint32_t& w : weight)
-            if (w > 0) w = (w >> 1) | 1;
+        for (size_t k = 0; k < n; ++k)
+            leaf[k] = uint64_t{(weightOfLeaf(k) >> 1) | 1} << 16 | (leaf[k] & 0xFFFF);
     }
 }
 
 // ------------------------------------------------------------------ writing bits
 
+// Bits packed from the lowest, branch-free: the eight bytes of bits stored
+// every time and the pointer moved by the whole bytes among them. A plain
+// value, so that a loop's copy stays in registers (the bytes it stores
+// could be the fields of one kept in memory, read again after each store).
+struct Bits {
+    uint8_t* to;
+    uint64_t bits = 0;
+    int count = 0;  // below 8 between calls
+
+    void Put(uint32_t value, int length) {  // length <= 32
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first bit is the lowest");
+        bits |= uint64_t{value} << count;
+        count += length;
+        std::memcpy(to, &bits, 8);
+        const int bytes = count >> 3;  // at most (7 + 32) / 8
+        to += bytes;
+        bits >>= 8 * bytes;
+        count &= 7;
+    }
+    void Put(const Code& code) { Put(code.bits, code.length); }
+};
+
 class BitWriter {
 public:
     // Into `room`, grown to `most` bytes where it is smaller (the thread's
     // scratch: growing `out` itself would clear the room first, more work
-    // than the compressing); Finish appends what was written to `out`.
+    // than the compressing), with 8 bytes to spare for the last stores;
+    // Finish appends what was written to `out`.
     BitWriter(Bytes& out, Bytes& room, size_t most) : out_(out), room_(room) {
         if (room.size() < most + 8) room.resize(most + 8);
-        to_ = room.data();
+        bits.to = room.data();
     }
-    void Put(uint32_t value, int length) {  // length <= 32
-        bits_ |= uint64_t{value} << count_;
-        count_ += length;
-        if (count_ >= 32) {
-            const auto word = static_cast<uint32_t>(bits_);
-            const uint8_t b[4] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
-                                  static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)};
-            std::memcpy(to_, b, 4);
-            to_ += 4;
-            bits_ >>= 32;
-            count_ -= 32;
-        }
-    }
-    void Put(const Code& code) { Put(code.bits, code.length); }
     // To the next whole byte, and the bytes cut to those written.
     void Finish() {
-        for (; count_ > 0; count_ -= 8) {
-            *to_++ = static_cast<uint8_t>(bits_);
-            bits_ >>= 8;
-        }
-        out_.insert(out_.end(), room_.data(), to_);
+        if (bits.count > 0) *bits.to++ = static_cast<uint8_t>(bits.bits);
+        out_.insert(out_.end(), room_.data(), bits.to);
     }
+    Bits bits;
 
 private:
     Bytes& out_;
     Bytes& room_;
-    uint8_t* to_;
-    uint64_t bits_ = 0;
-    int count_ = 0;
 };
 
 // ------------------------------------------------------------------ finding matches
@@ -299,7 +311,7 @@ struct Counts {
 
 // A match as two writes: its length's code and extra bits, then its
 // distance's.
-void PutToken(BitWriter& bits, Token t, const Code* literal, const Code* distance) {
+void PutToken(Bits& bits, Token t, const Code* literal, const Code* distance) {
     if ((t & kMatch) == 0) {
         bits.Put(literal[t]);
         return;
@@ -321,8 +333,8 @@ size_t RunLengths(const uint8_t* lengths, size_t n, uint16_t* out) {
     size_t count = 0;
     for (size_t i = 0; i < n;) {
         const uint8_t l = lengths[i];
-        size_t run = 1;
-        while (i + run < n && lengths[i + run] == l) ++run;
+        // Each length the same as the one before it, eight at a time.
+        size_t run = 1 + Agreeing(lengths + i + 1, lengths + i, n - i - 1);
         i += run;
         if (l == 0) {
             while (run >= 11) {
@@ -353,18 +365,24 @@ constexpr uint8_t kRepeatExtra[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 
 // Deflate's fixed codes: literals 0-143 in 8 bits, 144-255 in 9, 256-279 in
 // 7, 280-287 in 8; every distance in 5.
 struct FixedCodes {
+    uint8_t literalLengths[288];
+    uint8_t distanceLengths[kDistanceSymbols];
     Code literal[288];
     Code distance[kDistanceSymbols];
 };
 const FixedCodes& Fixed() {
     static const FixedCodes codes = [] {
         FixedCodes c{};
-        uint8_t lengths[288];
-        for (int s = 0; s < 288; ++s) lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
-        MakeCodes(lengths, c.literal);
-        uint8_t five[kDistanceSymbols];
-        std::fill(std::begin(five), std::end(five), uint8_t{5});
-        MakeCodes(five, c.distance);
+        uint16_t all[288];
+        for (uint16_t s = 0; s < 288; ++s) {
+            c.literalLengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+            all[s] = s;
+        }
+        MakeCodes(c.literalLengths, all, 288, c.literal);
+        std::fill(std::begin(c.distanceLengths), std::end(c.distanceLengths), uint8_t{5});
+        uint16_t allDistances[kDistanceSymbols];
+        for (uint16_t s = 0; s < kDistanceSymbols; ++s) allDistances[s] = s;
+        MakeCodes(c.distanceLengths, allDistances, kDistanceSymbols, c.distance);
         return c;
     }();
     return codes;
@@ -378,28 +396,41 @@ uint64_t ExtraBits(const Counts& c) {
     return bits;
 }
 
+// The bits of the `n` symbols in `used` in codes of these lengths.
 template <size_t N>
-uint64_t CodedBits(const uint32_t (&counts)[N], const Code* codes) {
+uint64_t CodedBits(const uint32_t (&counts)[N], const uint16_t* used, size_t n, const uint8_t* lengths) {
     uint64_t bits = 0;
-    for (size_t s = 0; s < N; ++s) bits += uint64_t{counts[s]} * codes[s].length;
+    for (size_t k = 0; k < n; ++k) bits += uint64_t{counts[used[k]]} * lengths[used[k]];
     return bits;
 }
 
-void PutBlock(BitWriter& bits, const std::vector<Token>& tokens, Counts& counts, bool last) {
+void PutTokens(Bits& bits, const Token* tokens, size_t size, const Code* literal, const Code* distance) {
+    Bits local = bits;
+    for (size_t k = 0; k < size; ++k) PutToken(local, tokens[k], literal, distance);
+    bits = local;
+}
+
+void PutBlock(Bits& bits, const Token* tokens, size_t size, Counts& counts, bool last) {
 
     counts.literal[kEndOfBlock] = 1;
+    uint16_t usedLiterals[kLiteralSymbols];
+    uint16_t usedDistances[kDistanceSymbols];
+    const size_t literals = Used(counts.literal, usedLiterals);
+    size_t distances = Used(counts.distance, usedDistances);
     uint8_t literalLengths[kLiteralSymbols];
     uint8_t distanceLengths[kDistanceSymbols];
-    MakeLengths(counts.literal, kMostBits, literalLengths);
-    MakeLengths(counts.distance, kMostBits, distanceLengths);
+    MakeLengths(counts.literal, usedLiterals, literals, kMostBits, literalLengths);
+    MakeLengths(counts.distance, usedDistances, distances, kMostBits, distanceLengths);
     // At least one distance code, even where no match needs one.
-    if (std::all_of(std::begin(distanceLengths), std::end(distanceLengths),
-                    [](uint8_t l) { return l == 0; }))
+    if (distances == 0) {
         distanceLengths[0] = 1;
+        usedDistances[0] = 0;
+        distances = 1;
+    }
     Code literal[kLiteralSymbols];
     Code distance[kDistanceSymbols];
-    MakeCodes(literalLengths, literal);
-    MakeCodes(distanceLengths, distance);
+    MakeCodes(literalLengths, usedLiterals, literals, literal);
+    MakeCodes(distanceLengths, usedDistances, distances, distance);
 
     int literalCount = kLiteralSymbols;
     while (literalCount > 257 && literalLengths[literalCount - 1] == 0) --literalCount;
@@ -412,26 +443,29 @@ void PutBlock(BitWriter& bits, const std::vector<Token>& tokens, Counts& counts,
     const size_t runCount = RunLengths(both, static_cast<size_t>(literalCount + distanceCount), runs);
     uint32_t lengthCounts[19] = {};
     for (size_t i = 0; i < runCount; ++i) ++lengthCounts[runs[i] & 31];
+    uint16_t usedLengths[19];
+    const size_t lengthSymbols = Used(lengthCounts, usedLengths);
     uint8_t lengthLengths[19];
-    MakeLengths(lengthCounts, kMostLengthBits, lengthLengths);
+    MakeLengths(lengthCounts, usedLengths, lengthSymbols, kMostLengthBits, lengthLengths);
     Code lengthCodes[19];
-    MakeCodes(lengthLengths, lengthCodes);
+    MakeCodes(lengthLengths, usedLengths, lengthSymbols, lengthCodes);
     int orderCount = 19;
     while (orderCount > 4 && lengthLengths[kLengthOrder[orderCount - 1]] == 0) --orderCount;
 
     const uint64_t extra = ExtraBits(counts);
     uint64_t header = 5 + 5 + 4 + 3 * static_cast<uint64_t>(orderCount);
     for (int s = 0; s < 19; ++s) header += uint64_t{lengthCounts[s]} * (lengthLengths[s] + kRepeatExtra[s]);
-    const uint64_t dynamic = header + CodedBits(counts.literal, literal) +
-                             CodedBits(counts.distance, distance) + extra;
+    const uint64_t dynamic = header + CodedBits(counts.literal, usedLiterals, literals, literalLengths) +
+                             CodedBits(counts.distance, usedDistances, distances, distanceLengths) +
+                             extra;
     const FixedCodes& fixed = Fixed();
-    uint64_t fixedBits = extra + CodedBits(counts.distance, fixed.distance);
-    for (int s = 0; s < kLiteralSymbols; ++s) fixedBits += uint64_t{counts.literal[s]} * fixed.literal[s].length;
+    const uint64_t fixedBits = extra + CodedBits(counts.literal, usedLiterals, literals, fixed.literalLengths) +
+                               CodedBits(counts.distance, usedDistances, distances, fixed.distanceLengths);
 
     bits.Put(last ? 1 : 0, 1);
     if (fixedBits <= dynamic) {
         bits.Put(1, 2);
-        for (const Token t : tokens) PutToken(bits, t, fixed.literal, fixed.distance);
+        PutTokens(bits, tokens, size, fixed.literal, fixed.distance);
         bits.Put(fixed.literal[kEndOfBlock]);
         return;
     }
@@ -445,7 +479,7 @@ void PutBlock(BitWriter& bits, const std::vector<Token>& tokens, Counts& counts,
         bits.Put(lengthCodes[s]);
         if (kRepeatExtra[s] > 0) bits.Put(runs[i] >> 5, kRepeatExtra[s]);
     }
-    for (const Token t : tokens) PutToken(bits, t, literal, distance);
+    PutTokens(bits, tokens, size, literal, distance);
     bits.Put(literal[kEndOfBlock]);
 }
 
@@ -547,28 +581,33 @@ namespace {
 // The tokens of a stream gathered into blocks and counted for their codes.
 class Tokens {
 public:
-    Tokens(BitWriter& bits, std::vector<Token>& list) : bits_(bits), list_(list) { list_.clear(); }
-    void Literal(uint8_t byte) {
-        list_.push_back(byte);
-        ++counts_.literal[byte];
-        if (list_.size() >= kBlockTokens) EndBlock(false);
+    Tokens(BitWriter& bits, std::vector<Token>& list) : bits_(bits), list_(list) {
+        list_.resize(kBlockTokens);
+    }
+    void Literals(const uint8_t* bytes, size_t n) {
+        for (size_t k = 0; k < n; ++k) {
+            list_[size_++] = bytes[k];
+            ++counts_.literal[bytes[k]];
+            if (size_ == kBlockTokens) EndBlock(false);
+        }
     }
     void Match(size_t length, size_t distance) {
-        list_.push_back(kMatch | static_cast<Token>(length) << 15 | static_cast<Token>(distance - 1));
+        list_[size_++] = kMatch | static_cast<Token>(length) << 15 | static_cast<Token>(distance - 1);
         ++counts_.literal[kFirstLengthSymbol + kLengthIndex[length]];
         ++counts_.distance[DistanceCode(static_cast<uint32_t>(distance))];
-        if (list_.size() >= kBlockTokens) EndBlock(false);
+        if (size_ == kBlockTokens) EndBlock(false);
     }
     void Finish() { EndBlock(true); }
 
 private:
     void EndBlock(bool last) {
-        PutBlock(bits_, list_, counts_, last);
-        list_.clear();
+        PutBlock(bits_.bits, list_.data(), size_, counts_, last);
+        size_ = 0;
         counts_ = Counts{};
     }
     BitWriter& bits_;
     std::vector<Token>& list_;
+    size_t size_ = 0;
     Counts counts_;
 };
 
@@ -578,34 +617,47 @@ struct Match {
 };
 
 // Lazily: a short match waits when the next byte starts a longer one.
-// `longest(i, end)` is the longest match at i that ends by `end`; the
-// matches and literals of the bytes from `begin` to `end` go to `literal`
-// and `match`.
-template <class Longest, class Literal, class PutMatch>
-void Lazily(const uint8_t* data, size_t begin, size_t end, Longest longest, Literal literal,
-            PutMatch match) {
+// `longest(i, end)` is the longest match at i that ends by `end`;
+// `quiet(i, end)` how many bytes from i on (at least 1, i itself starting
+// no match) surely start none. The matches and literals of the bytes from
+// `begin` to `end` go to `literals` and `match`.
+template <class Longest, class Quiet, class Literals, class PutMatch>
+void Lazily(const uint8_t* data, size_t begin, size_t end, Longest longest, Quiet quiet,
+            Literals literals, PutMatch match) {
     constexpr size_t kGoodEnough = 32;
     if (begin == end) return;
     Match next = longest(begin, end);
     for (size_t i = begin; i < end;) {
         Match m = next;
-        bool nextFound = false;  // next is the match at i + 1
         if (m.length >= kMinMatch && m.length < kGoodEnough && i + 1 < end) {
             next = longest(i + 1, end);
-            nextFound = next.length > m.length + 1;
-            if (nextFound) m.length = 0;
+            if (next.length > m.length + 1) {
+                // next is the match at i + 1.
+                literals(data + i, 1);
+                ++i;
+                continue;
+            }
         }
         if (m.length >= kMinMatch) {
             match(m.length, m.distance);
             i += m.length;
-            if (i < end) next = longest(i, end);
         } else {
-            literal(data[i]);
-            ++i;
-            if (i < end && !nextFound) next = longest(i, end);
+            const size_t n = quiet(i, end);
+            literals(data + i, n);
+            i += n;
         }
+        if (i < end) next = longest(i, end);
     }
 }
+
+// The top bit of each byte k of x set where bytes k, k + 1 and k + 2 are
+// all 0 (byte 0 the lowest; bytes 6 and 7 see zeros beyond the word).
+uint64_t ThreeZeroBytes(uint64_t x) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+    return zero & zero >> 8 & zero >> 16;
+}
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte 0 of a word is its lowest");
 
 size_t ZlibBound(size_t size) {
     // No block codes more than 9 bits a byte (the fixed codes' longest
@@ -613,9 +665,9 @@ size_t ZlibBound(size_t size) {
     return 2 + size / 8 * 9 + 9 + (size / kBlockTokens + 1) * 320 + 4;
 }
 
-void PutZlibHeader(BitWriter& bits) {
-    bits.Put(0x78, 8);  // deflate, a 32 KB window
-    bits.Put(0x01, 8);  // no dictionary; 0x7801 is a multiple of 31
+void PutZlibHeader(BitWriter& writer) {
+    writer.bits.Put(0x78, 8);  // deflate, a 32 KB window
+    writer.bits.Put(0x01, 8);  // no dictionary; 0x7801 is a multiple of 31
 }
 
 void PutBigEndian(Bytes& out, uint32_t value) {
@@ -656,7 +708,8 @@ void AppendZlib(Bytes& out, const uint8_t* data, size_t size) {
         return m;
     };
     Lazily(
-        data, 0, size, longest, [&](uint8_t byte) { tokens.Literal(byte); },
+        data, 0, size, longest, [](size_t, size_t) { return size_t{1}; },
+        [&](const uint8_t* bytes, size_t n) { tokens.Literals(bytes, n); },
         [&](size_t length, size_t distance) { tokens.Match(length, distance); });
     tokens.Finish();
     bits.Finish();
@@ -691,9 +744,9 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
         }
         pending.length = 0;
     };
-    auto literal = [&](uint8_t byte) {
+    auto literals = [&](const uint8_t* bytes, size_t n) {
         flush();
-        tokens.Literal(byte);
+        tokens.Literals(bytes, n);
     };
     auto match = [&](size_t length, size_t distance) {
         if (pending.length > 0 && pending.distance == distance) {
@@ -723,11 +776,29 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
         }
         return m;
     };
+    // Eight bytes at a time, a match can start at none of the first six
+    // where no three bytes in a row equal the byte before each or the one
+    // above. (Byte by byte, telling where no match starts was 1/4 of an
+    // EAN-13's PNG.)
+    auto quiet = [&](size_t i, size_t end) {
+        size_t j = i + 1;
+        while (j + 8 <= end && (!aboveInReach || j >= line)) {
+            uint64_t word, before, up;
+            std::memcpy(&word, rows + j, 8);
+            std::memcpy(&before, rows + j - 1, 8);
+            std::memcpy(&up, rows + j - (aboveInReach ? line : 1), 8);
+            const uint64_t starts = (ThreeZeroBytes(word ^ before) | ThreeZeroBytes(word ^ up)) &
+                                    0x0000808080808080u;
+            if (starts != 0) return j - i + static_cast<size_t>(__builtin_ctzll(starts)) / 8;
+            j += 6;
+        }
+        return j - i;
+    };
     size_t begin = 0;  // of the rows not yet compressed
     for (size_t r = 0; r < distinct; ++r) {
         if (repeats[r] == 1 && r + 1 < distinct) continue;
         const size_t end = (r + 1) * line;
-        Lazily(rows, begin, end, longest, literal, match);
+        Lazily(rows, begin, end, longest, quiet, literals, match);
         begin = end;
         const size_t copies = line * (repeats[r] - 1);
         if (copies == 0) continue;
@@ -736,8 +807,8 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
         else
             // (The byte before a copy is its own last byte.)
             for (uint32_t k = 1; k < repeats[r]; ++k) {
-                literal(rows[end - line]);
-                Lazily(rows, end - line + 1, end, longest, literal, match);
+                literals(rows + end - line, 1);
+                Lazily(rows, end - line + 1, end, longest, quiet, literals, match);
             }
     }
     flush();
