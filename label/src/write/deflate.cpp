@@ -616,20 +616,20 @@ struct Match {
     size_t distance = 0;
 };
 
-// Lazily: a short match waits when the next byte starts a longer one.
-// `longest(i, end)` is the longest match at i that ends by `end`;
+// Lazily: a match shorter than `goodEnough` waits when the next byte
+// starts a longer one. `longest(i, end)` is the longest match at i that
+// ends by `end`;
 // `quiet(i, end)` how many bytes from i on (at least 1, i itself starting
 // no match) surely start none. The matches and literals of the bytes from
 // `begin` to `end` go to `literals` and `match`.
 template <class Longest, class Quiet, class Literals, class PutMatch>
-void Lazily(const uint8_t* data, size_t begin, size_t end, Longest longest, Quiet quiet,
-            Literals literals, PutMatch match) {
-    constexpr size_t kGoodEnough = 32;
+void Lazily(const uint8_t* data, size_t begin, size_t end, size_t goodEnough, Longest longest,
+            Quiet quiet, Literals literals, PutMatch match) {
     if (begin == end) return;
     Match next = longest(begin, end);
     for (size_t i = begin; i < end;) {
         Match m = next;
-        if (m.length >= kMinMatch && m.length < kGoodEnough && i + 1 < end) {
+        if (m.length >= kMinMatch && m.length < goodEnough && i + 1 < end) {
             next = longest(i + 1, end);
             if (next.length > m.length + 1) {
                 // next is the match at i + 1.
@@ -707,8 +707,10 @@ void AppendZlib(Bytes& out, const uint8_t* data, size_t size) {
         }
         return m;
     };
+    // (Lazy matching makes a PDF's content 5 % smaller.)
+    constexpr size_t kGoodEnough = 32;
     Lazily(
-        data, 0, size, longest, [](size_t, size_t) { return size_t{1}; },
+        data, 0, size, kGoodEnough, longest, [](size_t, size_t) { return size_t{1}; },
         [&](const uint8_t* bytes, size_t n) { tokens.Literals(bytes, n); },
         [&](size_t length, size_t distance) { tokens.Match(length, distance); });
     tokens.Finish();
@@ -794,11 +796,14 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
         }
         return j - i;
     };
+    // In rows every match is taken as it comes: waiting for a longer one
+    // made them 0.1 % smaller and took 4 % longer.
+    constexpr size_t kGreedy = 0;
     size_t begin = 0;  // of the rows not yet compressed
     for (size_t r = 0; r < distinct; ++r) {
         if (repeats[r] == 1 && r + 1 < distinct) continue;
         const size_t end = (r + 1) * line;
-        Lazily(rows, begin, end, longest, quiet, literals, match);
+        Lazily(rows, begin, end, kGreedy, longest, quiet, literals, match);
         begin = end;
         const size_t copies = line * (repeats[r] - 1);
         if (copies == 0) continue;
@@ -808,7 +813,7 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
             // (The byte before a copy is its own last byte.)
             for (uint32_t k = 1; k < repeats[r]; ++k) {
                 literals(rows + end - line, 1);
-                Lazily(rows, end - line + 1, end, longest, quiet, literals, match);
+                Lazily(rows, end - line + 1, end, kGreedy, longest, quiet, literals, match);
             }
     }
     flush();
