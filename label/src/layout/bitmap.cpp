@@ -21,31 +21,68 @@ void ResetBitmap(Bitmap& bitmap, int width, int height) {
     bitmap.bits.assign(bitmap.stride * static_cast<size_t>(height), 0);
 }
 
+namespace {
+
+// The dots x0..x1-1 of one row set, whole bytes between masked ends.
+void FillSpan(uint8_t* row, int x0, int x1) {
+    const size_t first = static_cast<size_t>(x0) / 8;
+    const size_t last = static_cast<size_t>(x1 - 1) / 8;
+    const auto head = static_cast<uint8_t>(0xFFu >> (x0 % 8));
+    const auto tail = static_cast<uint8_t>(0xFFu << (7 - (x1 - 1) % 8));
+    if (first == last) {
+        row[first] |= head & tail;
+        return;
+    }
+    row[first] |= head;
+    std::fill(row + first + 1, row + last, uint8_t{0xFF});
+    row[last] |= tail;
+}
+
+}  // namespace
+
 // Between two rows where a bar begins or ends every row of bars is the
-// same: each such band is drawn in its first row and copied down. (Bar by
-// bar and row by row, the filling was 45 % of an EAN-13's Render: Render
-// without text 5.0 -> 1.9 us natively, 11 -> 7 us in WebAssembly.)
+// same: each such band is drawn in its first row and copied down, and only
+// the rows outside every band are cleared. A label has a handful of such
+// rows (the bars' top, the bottoms of the guards and of the others), kept
+// in order as they come. (Bar by bar and row by row, the filling was 45 %
+// of an EAN-13's Render; sorting the edges and clearing the whole bitmap
+// first were another 12 %.)
 void DrawLayout(const Layout& layout, Bitmap& bitmap) {
-    ResetBitmap(bitmap, layout.width, layout.height);
+    bitmap.width = layout.width;
+    bitmap.height = layout.height;
+    bitmap.stride = (static_cast<size_t>(layout.width) + 7) / 8;
+    bitmap.bits.resize(bitmap.stride * static_cast<size_t>(layout.height));
     KIVBCD_PER_THREAD std::vector<int> edges;
     edges.clear();
+    auto add = [&](int edge) {
+        edge = std::clamp(edge, 0, bitmap.height);
+        const auto at = std::lower_bound(edges.begin(), edges.end(), edge);
+        if (at == edges.end() || *at != edge) edges.insert(at, edge);
+    };
     for (const Bar& bar : layout.bars) {
-        edges.push_back(std::clamp(bar.top, 0, bitmap.height));
-        edges.push_back(std::clamp(bar.bottom, 0, bitmap.height));
+        add(bar.top);
+        add(bar.bottom);
     }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    uint8_t* bits = bitmap.bits.data();
+    const size_t stride = bitmap.stride;
+    const size_t above = edges.empty() ? bitmap.bits.size() : static_cast<size_t>(edges.front()) * stride;
+    const size_t below = edges.empty() ? bitmap.bits.size() : static_cast<size_t>(edges.back()) * stride;
+    std::memset(bits, 0, above);
+    std::memset(bits + below, 0, bitmap.bits.size() - below);
     for (size_t k = 0; k + 1 < edges.size(); ++k) {
         const int top = edges[k];
         const int bottom = edges[k + 1];
-        for (const Bar& bar : layout.bars)
-            if (bar.top <= top && bar.bottom >= bottom)
-                FillRect(bitmap, bar.x, top, bar.x + bar.width, top + 1);
+        uint8_t* first = bits + static_cast<size_t>(top) * stride;
+        std::memset(first, 0, stride);
+        for (const Bar& bar : layout.bars) {
+            const int x0 = std::clamp(bar.x, 0, bitmap.width);
+            const int x1 = std::clamp(bar.x + bar.width, 0, bitmap.width);
+            if (bar.top <= top && bar.bottom >= bottom && x0 < x1) FillSpan(first, x0, x1);
+        }
         // The rows copied so far copied again below them: a few memcpy calls
         // a band, not one a row.
-        uint8_t* first = bitmap.bits.data() + static_cast<size_t>(top) * bitmap.stride;
-        const size_t band = static_cast<size_t>(bottom - top) * bitmap.stride;
-        for (size_t done = bitmap.stride; done < band;) {
+        const size_t band = static_cast<size_t>(bottom - top) * stride;
+        for (size_t done = stride; done < band;) {
             const size_t n = std::min(done, band - done);
             std::memcpy(first + done, first, n);
             done += n;
@@ -62,20 +99,7 @@ void FillRect(Bitmap& bitmap, int x0, int y0, int x1, int y1) {
     y0 = std::clamp(y0, 0, bitmap.height);
     y1 = std::clamp(y1, 0, bitmap.height);
     if (x0 >= x1) return;
-    const size_t first = static_cast<size_t>(x0) / 8;
-    const size_t last = static_cast<size_t>(x1 - 1) / 8;
-    const auto head = static_cast<uint8_t>(0xFFu >> (x0 % 8));
-    const auto tail = static_cast<uint8_t>(0xFFu << (7 - (x1 - 1) % 8));
-    for (int y = y0; y < y1; ++y) {
-        uint8_t* row = bitmap.bits.data() + static_cast<size_t>(y) * bitmap.stride;
-        if (first == last) {
-            row[first] |= head & tail;
-            continue;
-        }
-        row[first] |= head;
-        std::fill(row + first + 1, row + last, uint8_t{0xFF});
-        row[last] |= tail;
-    }
+    for (int y = y0; y < y1; ++y) FillSpan(bitmap.bits.data() + static_cast<size_t>(y) * bitmap.stride, x0, x1);
 }
 
 void RotateInto(const Bitmap& bitmap, int degrees, Bitmap& turned) {
