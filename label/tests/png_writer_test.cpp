@@ -1,6 +1,7 @@
 // The PNG writer on random labels of every symbology, at random sizes,
 // rotations and scales: decoded by zlib, the file has the pixels of the
-// label's PBM, and its resolution. (Before the writer over zlib was
+// label's PBM, and its resolution; drawn and written into a label and
+// bytes that still hold the one before, it is the same file. (Before the writer over zlib was
 // removed, this test compared the two files' pixels the same way.)
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -124,6 +125,8 @@ std::string RandomData(const std::string& name, std::mt19937& rng) {
 
 TEST(PngWriter, ThePixelsOfThePbmOnRandomLabels) {
     std::mt19937 rng(20270104);
+    Label reused;
+    Bytes reusedBytes;
     for (const SymbologyInfo& s : Symbologies()) {
         SCOPED_TRACE(s.name);
         int made = 0;
@@ -142,7 +145,12 @@ TEST(PngWriter, ThePixelsOfThePbmOnRandomLabels) {
             if (!label) continue;  // a check digit or a length the symbology refuses
             ++made;
             SCOPED_TRACE(data);
-            const Decoded png = Decode(Write(label.value(), Format::kPng).value());
+            const Bytes file = Write(label.value(), Format::kPng).value();
+            ASSERT_FALSE(RenderInto(reused, s.name, data, options));
+            ASSERT_EQ(reused.bitmap.bits, label.value().bitmap.bits);
+            ASSERT_FALSE(WriteInto(reusedBytes, reused, Format::kPng));
+            ASSERT_EQ(reusedBytes, file);
+            const Decoded png = Decode(file);
             const Bytes pbm = Write(label.value(), Format::kPbm).value();
             const size_t width = size_t(label.value().Width() * options.scale);
             const size_t height = size_t(label.value().Height() * options.scale);
