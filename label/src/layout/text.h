@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "kivbcd/label.h"
@@ -38,17 +37,44 @@ void PlaceText(const TextRun& run, std::vector<PlacedGlyph>& glyphs);
 
 // What a thread has made of a glyph at a size (its dots, its SVG outline),
 // made by `make` the first time: a label sets the same few digits again and
-// again. One cache a thread, of at most 512 glyphs, keeps it free of locks.
+// again. One cache a thread, of at most 512 glyphs, keeps it free of locks:
+// a table of 1024 places, a glyph at the first free one from its key's
+// hash, all cleared when 512 are taken. (In a hash map, its division and
+// nodes were a fifth of setting a label's text.)
 template <class T, class Make>
 const T& PerThreadGlyph(int codepoint, float scale, Make make) {
-    KIVBCD_PER_THREAD std::unordered_map<uint64_t, T> cache;
     constexpr size_t kMostGlyphs = 512;
+    constexpr int kPlaceBits = 10;
+    static_assert(size_t{1} << kPlaceBits == 2 * kMostGlyphs);
+    struct Place {
+        uint64_t key = 0;
+        bool taken = false;
+        T value{};
+    };
+    struct Cache {
+        std::vector<Place> places = std::vector<Place>(size_t{1} << kPlaceBits);
+        size_t taken = 0;
+    };
+    KIVBCD_PER_THREAD Cache cache;
     const uint64_t key = uint64_t{__builtin_bit_cast(uint32_t, scale)} << 32 |
                          static_cast<uint32_t>(codepoint);
-    const auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-    if (cache.size() >= kMostGlyphs) cache.clear();
-    return cache.emplace(key, make()).first->second;
+    constexpr size_t kMask = (size_t{1} << kPlaceBits) - 1;
+    auto first = [&] { return static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - kPlaceBits)); };
+    for (size_t at = first();; at = (at + 1) & kMask) {
+        const Place& p = cache.places[at];
+        if (!p.taken) break;
+        if (p.key == key) return p.value;
+    }
+    T made = make();
+    if (cache.taken >= kMostGlyphs) {
+        for (Place& p : cache.places) p = Place{};
+        cache.taken = 0;
+    }
+    size_t at = first();
+    while (cache.places[at].taken) at = (at + 1) & kMask;
+    cache.places[at] = {key, true, std::move(made)};
+    ++cache.taken;
+    return cache.places[at].value;
 }
 
 // Sets every run into the unrotated bitmap, one pixel a dot: a dot is dark
