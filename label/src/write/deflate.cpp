@@ -483,35 +483,18 @@ void PutBlock(Bits& bits, const Token* tokens, size_t size, Counts& counts, bool
     bits.Put(literal[kEndOfBlock]);
 }
 
-// Sixteen lanes, lane k taking bytes k, k + 16, k + 32 ...: each keeps the
-// sum of its bytes and the sum of those sums block by block, sums without
-// a chain from byte to byte that the compiler spreads over vector lanes.
-// A byte k of block j of n adds (16 (n - 1 - j) + 16 - k) times itself to b.
+// Byte by byte, reduced every 5552 bytes (the most before b passes 2^32).
+// (Sixteen lanes that the compiler spreads over vector registers made an
+// EAN-13's PNG 5 % slower: its rows are a few dozen bytes.)
 uint32_t Adler32(const uint8_t* p, size_t size) {
     constexpr uint32_t kModulus = 65521;
-    // 5552 bytes is the most that can be summed before b passes 2^32; a
-    // multiple of 16.
     constexpr size_t kMost = 5552;
-    static_assert(kMost % 16 == 0);
     uint32_t a = 1;
     uint32_t b = 0;
     while (size > 0) {
         const size_t block = std::min(size, kMost);
         size -= block;
-        const size_t blocks = block / 16;
-        uint32_t sums[16] = {};
-        uint32_t sumsOfSums[16] = {};
-        for (size_t j = 0; j < blocks; ++j, p += 16)
-            for (int k = 0; k < 16; ++k) {
-                sumsOfSums[k] += sums[k];
-                sums[k] += p[k];
-            }
-        b += a * static_cast<uint32_t>(16 * blocks) % kModulus;
-        for (uint32_t k = 0; k < 16; ++k) {
-            a += sums[k];
-            b += 16 * sumsOfSums[k] + (16 - k) * sums[k];
-        }
-        for (size_t n = block % 16; n > 0; --n, ++p) {
+        for (const uint8_t* end = p + block; p < end; ++p) {
             a += *p;
             b += a;
         }
