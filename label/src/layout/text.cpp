@@ -185,18 +185,24 @@ void OrBigEndian(uint8_t* at, uint64_t value) {
     std::memcpy(at, &old, 8);
 }
 
+// The glyph's and the bitmap's fields are read once into locals: the
+// compiler reads them again after every store of bytes otherwise, which may
+// reach anything (an EAN-13's Render 2.59 -> 2.39 us).
 void BlitInside(Bitmap& bitmap, const GlyphDots& g, int x0, int y0) {
     const size_t firstByte = static_cast<size_t>(x0) / 8;
     const int shift = x0 % 8;
-    for (int y = 0; y < g.height; ++y) {
-        uint8_t* row = bitmap.bits.data() + static_cast<size_t>(y0 + y) * bitmap.stride + firstByte;
-        const uint64_t* words = g.wordRows.data() + static_cast<size_t>(y) * g.words;
+    const size_t stride = bitmap.stride;
+    const size_t wordsARow = g.words;
+    const int height = g.height;
+    uint8_t* row = bitmap.bits.data() + static_cast<size_t>(y0) * stride + firstByte;
+    const uint64_t* words = g.wordRows.data();
+    for (int y = 0; y < height; ++y, row += stride, words += wordsARow) {
         uint64_t carry = 0;
-        for (size_t k = 0; k < g.words; ++k) {
+        for (size_t k = 0; k < wordsARow; ++k) {
             OrBigEndian(row + 8 * k, words[k] >> shift | carry);
             carry = shift == 0 ? 0 : words[k] << (64 - shift);
         }
-        if (carry != 0) OrBigEndian(row + 8 * g.words, carry);
+        if (carry != 0) OrBigEndian(row + 8 * wordsARow, carry);
     }
 }
 
