@@ -1,12 +1,13 @@
 // Deflate made for what the library compresses. A label's rows mostly
 // repeat the row above (the bars) or are runs of one byte (white margins,
 // wide bars); the rest are short stretches of text, and a PDF's content is
-// lines of numbers. So a match is looked for in three places only, the row
-// above, the byte before (a run) and the last place the next four bytes
-// were seen, and the longest is taken, compared eight bytes at a time. The
-// matches and literals then go out in Huffman codes made for them (a
-// label's rows use a handful of symbols), or in deflate's fixed codes where
-// those come out shorter.
+// lines of numbers. So in a picture a run of rows alike is one match with
+// the row above, and elsewhere a match is looked for with the row above and
+// the byte before (a run) only; in other data with the byte before and the
+// last place the next four bytes were seen. The longest is taken, compared
+// eight bytes at a time. The matches and literals then go out in Huffman
+// codes made for them (a label's rows use a handful of symbols), or in
+// deflate's fixed codes where those come out shorter.
 #include "write/deflate.h"
 
 #include <algorithm>
