@@ -764,8 +764,8 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
     };
     // Eight bytes at a time, a match can start at none of the first six
     // where no three bytes in a row equal the byte before each or the one
-    // above. (Byte by byte, telling where no match starts was 1/4 of an
-    // EAN-13's PNG.)
+    // above. (Byte by byte, an EAN-13's PNG took 9.6 us to write, 7.8
+    // with this.)
     auto quiet = [&](size_t i, size_t end) {
         size_t j = i + 1;
         while (j + 8 <= end && (!aboveInReach || j >= line)) {
