@@ -13,7 +13,8 @@ export class KivbcdError extends Error {
 }
 
 export type Symbology =
-  | 'code39' | 'itf' | 'itf-sum' | 'upca' | 'upce' | 'ean13' | 'ean8' | 'ean13+2' | 'ean13+5' | 'isbn'
+  | 'code39' | 'itf' | 'itf-sum' | 'upca' | 'upce' | 'ean13' | 'ean8' | 'ean13+2' | 'ean13+5'
+  | 'upca+2' | 'upca+5' | 'upce+2' | 'upce+5' | 'isbn'
   | 'codabar' | 'code128' | 'ean128' | 'gs1-128' | 'postnet'
   | (string & {});
 
@@ -47,6 +48,14 @@ export interface Options {
   rotate?: 0 | 90 | 180 | 270;
   /** PNG and PBM: pixels a dot each way. */
   scale?: number;
+  /** PNG, SVG, PDF: the colour of the bars and text, "RRGGBB" (default "000000"). */
+  fg?: string;
+  /** PNG, SVG, PDF: the ground, "RRGGBB" or "transparent" (default "ffffff"). */
+  bg?: string;
+  /** ITF: "frame", "bars" or "none" (default: the frame for ITF-14, else none). */
+  bearer?: 'frame' | 'bars' | 'none';
+  /** Outside GS1's table of sizes for the symbology: an error, not a warning. */
+  compliant?: boolean;
   /** Any other option of the label library, by its name. */
   [name: string]: string | number | boolean | undefined;
 }
@@ -63,6 +72,8 @@ export interface Label {
   bits: Uint8Array;
   /** The human-readable line. */
   text: string;
+  /** What the label was made with in spite of it: a GS1 rule another symbol may keep, a size outside GS1's table (`compliant` refuses it). */
+  warnings: string[];
 }
 
 export interface SymbologyInfo {

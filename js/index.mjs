@@ -46,14 +46,15 @@ export class KivbcdError extends Error {
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
-// The answer record of the module (binding.cpp): eleven 32-bit words.
+// The answer record of the module (binding.cpp): thirteen 32-bit words.
 const A_STATUS = 0, A_POSITION = 1, A_BYTES = 2, A_SIZE = 3, A_WIDTH = 4, A_HEIGHT = 5,
-  A_STRIDE = 6, A_BITS = 7, A_TEXT = 8, A_TEXT_SIZE = 9, A_DPI = 10;
+  A_STRIDE = 6, A_BITS = 7, A_TEXT = 8, A_TEXT_SIZE = 9, A_DPI = 10, A_WARNINGS = 11,
+  A_WARNINGS_SIZE = 12;
 
 function answer() {
   const m = module();
   const at = m._kv_answer() >> 2;
-  return m.HEAP32.subarray(at, at + 11);
+  return m.HEAP32.subarray(at, at + 13);
 }
 
 function decodeBytes(a) {
@@ -130,6 +131,8 @@ export function render(symbology, data, options) {
     dpi: a[A_DPI],
     bits: heap.slice(a[A_BITS], a[A_BITS] + size),
     text: decoder.decode(heap.subarray(a[A_TEXT], a[A_TEXT] + a[A_TEXT_SIZE])),
+    warnings: decoder.decode(heap.subarray(a[A_WARNINGS], a[A_WARNINGS] + a[A_WARNINGS_SIZE]))
+      .split('\n').slice(0, -1),
   };
 }
 

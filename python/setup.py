@@ -10,8 +10,9 @@ into the library among them; no tests).
 
 Besides Python, pybind11 and setuptools, a build needs CMake 3.20, a C++20
 compiler and, as every build of the label library does, the Boost headers,
-stb (libstb-dev) and the OCR-B font file (fonts-ocr-b, or -DKIVBCD_OCRB_FONT=
-in KIVBCD_CMAKE_ARGS).
+stb (libstb-dev), the OCR-B font file (fonts-ocr-b, or -DKIVBCD_OCRB_FONT=
+in KIVBCD_CMAKE_ARGS) and DejaVu Sans Mono (fonts-dejavu-core, or
+-DKIVBCD_SECOND_FONT=).
 
 Environment:
   KIVBCD_CMAKE_ARGS     more arguments for the CMake configure step

@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/lib.sh
 ci_install \
-    build-essential cmake pkg-config zlib1g-dev fonts-ocr-b libstb-dev libboost-dev
+    build-essential cmake pkg-config zlib1g-dev fonts-ocr-b fonts-dejavu-core libstb-dev \
+    libboost-dev
 cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=Release -DKIVBCD_BUILD_TESTS=OFF
 cmake --build build/demo -j "$(nproc)"
 ./build/demo/tools/kivbcd ean13 400638133393

@@ -31,9 +31,9 @@ constexpr int kUsageError = 2;
 constexpr const char* kLabelOptions[] = {"width-index", "narrow", "ratio",  "height",
                                          "quiet-zone",  "bar-reduction", "dpi", "scale",
                                          "rotate", "printer", "label", "origin", "copies",
-                                         "module-mm"};
+                                         "module-mm", "fg", "bg", "bearer"};
 constexpr const char* kLabelFlags[] = {"check", "escapes", "gs1-nocheck", "full-ascii",
-                                       "no-text", "cut"};
+                                       "no-text", "cut", "compliant"};
 
 template <class List>
 bool Names(const List& list, std::string_view name) {

@@ -37,6 +37,8 @@ constexpr const char* kUsage =
     "              [--check] [--escapes] [--gs1-nocheck] [--full-ascii] [--height DOTS]\n"
     "              [--quiet-zone MODULES] [--no-text]\n"
     "              [--bar-reduction DOTS] [--dpi N] [--scale N] [--rotate 90|180|270]\n"
+    "              [--fg RRGGBB] [--bg RRGGBB|transparent] [--bearer frame|bars|none]\n"
+    "              [--compliant]\n"
     "              [-o FILE.png|.svg|.pdf|.pbm | -o - --format png|svg|pdf|pbm]\n"
     "              [--printer zpl|epl|tspl|escpos] [--label WxH[mm]] [--origin X,Y]\n"
     "              [--copies N] [--module-mm MM] [--cut] [--timeout SECONDS]\n"

@@ -13,14 +13,17 @@ const fields = {
 const TITLES = {
   code39: 'Code 39', itf: 'Interleaved 2 of 5', 'itf-sum': 'ITF with digit-sum check', upca: 'UPC-A',
   upce: 'UPC-E', ean13: 'EAN-13', ean8: 'EAN-8', 'ean13+2': 'EAN-13 + 2-digit add-on',
-  'ean13+5': 'EAN-13 + 5-digit add-on', isbn: 'ISBN (EAN-13)', codabar: 'Codabar', code128: 'Code 128',
+  'ean13+5': 'EAN-13 + 5-digit add-on', 'upca+2': 'UPC-A + 2-digit add-on',
+  'upca+5': 'UPC-A + 5-digit add-on', 'upce+2': 'UPC-E + 2-digit add-on',
+  'upce+5': 'UPC-E + 5-digit add-on', isbn: 'ISBN (EAN-13)', codabar: 'Codabar', code128: 'Code 128',
   ean128: 'GS1-128', postnet: 'POSTNET',
 };
 const title = (name) => TITLES[name] ?? name;
 const SAMPLES = {
   code39: 'CODE 39', itf: '1234567', 'itf-sum': '12345', upca: '03600029145', upce: '654321',
   ean13: '400638133393', ean8: '1234567', 'ean13+2': '59012341234512',
-  'ean13+5': '59012341234552495', isbn: '978-0-306-40615-7', codabar: 'A40156B',
+  'ean13+5': '59012341234552495', 'upca+2': '03600029145 12', 'upca+5': '03600029145 12345',
+  'upce+2': '654321 12', 'upce+5': '654321 12345', isbn: '978-0-306-40615-7', codabar: 'A40156B',
   code128: 'AB-1234-cdEF-5678-gh', ean128: '(01)09501101530003(10)ABC123', postnet: '555551237',
 };
 const downloads = { png: $('download-png'), svg: $('download-svg'), zpl: $('download-zpl') };

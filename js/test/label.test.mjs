@@ -32,6 +32,14 @@ const SYMBOLS = [
     zbar: ['EAN-13:5901234123457', 'EAN-2:12'], zxing: ['EAN13:5901234123457 12'] },
   { symbology: 'ean13+5', data: '59012341234552495', addOn: true,
     zbar: ['EAN-13:5901234123457', 'EAN-5:52495'], zxing: ['EAN13:5901234123457 52495'] },
+  { symbology: 'upca+2', data: '03600029145 12', addOn: true,
+    zbar: ['EAN-13:0036000291452', 'EAN-2:12'], zxing: ['UPCA:036000291452 12'] },
+  { symbology: 'upca+5', data: '036000291452+12345', addOn: true,
+    zbar: ['EAN-13:0036000291452', 'EAN-5:12345'], zxing: ['UPCA:036000291452 12345'] },
+  { symbology: 'upce+2', data: '654321 12', addOn: true,
+    zbar: ['EAN-13:0065100004327', 'EAN-2:12'], zxing: ['UPCE:06543217 12'] },
+  { symbology: 'upce+5', data: '06543217+12345', addOn: true,
+    zbar: ['EAN-13:0065100004327', 'EAN-5:12345'], zxing: ['UPCE:06543217 12345'] },
   { symbology: 'codabar', data: 'A40156B', options: { ratio: '2:1' },
     zbar: ['Codabar:A40156B'], zxing: ['Codabar:40156'] },
   { symbology: 'code128', data: 'AB-1234-cdEF-5678-gh',
@@ -214,6 +222,16 @@ function pdfDrawing(bytes) {
   const deflated = /\/Filter \/FlateDecode[^]*stream\n/.test(text.slice(0, start));
   return (deflated ? inflateSync(stream) : stream).toString('latin1');
 }
+
+test('warnings: a label outside GS1\'s table, as the tool warns', () => {
+  assert.deepEqual(kivbcd.render('ean13', '400638133393').warnings, []);
+  const warnings = kivbcd.render('ean13', '400638133393', { dpi: 600 }).warnings;
+  const native = runTool('png', 'ean13', '400638133393', { dpi: 600 });
+  assert.equal(native.status, 0);
+  assert.deepEqual(warnings.map((w) => `kivbcd: ean13: warning: ${w}`), native.err.trim().split('\n'));
+  assert.throws(() => kivbcd.toPNG('ean13', '400638133393', { dpi: 600, compliant: true }),
+    { kind: 'option' });
+});
 
 describe('errors', () => {
   // Data errors: the message the tool prints after "kivbcd: SYMBOLOGY: ".

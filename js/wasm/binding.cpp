@@ -27,7 +27,7 @@ namespace {
 
 namespace label = kivbcd::label;
 
-// The answer to the last call, read by JavaScript at kv_answer(): eleven
+// The answer to the last call, read by JavaScript at kv_answer(): thirteen
 // 32-bit words in this order, no padding (static_asserts below).
 struct Answer {
     int32_t status;     // 0 done; 1 + ErrorKind on an error
@@ -41,8 +41,10 @@ struct Answer {
     int32_t text;       // address of the human-readable line (UTF-8)
     int32_t textSize;
     int32_t dpi;        // the resolution the label was made for
+    int32_t warnings;   // address of the label's warnings (UTF-8), one a line
+    int32_t warningsSize;
 };
-static_assert(sizeof(Answer) == 11 * 4, "JavaScript reads the answer as 11 words");
+static_assert(sizeof(Answer) == 13 * 4, "JavaScript reads the answer as 13 words");
 static_assert(offsetof(Answer, dpi) == 40, "the words in the order of the struct");
 static_assert(sizeof(void*) == 4, "addresses are 32-bit words in wasm32");
 
@@ -50,6 +52,7 @@ Answer answer;
 label::Label lastLabel;
 label::Bytes lastBytes;
 std::string lastMessage;
+std::string lastWarnings;
 std::vector<char> request;
 
 int32_t Address(const void* p) { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(p)); }
@@ -72,6 +75,10 @@ void SetLabel(const label::Label& l) {
     answer.text = Address(l.text.data());
     answer.textSize = static_cast<int32_t>(l.text.size());
     answer.dpi = l.options.dpi;
+    lastWarnings.clear();
+    for (const std::string& warning : l.warnings) lastWarnings.append(warning).append(1, '\n');
+    answer.warnings = Address(lastWarnings.data());
+    answer.warningsSize = static_cast<int32_t>(lastWarnings.size());
 }
 
 // The options as NUL-terminated name and value pairs, `size` bytes in all.

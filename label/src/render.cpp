@@ -14,6 +14,7 @@
 #include "kivbcd/core.hpp"
 #include "kivbcd/refusal.h"
 #include "kivbcd/label.h"
+#include "layout/conformance.h"
 #include "layout/layout.h"
 #include "layout/per_thread.h"
 #include "input/options.h"
@@ -149,16 +150,20 @@ std::optional<Error> Make(std::string_view name, std::string_view data, const Op
     if (auto error = CheckRanges(options)) return *std::move(error);
     if (auto error = CheckApplies(*asked, options)) return *std::move(error);
     if (options.text && !OcrBReady())
-        return Error{ErrorKind::kOutput, "the OCR-B font built into the library cannot be read", 0};
+        return Error{ErrorKind::kOutput, "the fonts built into the library cannot be read", 0};
     Result<Prepared> prepared = Prepare(*asked, data, options);
     if (!prepared) return prepared.error();
     const SymbologyInfo& s = *prepared.value().symbology;
 
     const std::string& bytes = prepared.value().bytes;
     const int widthIndex = options.widthIndex.value_or(kDefaultWidthIndex);
-    const core::Request request = MakeRequest(options, s.protocol, bytes, widthIndex);
+    // UPC-E with an add-on: the UPC-E symbol, and an EAN-13 symbol with the
+    // add-on for the add-on's bars.
+    const std::string& addOn = prepared.value().addOn;
+    const int mainProtocol = addOn.empty() ? s.protocol : BCD_UPCE;
+    const core::Request request = MakeRequest(options, mainProtocol, bytes, widthIndex);
     // Within the standard's limit (GS1-128's 48 data characters) first.
-    if (!AcceptsLength(s.protocol, request.length)) return TooLong(s, options, request);
+    if (!AcceptsLength(mainProtocol, request.length)) return TooLong(s, options, request);
     const int32_t rowBytes = RowBytesAt(s, options, widthIndex);
     KIVBCD_PER_THREAD SymbolRow base;
     KIVBCD_PER_THREAD SymbolRow companion;
@@ -166,24 +171,30 @@ std::optional<Error> Make(std::string_view name, std::string_view data, const Op
         return Refused(s, options, request, why);
     if (s.twoHeights) {
         const core::Request second =
-            MakeRequest(options, s.protocol + BCD_COMPANION, bytes, widthIndex);
+            MakeRequest(options, mainProtocol + BCD_COMPANION, bytes, widthIndex);
         if (const Refusal why = DrawRow(second, rowBytes, companion); why != Refusal::kNone)
             return Refused(s, options, second, why);
+    }
+    KIVBCD_PER_THREAD SymbolRow upceAddOn;
+    const std::string addOnData = std::string(12, '0').append(addOn);
+    if (!addOn.empty()) {
+        const core::Request third = MakeRequest(options, s.protocol, addOnData, widthIndex);
+        if (const Refusal why = DrawRow(third, rowBytes, upceAddOn); why != Refusal::kNone)
+            return Refused(s, options, third, why);
     }
 
     KIVBCD_PER_THREAD LaidOut laidOut;
     LayOut(s, base, s.twoHeights ? &companion : nullptr, options, prepared.value().humanText,
-           laidOut);
-    // A reduction that takes away a whole narrow bar would leave 1-dot bars
-    // no scanner reads apart from the wide ones.
-    if (options.barReduction > 0 && options.barReduction >= laidOut.narrowest)
-        return Error{ErrorKind::kOption,
-                     "bar-reduction " + std::to_string(options.barReduction) +
-                         " leaves no narrow bar: the narrowest is " +
-                         std::to_string(laidOut.narrowest) + " dots, so take off at most " +
-                         std::to_string(laidOut.narrowest - 1),
-                     0};
+           laidOut, addOn.empty() ? nullptr : &upceAddOn);
+    if (auto error = CheckScannable(laidOut, options)) return *std::move(error);
+    std::vector<std::string>& warnings = prepared.value().warnings;
+    for (std::string& warning :
+         Gs1TableWarnings(s, base.text.size(), laidOut, options)) {
+        if (options.compliant) return Error{ErrorKind::kOption, warning + "; compliant refuses it", 0};
+        warnings.push_back(std::move(warning));
+    }
     const Layout& layout = laidOut.layout;
+    if (auto error = CheckGlyphs(layout.texts)) return *std::move(error);
     if (layout.width > kLargestSide || layout.height > kLargestSide)
         return Error{ErrorKind::kOutput,
                      "the label would be " + std::to_string(layout.width) + " x " +

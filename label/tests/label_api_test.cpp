@@ -36,7 +36,11 @@ TEST(SetOption, EveryNameAndWhatItRefuses) {
         {"text", "false", true},      {"no-text", "", true},        {"bar-reduction", "1000", true},
         {"dpi", "9", false},          {"dpi", "10000", true},       {"rotate", "90", true},
         {"rotate", "45", false},      {"rotate", "360", false},     {"scale", "64", true},
-        {"scale", "65", false},       {"colour", "red", false},
+        {"scale", "65", false},       {"colour", "red", false},     {"fg", "00ff00", true},
+        {"fg", "#00FF00", true},      {"fg", "0f0", false},         {"fg", "transparent", false},
+        {"bg", "transparent", true},  {"bg", "12345g", false},      {"bearer", "frame", true},
+        {"bearer", "bars", true},     {"bearer", "box", false},     {"compliant", "", true},
+        {"compliant", "maybe", false},
     };
     for (const Case& c : kCases) {
         Options options;
@@ -56,6 +60,12 @@ TEST(SetOption, EveryNameAndWhatItRefuses) {
     EXPECT_FALSE(options.text);
     ASSERT_FALSE(SetOption(options, "text", "1"));
     EXPECT_TRUE(options.text);
+    ASSERT_FALSE(SetOption(options, "fg", "#1a2B3c"));
+    EXPECT_EQ(options.foreground, 0x1A2B3Cu);
+    ASSERT_FALSE(SetOption(options, "bg", "transparent"));
+    EXPECT_FALSE(options.background);
+    ASSERT_FALSE(SetOption(options, "bearer", "none"));
+    EXPECT_EQ(options.bearer, Bearer::kNone);
 }
 
 TEST(Render, RefusesWithTheKindOfFault) {
@@ -86,7 +96,7 @@ TEST(Render, RefusesWithTheKindOfFault) {
         {"code39", "A", scale, ErrorKind::kOption, "scale takes a whole number from 1 to 64", 0},
         {"code39", "A", rotate, ErrorKind::kOption, "rotate takes 0, 90, 180 or 270", 0},
         {"ean13", "400638133393", reduced, ErrorKind::kOption,
-         "bar-reduction 3 leaves no narrow bar: the narrowest is 3 dots, so take off at most 2",
+         "bar-reduction 3 takes more than a third of the narrowest bar of 3 dots; take off at most 1",
          0},
         {"ean13", "4006381333x3", {}, ErrorKind::kData, "'x' at position 11 is not accepted", 11},
         {"ean13", "40063813339", {}, ErrorKind::kData, "11 characters given", 0},
@@ -366,7 +376,7 @@ TEST(Render, ManyThreadsAtOnceGetWhatOneGets) {
 }
 
 TEST(Symbologies, FoundByNameAndAlias) {
-    ASSERT_EQ(Symbologies().size(), 14u);  // with isbn
+    ASSERT_EQ(Symbologies().size(), 18u);  // with isbn and the UPC add-on symbologies
     EXPECT_EQ(FindSymbology("gs1-128"), FindSymbology("ean128"));
     EXPECT_EQ(FindSymbology("nope"), nullptr);
     const SymbologyInfo* code39 = FindSymbology("code39");
@@ -378,6 +388,84 @@ TEST(Symbologies, FoundByNameAndAlias) {
     EXPECT_TRUE(code39->ratio && code39->check && !code39->twoHeights);
     EXPECT_TRUE(FindSymbology("postnet")->twoHeights);
     EXPECT_NE(ListSymbologies().find("gs1-128 is another name of ean128."), std::string::npos);
+}
+
+// ITF-14's bearer bars: twice the narrow bar wide, above and below the bars
+// across the quiet zones, and for the frame at the sides outside them.
+TEST(Layout, Itf14BearerFrameBarsOrNone) {
+    struct Case {
+        const char* data;
+        std::optional<Bearer> bearer;
+        int horizontal;  // bearer bars across the label
+        int vertical;
+    };
+    const Case kCases[] = {
+        {"15400141288763", std::nullopt, 2, 2},  // ITF-14: the frame unless asked otherwise
+        {"15400141288763", Bearer::kFrame, 2, 2},
+        {"15400141288763", Bearer::kBars, 2, 0},
+        {"15400141288763", Bearer::kNone, 0, 0},
+        {"123456789012", std::nullopt, 0, 0},    // other ITF: none
+        {"123456789012", Bearer::kBars, 2, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.data) + " " + std::to_string(c.bearer ? int(*c.bearer) : -1));
+        Options options;
+        options.widthIndex = 2;  // narrow 4 dots: bearers of 8
+        options.bearer = c.bearer;
+        const Label label = Made("itf", c.data, options);
+        const Layout& l = label.layout;
+        int horizontal = 0, vertical = 0, firstBar = l.width, lastBar = 0, top = l.height;
+        for (const Bar& bar : l.bars) {
+            if (bar.width == l.width) {
+                ++horizontal;
+                EXPECT_EQ(bar.bottom - bar.top, 8);
+            } else if (bar.x == 0 || bar.x + bar.width == l.width) {
+                ++vertical;
+                EXPECT_EQ(bar.width, 8);
+            } else {
+                firstBar = std::min(firstBar, bar.x);
+                lastBar = std::max(lastBar, bar.x + bar.width);
+                top = std::min(top, bar.top);
+            }
+        }
+        EXPECT_EQ(horizontal, c.horizontal);
+        EXPECT_EQ(vertical, c.vertical);
+        // Ten modules of quiet zone between the symbol and the frame.
+        const int sides = c.vertical > 0 ? 8 : 0;
+        EXPECT_EQ(firstBar, sides + 10 * 4);
+        EXPECT_EQ(l.width - lastBar, sides + 10 * 4);
+        EXPECT_EQ(top, 8 + (c.horizontal > 0 ? 8 : 0));  // the margin, the bearer
+    }
+    Options code128;
+    code128.bearer = Bearer::kFrame;
+    EXPECT_EQ(Render("code128", "A", code128).error().message, "bearer does not apply to code128");
+}
+
+TEST(Render, UpcAWithAnAddOnIsLaidOutAsUpcA) {
+    // The bars of EAN-13 0036000291452 and the add-on; the text as UPC-A.
+    for (const char* data : {"03600029145 12", "036000291452+12"}) {
+        const Label upca = Made("upca", data);
+        ASSERT_NE(upca.symbology, nullptr);
+        EXPECT_STREQ(upca.symbology->name, "upca+2");
+        EXPECT_EQ(upca.text, "0 36000 29145 2 12");
+        Label ean = Made("ean13", "0036000291452+12");
+        std::vector<int> upcaBars, eanBars;
+        for (const Bar& b : upca.layout.bars) upcaBars.push_back(b.x - upca.layout.bars[0].x);
+        for (const Bar& b : ean.layout.bars) eanBars.push_back(b.x - ean.layout.bars[0].x);
+        EXPECT_EQ(upcaBars, eanBars);
+    }
+    EXPECT_STREQ(Made("upca", "03600029145+12345").symbology->name, "upca+5");
+    // UPC-E: its own bars, the add-on's 9 modules after its 51.
+    const Label upce = Made("upce", "654321+12");
+    EXPECT_STREQ(upce.symbology->name, "upce+2");
+    EXPECT_EQ(upce.text, "0 654321 7 12");
+    const Label plain = Made("upce", "654321");
+    ASSERT_LT(plain.layout.bars.size(), upce.layout.bars.size());
+    for (size_t i = 0; i < plain.layout.bars.size(); ++i)
+        EXPECT_EQ(upce.layout.bars[i].x - upce.layout.bars[0].x,
+                  plain.layout.bars[i].x - plain.layout.bars[0].x);
+    const Bar& addOnStart = upce.layout.bars[plain.layout.bars.size()];
+    EXPECT_EQ(addOnStart.x - upce.layout.bars[0].x, (51 + 9) * 3);
 }
 
 }  // namespace

@@ -103,6 +103,9 @@ std::string RandomData(const std::string& name, std::mt19937& rng) {
     if (name == "itf") return pick(digits, 2 * between(1, 10));
     if (name == "itf-sum") return pick(digits, 2 * between(1, 7) + 1);
     if (name == "upca") return pick(digits, 11);
+    if (name == "upca+2" || name == "upca+5") return pick(digits, name == "upca+2" ? 13 : 16);
+    if (name == "upce+2" || name == "upce+5")
+        return join(join("0", pick(digits, 6)), pick(digits, name == "upce+2" ? 2 : 5));
     if (name == "upce") return join("0", pick(digits, 6));
     if (name == "ean13" || name == "ean13+2" || name == "ean13+5")
         return pick(digits, name == "ean13" ? 12 : name == "ean13+2" ? 14 : 17);

@@ -137,6 +137,9 @@ alive.)");
                             "The narrow element (module) in dots.");
     c.def_property_readonly("dpi", [](const label::Label& l) { return l.options.dpi; },
                             "The printer resolution the label was made for.");
+    c.def_property_readonly("warnings", [](const label::Label& l) { return l.warnings; },
+                            "What the label was made with in spite of it: a GS1 rule another "
+                            "symbol may keep, a size outside GS1's table (compliant refuses it).");
     c.def_property_readonly(
         "rows", [](py::object self) { return py::memoryview(self); },
         "The picture as a read-only memoryview of shape (height, stride), shared with the label.");

@@ -39,7 +39,7 @@ py::tuple Tuple(const py::handle& h, size_t size, const char* what) {
 }
 
 // Bumped whenever the tuple's layout changes.
-constexpr int kStateVersion = 1;
+constexpr int kStateVersion = 2;
 
 py::object FormatValue(const std::optional<label::Format>& format) {
     if (!format) return py::none();
@@ -55,20 +55,24 @@ std::optional<label::Format> FormatFrom(const py::handle& h) {
 
 py::tuple OptionsState(const label::Options& o) {
     const auto& [widthIndex, ratio, check, escapes, gs1NoCheck, fullAscii, height, quietZone,
-                 text, barReduction, dpi, rotate, scale, moduleMm, print] = o;
+                 text, barReduction, dpi, rotate, scale, moduleMm, compliant, foreground,
+                 background, bearer, print] = o;
     const auto& [labelWidth, labelHeight, originX, originY, copies, cut, labelWidthMm,
                  labelHeightMm, printer] = print;
     return py::make_tuple(widthIndex, ratio, check, escapes, gs1NoCheck, fullAscii, height,
                           quietZone, text, barReduction, dpi, rotate, scale, moduleMm,
+                          compliant, foreground, background,
+                          bearer ? py::object(py::int_(static_cast<int>(*bearer))) : py::none(),
                           py::make_tuple(labelWidth, labelHeight, originX, originY, copies, cut,
                                          labelWidthMm, labelHeightMm, FormatValue(printer)));
 }
 
 label::Options OptionsFrom(const py::handle& h) {
-    const py::tuple t = Tuple(h, 15, "the options");
+    const py::tuple t = Tuple(h, 19, "the options");
     label::Options o;
     auto& [widthIndex, ratio, check, escapes, gs1NoCheck, fullAscii, height, quietZone, text,
-           barReduction, dpi, rotate, scale, moduleMm, print] = o;
+           barReduction, dpi, rotate, scale, moduleMm, compliant, foreground, background, bearer,
+           print] = o;
     widthIndex = Item<std::optional<int>>(t, 0);
     ratio = Item<std::optional<int>>(t, 1);
     check = Item<bool>(t, 2);
@@ -83,7 +87,18 @@ label::Options OptionsFrom(const py::handle& h) {
     rotate = Item<int>(t, 11);
     scale = Item<int>(t, 12);
     moduleMm = Item<double>(t, 13);
-    const py::tuple p = Tuple(t[14], 9, "the print options");
+    compliant = Item<bool>(t, 14);
+    foreground = Item<uint32_t>(t, 15);
+    background = Item<std::optional<uint32_t>>(t, 16);
+    const std::optional<int> bearerCode = Item<std::optional<int>>(t, 17);
+    if (bearerCode) {
+        if (*bearerCode < 0 || *bearerCode > static_cast<int>(label::Bearer::kFrame))
+            BadState("a bearer no label has");
+        bearer = static_cast<label::Bearer>(*bearerCode);
+    }
+    if (foreground > 0xFFFFFF || (background && *background > 0xFFFFFF))
+        BadState("a colour no label has");
+    const py::tuple p = Tuple(t[18], 9, "the print options");
     auto& [labelWidth, labelHeight, originX, originY, copies, cut, labelWidthMm, labelHeightMm,
            printer] = print;
     labelWidth = Item<int>(p, 0);

@@ -37,7 +37,10 @@ OPTION_ERRORS = [
     ({"check": True}, "check does not apply to ean13"),
     ({"rotate": 45}, "rotate takes 0, 90, 180 or 270"),
     ({"width_index": 201}, "^width_index takes a whole number from 0 to 200"),
-    ({"bar_reduction": 3}, "^bar_reduction 3 leaves no narrow bar"),
+    ({"bar_reduction": 3}, "^bar_reduction 3 takes more than a third of the narrowest bar"),
+    ({"height": 14, "width_index": 1}, "^height 14 dots is too short to scan"),
+    ({"dpi": 600, "compliant": True}, "below the 0.264 mm GS1 allows"),
+    ({"fg": "red"}, "^fg takes a colour as RRGGBB"),
     ({"dpi": 5}, "dpi takes a whole number from 10 to 10000"),
     ({"label": "50by25"}, "label takes"),
 ]
@@ -77,3 +80,9 @@ def test_save_writes_the_whole_file_by_its_extension(tmp_path):
     assert (tmp_path / "a.png").read_bytes() == label.to_png()
     assert (tmp_path / "b.job").read_bytes() == label.to_zpl()
     assert sorted(os.listdir(tmp_path)) == ["a.png", "b.job"]
+
+
+def test_warnings_outside_the_gs1_table():
+    assert kivbcd.render("ean13", "400638133393").warnings == []
+    warnings = kivbcd.render("ean13", "400638133393", dpi=600).warnings
+    assert len(warnings) == 1 and "below the 0.264 mm GS1 allows" in warnings[0]

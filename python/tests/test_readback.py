@@ -33,6 +33,15 @@ CASES = [
     ("ean13+5", "59012341234552495", {}, {("EAN13", "5901234123457"), ("EAN5", "52495")},
      [ZBarSymbol.EAN13, ZBarSymbol.EAN5],
      {("EAN13", "5901234123457 52495", "]E3")}),
+    # UPC-A with an add-on: EAN-13's bars with a leading 0.
+    ("upca+2", "03600029145 12", {}, {("EAN13", "0036000291452"), ("EAN2", "12")},
+     [ZBarSymbol.EAN13, ZBarSymbol.EAN2], {("UPCA", "036000291452 12", "]E3")}),
+    ("upca+5", "036000291452+12345", {}, {("EAN13", "0036000291452"), ("EAN5", "12345")},
+     [ZBarSymbol.EAN13, ZBarSymbol.EAN5], {("UPCA", "036000291452 12345", "]E3")}),
+    ("upce+2", "654321 12", {}, {("UPCE", "06543217"), ("EAN2", "12")},
+     [ZBarSymbol.UPCE, ZBarSymbol.EAN2], {("UPCE", "06543217 12", "]E3")}),
+    ("upce+5", "06543217+12345", {}, {("UPCE", "06543217"), ("EAN5", "12345")},
+     [ZBarSymbol.UPCE, ZBarSymbol.EAN5], {("UPCE", "06543217 12345", "]E3")}),
     # zxing-cpp leaves out Codabar's start and stop characters.
     ("codabar", "A40156B", {"ratio": "2:1"}, {("CODABAR", "A40156B")}, None,
      {("Codabar", "40156", "]F0")}),
@@ -82,3 +91,45 @@ def test_postnet_bars_read_back(data, digits, variant):
     # The check digit makes the sum of all digits a multiple of 10.
     image = png_image(kivbcd.render("postnet", data, **variant).to_png())
     assert postnet(image) == digits
+
+
+# zxing-cpp 1.4 (Debian's) aborts on an assertion (Result.cpp:140) reading
+# EAN/UPC pictures of 500 pixels or more with modules of 5 pixels or more:
+# it reads downscaled copies of such a picture too and merges the results
+# with Result::operator==, which asserts that the result on its left was
+# found on a single scan line; the same symbol found on many lines at full
+# size and on one in a copy trips it (later releases assert that either one
+# is). zxing-cpp's own EAN-13, 113 x 102 modules at 5 pixels a module, is
+# enough; our EAN-13 reaches it at scale 2 with its text (504 pixels high,
+# 6-pixel modules), bwip-js's at scale 2 has 2-pixel modules. Whatever the
+# reader does with its own picture, it does with ours, and without the
+# downscaled copies it reads both.
+ZXING_OWN_EAN13 = """
+import sys, numpy, zxingcpp
+from PIL import Image
+m = zxingcpp.write_barcode(zxingcpp.BarcodeFormat.EAN13, "4006381333931", 113, 102)
+image = Image.fromarray(numpy.asarray(m)).resize((565, 510), Image.NEAREST)
+print([r.text for r in zxingcpp.read_barcodes(image, try_downscale=sys.argv[1] == "1")])
+"""
+
+ZXING_OUR_EAN13 = """
+import io, sys, zxingcpp
+from PIL import Image
+image = Image.open(io.BytesIO(sys.stdin.buffer.read())).convert("L")
+print([r.text for r in zxingcpp.read_barcodes(image, try_downscale=sys.argv[1] == "1")])
+"""
+
+
+def test_the_zxing_cpp_abort_comes_from_the_reader_alone():
+    import subprocess
+    import sys
+    png = kivbcd.render("ean13", "400638133393", scale=2).to_png()
+    for downscale in ("1", "0"):
+        own = subprocess.run([sys.executable, "-c", ZXING_OWN_EAN13, downscale],
+                             capture_output=True, timeout=60)
+        ours = subprocess.run([sys.executable, "-c", ZXING_OUR_EAN13, downscale], input=png,
+                              capture_output=True, timeout=60)
+        assert own.returncode == ours.returncode, (downscale, own.stderr, ours.stderr)
+        if own.returncode == 0:
+            assert b"4006381333931" in own.stdout and b"4006381333931" in ours.stdout
+    assert ours.returncode == 0

@@ -19,6 +19,8 @@ LABELS = [
                                                 "origin": (8, 16), "copies": 2}),
     ("code39", "CODE 39", {"ratio": "5:2", "check": True, "module_mm": 0.5, "text": False}),
     ("postnet", "12345", {"bar_reduction": 1, "quiet_zone": 0}),
+    ("itf", "1540014128876", {"check": True, "fg": "003399", "bg": "transparent", "bearer": "bars"}),
+    ("ean13", "400638133393", {"compliant": True, "bg": "ffee00"}),
 ]
 
 
@@ -27,12 +29,19 @@ def make(case):
     return kivbcd.render(symbology, data, **options)
 
 
+def written(label, name):
+    try:
+        return label.write(name)
+    except kivbcd.OptionError as error:  # colours are for png, svg and pdf alone
+        return str(error)
+
+
 def same(a, b):
     assert numpy.array_equal(numpy.asarray(a), numpy.asarray(b))
     assert (a.width, a.height, a.text, a.symbology, a.module, a.dpi, a.printer) == \
         (b.width, b.height, b.text, b.symbology, b.module, b.dpi, b.printer)
     for name in FORMATS:
-        assert a.write(name) == b.write(name), name
+        assert written(a, name) == written(b, name), name
 
 
 @pytest.mark.parametrize("case", LABELS, ids=[c[0] for c in LABELS])
@@ -74,7 +83,7 @@ def test_labels_come_back_from_a_process_pool():
 
 
 @pytest.mark.parametrize("state,words", [
-    ((1, "ean13"), "has 2 items, not 7"),
+    ((2, "ean13"), "has 2 items, not 7"),
     ((99,), "another version"),
 ])
 def test_a_broken_state_is_refused(state, words):
@@ -83,9 +92,9 @@ def test_a_broken_state_is_refused(state, words):
 
 
 def test_a_state_whose_picture_does_not_fit_is_refused():
-    symbology, text, layout, options, (width, height, stride, bits), warnings = \
-        kivbcd.render("ean8", "1234567").__getstate__()[1:]
+    version, symbology, text, layout, options, (width, height, stride, bits), warnings = \
+        kivbcd.render("ean8", "1234567").__getstate__()
     for picture in ((width, height, stride, bits[:-1]), (width + 8, height, stride, bits)):
-        state = (1, symbology, text, layout, options, picture, warnings)
+        state = (version, symbology, text, layout, options, picture, warnings)
         with pytest.raises(ValueError, match="picture's size"):
             kivbcd.Label.__new__(kivbcd.Label).__setstate__(state)

@@ -291,8 +291,10 @@ Response Handler::Draw(const Job& job, Bytes reuse) const try {
     }
     std::string etag = EntityTag(bytes);
     const Request request{"GET", {}, job.ifNoneMatch};
-    return Content(request, label::MediaType(symbol.format), std::move(bytes), std::move(etag),
-                   kImmutable);
+    Response response = Content(request, label::MediaType(symbol.format), std::move(bytes),
+                                std::move(etag), kImmutable);
+    response.warnings = (vector ? job.layout : drawn).warnings;
+    return response;
 } catch (const std::bad_alloc&) {
     tDrawn = label::Label();
     return Busy(kOutOfMemory);

@@ -59,6 +59,7 @@ struct Response {
     int retryAfter = 0;         // seconds, for a 503; 0 for none
 
     size_t BodySize() const { return shared ? shared->size() : body.size(); }
+    std::vector<std::string> warnings;  // the label's, one Warning field each
 };
 
 // A picture to draw, and what drawing it will take, known from its layout

@@ -460,6 +460,15 @@ private:
             out.set(http::field::retry_after, std::to_string(response.retryAfter));
         }
         const std::string& cors = shared_.handler.Cors();
+        // Warning: 299 (a lasting warning) from kivbcd, the text quoted.
+        for (const std::string& warning : response.warnings) {
+            std::string quoted = "299 kivbcd \"";
+            for (const char c : warning) {
+                if (c == '"' || c == '\\') quoted += '\\';
+                quoted += c;
+            }
+            out.insert(http::field::warning, quoted + '"');
+        }
         if (response.allowHeader) {
             out.set(http::field::allow, cors.empty() ? "GET, HEAD" : "GET, HEAD, OPTIONS");
         }

@@ -53,7 +53,7 @@ const ErrorCase kErrors[] = {
     {{"code39", "A", "--timeout", "2"}, 2, "--timeout is for a printer at -o tcp://HOST:PORT"},
     // Found while rendering, named as the tool's option all the same.
     {{"ean13", "400638133393", "--bar-reduction", "3"}, 2,
-     "kivbcd: --bar-reduction 3 leaves no narrow bar"},
+     "kivbcd: --bar-reduction 3 takes more than a third of the narrowest bar"},
     {{"code39", "A", "-o"}, 2, "-o needs a file name"},
     // Data errors: status 1, the character, its position, what is taken.
     {{"ean13", "4006381333x3"}, 1,

@@ -72,6 +72,12 @@ const Symbol kSymbols[] = {
     {"ean8", "1234567", {}, "12345670", false, ""},
     {"ean13+2", "59012341234512", {}, "590123412345712", false, "12"},
     {"ean13+5", "59012341234552495", {}, "590123412345752495", false, "52495"},
+    // UPC-A with an add-on: EAN-13's bars with a leading 0 (zint's UPC-A+2/+5).
+    {"upca+2", "03600029145 12", {}, "03600029145212", false, "12"},
+    {"upca+5", "03600029145212345", {}, "03600029145212345", false, "12345"},
+    // UPC-E with an add-on (zint's UPC-E+2/+5): the add-on 9 modules after it.
+    {"upce+2", "654321 12", {}, "0654321712", false, "12"},
+    {"upce+5", "06543217+12345", {}, "0654321712345", false, "12345"},
     {"codabar", "A40156B", {"--ratio", "2:1"}, "A40156B", false, ""},
     {"code128", "Hello, 128!", {}, "Hello, 128!", false, ""},
     {"ean128", "(01)09501101530003(10)ABC123", {}, "0109501101530003" "10ABC123", true, ""},
@@ -119,6 +125,30 @@ TEST_P(ToolReadBack, BothDecodersReadThePng) {
         EXPECT_TRUE(whole) << kivbcd::testing::DecoderName(decoder) << " read "
                            << kivbcd::testing::Describe(read);
     }
+}
+
+// ITF-14 in its bearer frame, between bearer bars and bare, read from the
+// tool's PNG by both decoders: with and without the text, at scale 1 and 3.
+TEST(ToolReadBack, Itf14WithBearerBars) {
+    for (const char* bearer : {"frame", "bars", "none"})
+        for (const bool text : {true, false})
+            for (const char* scale : {"1", "3"}) {
+                SCOPED_TRACE(std::string(bearer) + (text ? " text" : "") + " scale " + scale);
+                ScratchDir dir;
+                const std::string png = dir.Path("itf14.png");
+                std::vector<std::string> args = {"itf", "1540014128876", "--check", "--bearer",
+                                                 bearer, "--scale", scale, "-o", png};
+                if (!text) args.push_back("--no-text");
+                const RunResult run = RunTool(args);
+                ASSERT_EQ(run.status, 0) << run.err;
+                Grey grey;
+                ASSERT_TRUE(LoadPng(png, grey));
+                Decoded expected;
+                expected.text = "15400141288763";
+                for (const Decoder decoder : {Decoder::Zbar, Decoder::Zxing})
+                    EXPECT_TRUE(kivbcd::testing::DecodesTo(decoder, ToPicture(grey), expected, {}))
+                        << kivbcd::testing::DecoderName(decoder);
+            }
 }
 
 void PrintTo(const Symbol& symbol, std::ostream* os) { *os << symbol.symbology << " " << symbol.data; }

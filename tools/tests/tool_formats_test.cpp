@@ -7,12 +7,16 @@
 #include <librsvg/rsvg.h>
 #endif
 
+#include <cctype>
 #include <cmath>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "tool_test_util.h"
+#if KIVBCD_TOOL_DECODERS
+#include "support/decode.h"
+#endif
 
 namespace kivbcd::tool::testing {
 namespace {
@@ -335,6 +339,87 @@ TEST_P(VectorAtDpi, SvgDrawnByLibrsvgHasThePbmDots) {
 #endif
 
 INSTANTIATE_TEST_SUITE_P(Dpi, VectorAtDpi, ::testing::Values(203, 300));
+
+#if KIVBCD_TOOL_DECODERS
+// The bytes of a PNG chunk's data, or "" when the file has no such chunk.
+std::string Chunk(const std::string& png, const char* type) {
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const auto length = static_cast<size_t>(static_cast<uint8_t>(png[at]) << 24 |
+                                                static_cast<uint8_t>(png[at + 1]) << 16 |
+                                                static_cast<uint8_t>(png[at + 2]) << 8 |
+                                                static_cast<uint8_t>(png[at + 3]));
+        if (png.compare(at + 4, 4, type) == 0) return png.substr(at + 8, length);
+        at += 12 + length;
+    }
+    return "";
+}
+
+// Colours: a 1-bit PNG of a two-colour palette (tRNS for a transparent
+// ground), SVG and PDF in the colours asked; every one read back by both
+// decoders once flattened on white; PBM and printer jobs refused.
+TEST(Colours, PaletteOneBitPngAndColouredVectorsReadBackOnWhite) {
+    struct Case {
+        const char* fg;
+        const char* bg;
+        std::string palette;  // ground then ink
+        std::string alpha;    // tRNS
+    };
+    const Case kCases[] = {
+        {"003399", "ffee00", std::string("\xff\xee\x00\x00\x33\x99", 6), ""},
+        {"#AA0000", "transparent", std::string("\xff\xff\xff\xaa\x00\x00", 6), std::string(1, '\0')},
+    };
+    kivbcd::testing::Decoded expected;
+    expected.text = "4006381333931";
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.fg);
+        ScratchDir dir;
+        const std::vector<std::string> args = {"ean13", "400638133393", "--fg", c.fg, "--bg", c.bg};
+        ASSERT_TRUE(Write(args, dir.Path("c.png")));
+        const std::string png = ReadFile(dir.Path("c.png"));
+        const std::string header = Chunk(png, "IHDR");
+        ASSERT_EQ(header.size(), 13u);
+        EXPECT_EQ(header[8], 1);  // bit depth
+        EXPECT_EQ(header[9], 3);  // palette
+        EXPECT_EQ(Chunk(png, "PLTE"), c.palette);
+        EXPECT_EQ(Chunk(png, "tRNS"), c.alpha);
+        Grey flat;  // LoadPng lays the picture on white
+        ASSERT_TRUE(LoadPng(dir.Path("c.png"), flat));
+        const kivbcd::testing::Picture picture{flat.width, flat.height, flat.pixels};
+        for (const auto decoder : {kivbcd::testing::Decoder::Zbar, kivbcd::testing::Decoder::Zxing})
+            EXPECT_TRUE(kivbcd::testing::DecodesTo(decoder, picture, expected))
+                << kivbcd::testing::DecoderName(decoder);
+        ASSERT_TRUE(Write(args, dir.Path("c.svg")));
+        const std::string svg = ReadFile(dir.Path("c.svg"));
+        std::string ink = std::string("fill=\"#") + (c.fg[0] == '#' ? c.fg + 1 : c.fg) + "\"";
+        for (char& ch : ink) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_NE(svg.find(ink), std::string::npos);
+        EXPECT_EQ(svg.find("<rect") == std::string::npos, std::string(c.bg) == "transparent");
+#if KIVBCD_TOOL_RSVG
+        Grey drawn;
+        ASSERT_TRUE(DrawSvg(dir.Path("c.svg"), flat.width, flat.height, dir.Path("d.png"), drawn));
+        const kivbcd::testing::Picture vector{drawn.width, drawn.height, drawn.pixels};
+        for (const auto decoder : {kivbcd::testing::Decoder::Zbar, kivbcd::testing::Decoder::Zxing})
+            EXPECT_TRUE(kivbcd::testing::DecodesTo(decoder, vector, expected))
+                << "svg " << kivbcd::testing::DecoderName(decoder);
+#endif
+        ASSERT_TRUE(Write(args, dir.Path("c.pdf")));
+        const std::vector<std::string> streams = PdfStreams(ReadFile(dir.Path("c.pdf")));
+        ASSERT_FALSE(streams.empty());
+        const bool transparent = std::string(c.bg) == "transparent";
+        EXPECT_NE(streams[0].find(transparent ? "0.6667 0 0 rg" : "0 0.2 0.6 rg"), std::string::npos);
+        // The ground fills the page first; a transparent one is no fill at all.
+        EXPECT_EQ(streams[0].rfind(transparent ? "q\n" : "1 0.9333 0 rg\n", 0), 0u)
+            << streams[0].substr(0, 80);
+        for (const char* refused : {"c.pbm", "c.zpl", "c.escpos"}) {
+            const RunResult run = RunTool(With(args, {"-o", dir.Path(refused)}));
+            EXPECT_EQ(run.status, 2) << refused;
+            EXPECT_NE(run.err.find("colours other than black on white (fg, bg) are for png, svg and pdf"),
+                      std::string::npos) << run.err;
+            EXPECT_FALSE(FileExists(dir.Path(refused)));
+        }
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace kivbcd::tool::testing

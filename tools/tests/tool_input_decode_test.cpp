@@ -187,7 +187,10 @@ TEST(InputErrors, FaultsAreNamedAndNothingIsWritten) {
 
 TEST(InputWarnings, AnIdentifierWithoutItsCompanionIsWrittenWithAWarning) {
     ScratchDir dir;
-    const RunResult run = RunTool({"ean128", "(17)251231", "-o", dir.Path("x.png")});
+    // At the size GS1 asks for (0.5 mm module, 31.75 mm bars), so that the
+    // data's warning is the one.
+    const RunResult run = RunTool({"ean128", "(17)251231", "--narrow", "4", "--height", "254",
+                                   "-o", dir.Path("x.png")});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err,
               "kivbcd: ean128: warning: (17) goes with (01), (02), (03), (255), (8006) or (8026) "
@@ -199,7 +202,8 @@ TEST(InputWarnings, BatchLinesNameTheirWarnings) {
     ScratchDir dir;
     std::ofstream(dir.Path("in.txt")) << "(01)09501101530003(17)251231\n(3103)000500\n";
     const RunResult run =
-        RunTool({"ean128", "--batch", dir.Path("in.txt"), "-o", dir.Path("{n}.png")});
+        RunTool({"ean128", "--batch", dir.Path("in.txt"), "--narrow", "4", "--height", "254",
+                 "-o", dir.Path("{n}.png")});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err,
               "kivbcd: line 2: ean128: warning: (3103) goes with (01) or (02) on the same item, "

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -86,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(EanUpc, TwoHeights, ::testing::ValuesIn(kTwoHeights),
                          });
 
 TEST(TwoHeights, PostnetTallBarsFullShortBarsFortyPercent) {
-    // POSTNET's pitch of 4 dots is its module: bars from row 8.
+    // POSTNET's bar width of 4 dots at 203 dpi is its module: bars from row 8.
     Grey picture;
     ASSERT_TRUE(Pbm({"postnet", "12345", "--height", "40", "--no-text"}, picture));
     const std::vector<Heights> groups = BarHeights(picture, 47);
@@ -97,11 +99,59 @@ TEST(TwoHeights, PostnetTallBarsFullShortBarsFortyPercent) {
     EXPECT_EQ(groups[1].top, 8);
     EXPECT_EQ(groups[1].bottom, 48);
     EXPECT_EQ(groups[1].count, 14);     // two frame bars, two tall bars a digit
-    // Default height: 1/8 inch at the DPI.
+    // Default height: 1/8 inch at the DPI (bars 8 dots wide there, so
+    // from row 16).
     ASSERT_TRUE(Pbm({"postnet", "12345", "--no-text", "--dpi", "400"}, picture));
-    const std::vector<Heights> tall = BarHeights(picture, 9);
+    const std::vector<Heights> tall = BarHeights(picture, 17);
     ASSERT_EQ(tall.size(), 1u);
     EXPECT_EQ(tall[0].bottom - tall[0].top, 50);
+}
+
+// POSTNET measured in the PBM against the USPS figures: 20 to 24 bars an
+// inch, bars 0.015 to 0.025 in wide, full bars 0.115 to 0.135 in, half bars
+// 0.040 to 0.060 in.
+TEST(TwoHeights, PostnetAtTheUspsPitchAtEveryDpi) {
+    for (const int dpi : {203, 300, 600}) {
+        SCOPED_TRACE(dpi);
+        Grey picture;
+        ASSERT_TRUE(Pbm({"postnet", "555551237", "--no-text", "--dpi", std::to_string(dpi)},
+                        picture));
+        // The row just above the bottom crosses every bar.
+        int bottom = picture.height - 1;
+        while (bottom > 0 && [&] {
+            for (int x = 0; x < picture.width; ++x)
+                if (picture.Dark(x, bottom)) return false;
+            return true;
+        }()) --bottom;
+        std::vector<std::pair<int, int>> bars;  // start, width
+        for (int x = 0; x < picture.width; ++x)
+            if (picture.Dark(x, bottom) && (x == 0 || !picture.Dark(x - 1, bottom)))
+                bars.push_back({x, 1});
+            else if (picture.Dark(x, bottom))
+                ++bars.back().second;
+        ASSERT_EQ(bars.size(), 52u);  // 10 digits of 5 bars and the two frame bars
+        const double inches = (bars.back().first - bars.front().first) / double(dpi);
+        const double perInch = static_cast<double>(bars.size() - 1) / inches;
+        EXPECT_GE(perInch, 20.0);
+        EXPECT_LE(perInch, 24.0);
+        for (const auto& [start, width] : bars) {
+            EXPECT_GE(width / double(dpi), 0.015);
+            EXPECT_LE(width / double(dpi), 0.025);
+        }
+        std::vector<int> heights;
+        for (const auto& bar : bars) {
+            int top = bottom;
+            while (top > 0 && picture.Dark(bar.first, top - 1)) --top;
+            heights.push_back(bottom + 1 - top);
+        }
+        const auto [shortest, tallest] = std::minmax_element(heights.begin(), heights.end());
+        EXPECT_GE(*tallest / double(dpi), 0.115);
+        EXPECT_LE(*tallest / double(dpi), 0.135);
+        EXPECT_GE(*shortest / double(dpi), 0.040);
+        EXPECT_LE(*shortest / double(dpi), 0.060);
+        std::printf("postnet at %d dpi: %.1f bars an inch, bars %d dots, full %d, half %d\n",
+                    dpi, perInch, bars[0].second, *tallest, *shortest);
+    }
 }
 
 TEST(TwoHeights, AddOnBarsStartBelowTheirDigitsAndEndWithTheGuards) {
@@ -190,13 +240,13 @@ TEST(Geometry, QuietZoneIsModulesOfLightOnEachSide) {
 }
 
 TEST(Geometry, BarReductionShavesTheRightEdgeAndKeepsEveryBar) {
-    // The narrow bar is 3 dots; 3 or more would leave none (refused).
-    for (const char* reduction : {"1", "2"}) {
+    // A third of the narrow bar at the most: 1 of 3 dots, 2 of 6.
+    for (const auto& [reduction, widthIndex] : {std::pair{"1", "1"}, std::pair{"2", "4"}}) {
         SCOPED_TRACE(reduction);
         Grey plain;
         Grey reduced;
-        ASSERT_TRUE(Pbm({"code128", "Ink 12", "--width-index", "1", "--no-text"}, plain));
-        ASSERT_TRUE(Pbm({"code128", "Ink 12", "--width-index", "1", "--no-text", "--bar-reduction", reduction},
+        ASSERT_TRUE(Pbm({"code128", "Ink 12", "--width-index", widthIndex, "--no-text"}, plain));
+        ASSERT_TRUE(Pbm({"code128", "Ink 12", "--width-index", widthIndex, "--no-text", "--bar-reduction", reduction},
                         reduced));
         ASSERT_EQ(plain.width, reduced.width);
         const std::vector<DotRun> before = DarkRuns(plain, 10);
@@ -277,9 +327,10 @@ TEST(HumanReadable, Ean13DigitsAreOcrBGlyphsOfTheirSizeUnderTheirCharacters) {
     Grey picture;
     ASSERT_TRUE(LoadPng(dir.Path("e.png"), picture));
     for (const uint8_t p : picture.pixels) ASSERT_TRUE(p == 0 || p == 255) << "grey " << int(p);
-    // Quiet zone 11 modules, bars from row 6 to 213, guards 15 dots longer.
+    // Quiet zone 11 modules, bars from row 6 to 214 (69.24 modules, the
+    // least GS1 gives), guards 15 dots longer.
     const int start = 33;
-    const int barsEnd = 6 + 207;
+    const int barsEnd = 6 + 208;
     const InkBox four = InkBetween(picture, 0, start, barsEnd, picture.height);
     ASSERT_EQ(four.bottom - four.top, 21);
     ASSERT_EQ(four.right - four.left, 13);

@@ -43,9 +43,9 @@ TEST(PrintJobs, TheExtensionOrPrinterPicksTheLanguage) {
     ScratchDir dir;
     // The first bytes of each language's job (the writers' own tests work
     // the whole jobs out by hand).
-    EXPECT_EQ(JobFile(dir, "a.zpl", {}).rfind("^XA\n^PW339\n^LL251\n", 0), 0u);
-    EXPECT_EQ(JobFile(dir, "a.epl", {}).rfind("\nN\nq339\nQ251,24\nGW0,0,43,251,", 0), 0u);
-    EXPECT_EQ(JobFile(dir, "a.tspl", {}).rfind("SIZE 42.42 mm,31.41 mm\r\n", 0), 0u);
+    EXPECT_EQ(JobFile(dir, "a.zpl", {}).rfind("^XA\n^PW339\n^LL252\n", 0), 0u);
+    EXPECT_EQ(JobFile(dir, "a.epl", {}).rfind("\nN\nq339\nQ252,24\nGW0,0,43,252,", 0), 0u);
+    EXPECT_EQ(JobFile(dir, "a.tspl", {}).rfind("SIZE 42.42 mm,31.53 mm\r\n", 0), 0u);
     EXPECT_EQ(JobFile(dir, "a.escpos", {}).rfind("\x1b@\x1dv0", 0), 0u);
     // .bin and standard output take the language from --printer.
     EXPECT_EQ(JobFile(dir, "a.bin", {"--printer", "tspl"}), ReadFile(dir.Path("a.tspl")));

@@ -107,6 +107,8 @@ struct PrintOptions {
     std::optional<Format> printer = std::nullopt;
 };
 
+enum class Bearer { kNone, kBars, kFrame };
+
 struct Options {
     std::optional<int> widthIndex;  // narrow element / module of widthIndex + 2 dots (default 1)
     std::optional<int> ratio;       // 1 = 5:2, 2 = 2:1, 3 = 3:1 (default)
@@ -124,13 +126,27 @@ struct Options {
     // The module in millimetres ("module-mm"), rounded by Render to whole dots
     // at dpi (at least 2); it then takes the place of widthIndex.
     double moduleMm = 0;
+    // Where the label leaves GS1's table of sizes for its symbology
+    // (module, bar height, quiet zones), an error in place of a
+    // warning ("compliant").
+    bool compliant = false;
+    // PNG, SVG and PDF: the colour of the bars and text and of the ground,
+    // 0xRRGGBB ("fg", "bg"); no background is a transparent one ("bg"
+    // transparent). Printer jobs and PBM take only black on white.
+    uint32_t foreground = 0x000000;
+    std::optional<uint32_t> background = 0xFFFFFF;
+    // ITF: bearer bars ("bearer" frame, bars or none), of twice the narrow
+    // bar's width at the least; unset, ITF-14 (14 digits with the check
+    // digit) gets the frame GS1 asks for on cases, other ITF none.
+    std::optional<Bearer> bearer;
     PrintOptions print;
 };
 
 // Sets one option by the name the tool, the HTTP service and the bindings
 // share ("width-index", "narrow", "ratio", "check", "escapes", "gs1-nocheck",
 // "full-ascii", "height", "quiet-zone", "text", "no-text", "bar-reduction",
-// "dpi", "rotate", "scale", and the print options "printer" (zpl, epl, tspl,
+// "dpi", "rotate", "scale", "compliant", "fg", "bg" (RRGGBB or #RRGGBB, bg
+// also "transparent"), "bearer" (frame, bars, none), and the print options "printer" (zpl, epl, tspl,
 // escpos), "label" (406x203 dots or 50x25mm), "origin" (X,Y dots), "copies",
 // "cut" and "module-mm"); flags take "", "1", "0",
 // "true", "false". An error of kind kOption names the option and what it takes.

@@ -1,5 +1,6 @@
 #include "input/forms.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "input/gs1/rules.h"
@@ -153,7 +154,8 @@ std::vector<size_t> PrintedGroups(int protocol) {
 }
 
 bool AddOnFamily(int protocol) {
-    return protocol == BCD_EAN13 || protocol == BCD_EAN13_ADDON2 || protocol == BCD_EAN13_ADDON5;
+    return protocol == BCD_EAN13 || protocol == BCD_EAN13_ADDON2 ||
+           protocol == BCD_EAN13_ADDON5 || protocol == BCD_UPCA || protocol == BCD_UPCE;
 }
 
 const char* PrintedExample(int protocol) {
@@ -195,7 +197,7 @@ bool JoinPrinted(int protocol, std::string_view data, std::string& joined,
     return true;
 }
 
-Result<NumberForm> ReadJoinedNumber(int protocol, bool isbn, std::string_view data);
+Result<NumberForm> ReadJoinedNumber(int protocol, bool isbn, std::string_view data, int family);
 
 }  // namespace
 
@@ -233,25 +235,29 @@ std::string SuppressToUpcE(std::string_view eleven) {
     return !six.empty() && eleven[0] == '0' && ExpandUpcE(six) == eleven ? six : "";
 }
 
-Result<NumberForm> ReadNumber(int protocol, bool isbn, std::string_view data) {
+Result<NumberForm> ReadNumber(int protocol, bool isbn, std::string_view data, int family) {
+    // The main symbol: UPC-A or UPC-E asked for by name or by an add-on
+    // symbology of theirs, else EAN-13 and the others by protocol.
+    if (protocol == BCD_UPCA || protocol == BCD_UPCE) family = protocol;
+    const int printed = family == BCD_EAN13 ? protocol : family;
     // Spaces after the number (a caption copied with its line end, a
     // spreadsheet cell) are no data.
     while (!data.empty() && data.back() == ' ') data.remove_suffix(1);
     std::string joined;
     std::vector<int> at;
-    if (isbn || !JoinPrinted(protocol, data, joined, at)) {
+    if (isbn || !JoinPrinted(printed, data, joined, at)) {
         // Two spaces or more are no add-on: a number grouped some other way.
         const size_t first = data.find(' ');
-        if (!isbn && !PrintedGroups(protocol).empty() && first != std::string_view::npos &&
+        if (!isbn && !PrintedGroups(printed).empty() && first != std::string_view::npos &&
             data.find(' ', first + 1) != std::string_view::npos)
             return DataError(std::string("spaces stand between the groups the number is printed "
                                          "in (") +
-                                 PrintedExample(protocol) + ")" +
-                                 (AddOnFamily(protocol) ? ", and before an add-on" : ""),
+                                 PrintedExample(printed) + ")" +
+                                 (AddOnFamily(printed) ? ", and before an add-on" : ""),
                              first + 1);
-        return ReadJoinedNumber(protocol, isbn, data);
+        return ReadJoinedNumber(protocol, isbn, data, family);
     }
-    Result<NumberForm> read = ReadJoinedNumber(protocol, isbn, joined);
+    Result<NumberForm> read = ReadJoinedNumber(protocol, isbn, joined, family);
     // The error's position is where the user typed the character.
     if (!read.ok() && read.error().position > 0 &&
         static_cast<size_t>(read.error().position) <= at.size()) {
@@ -264,16 +270,23 @@ Result<NumberForm> ReadNumber(int protocol, bool isbn, std::string_view data) {
 
 namespace {
 
-Result<NumberForm> ReadJoinedNumber(int protocol, bool isbn, std::string_view data) {
-    const bool addOnFamily =
-        protocol == BCD_EAN13 || protocol == BCD_EAN13_ADDON2 || protocol == BCD_EAN13_ADDON5;
+Result<NumberForm> ReadJoinedNumber(int protocol, bool isbn, std::string_view data, int family) {
+    const char* name = family == BCD_UPCA ? "upca" : family == BCD_UPCE ? "upce" : "ean13";
+    const bool addOnFamily = family == BCD_UPCA || family == BCD_UPCE || protocol == BCD_EAN13 ||
+                             protocol == BCD_EAN13_ADDON2 || protocol == BCD_EAN13_ADDON5;
+    // The lengths of the main number in its forms: EAN-13 with its check
+    // digit or without, UPC-A 11 or 12, UPC-E 6, 7 or 8 (or the UPC-A number
+    // it zero-suppresses).
+    const std::vector<size_t> forms = family == BCD_UPCA   ? std::vector<size_t>{11, 12}
+                                      : family == BCD_UPCE ? std::vector<size_t>{6, 7, 8, 11, 12}
+                                                           : std::vector<size_t>{12, 13};
     std::string_view number = data;
     std::string_view addOn;
     const size_t split = data.find_first_of("+ ");
     if (split != std::string_view::npos) {
         if (!addOnFamily)
             return DataError("an add-on after '" + std::string(1, data[split]) +
-                                 "' goes with ean13 only (ean13+2, ean13+5)",
+                                 "' goes with ean13, upca and upce only",
                              split + 1);
         number = data.substr(0, split);
         addOn = data.substr(split + 1);
@@ -285,29 +298,40 @@ Result<NumberForm> ReadJoinedNumber(int protocol, bool isbn, std::string_view da
             return DataError("the add-on after '" + std::string(1, data[split]) +
                                  "' takes 2 or 5 digits",
                              split + 2);
-        // The number before an add-on is a whole EAN-13, with its check
-        // digit or without.
-        if (AllDigits(number) && number.size() != 12 && number.size() != 13)
+        // The number before an add-on is whole, in one of its forms.
+        if (AllDigits(number) &&
+            std::find(forms.begin(), forms.end(), number.size()) == forms.end()) {
+            std::string lengths;
+            for (size_t i = 0; i < forms.size(); ++i)
+                lengths += (i == 0 ? "" : i + 1 == forms.size() ? " or " : ", ") +
+                           std::to_string(forms[i]);
             return DataError(std::to_string(number.size()) +
                                  (number.size() == 1 ? " digit" : " digits") + " before '" +
-                                 std::string(1, data[split]) +
-                                 "'; ean13 takes 12 or 13 digits, then an add-on of 2 or 5 "
-                                 "after '+' or a space",
+                                 std::string(1, data[split]) + "'; " + name + " takes " +
+                                 lengths + " digits, then an add-on of 2 or 5 after '+' or a space",
                              1);
+        }
         const int picked = addOn.size() == 2 ? BCD_EAN13_ADDON2 : BCD_EAN13_ADDON5;
-        if (protocol != BCD_EAN13 && protocol != picked)
-            return DataError(std::string(protocol == BCD_EAN13_ADDON2 ? "ean13+2" : "ean13+5") +
-                                 " takes a " + (picked == BCD_EAN13_ADDON2 ? "5" : "2") +
+        const bool plain = protocol == BCD_EAN13 || protocol == BCD_UPCA || protocol == BCD_UPCE;
+        if (!plain && protocol != picked)
+            return DataError(std::string(name) + (protocol == BCD_EAN13_ADDON2 ? "+2" : "+5") +
+                                 " takes a " + (protocol == BCD_EAN13_ADDON2 ? "2" : "5") +
                                  "-digit add-on, " + std::to_string(addOn.size()) + " given",
                              split + 2);
         protocol = picked;
     } else if (protocol == BCD_EAN13_ADDON2 || protocol == BCD_EAN13_ADDON5) {
-        // The add-on digits run on after the number: 12 or 13 digits first.
+        // The add-on digits run on after the number in one of its forms
+        // (EAN-13 with its check digit; UPC-A of 11 or 12 digits; UPC-E of
+        // 6, 7 or 8).
         const size_t addOnDigits = protocol == BCD_EAN13_ADDON2 ? 2 : 5;
-        if (data.size() == 13 + addOnDigits && AllDigits(data)) {
-            number = data.substr(0, 13);
-            addOn = data.substr(13);
-        }
+        const std::vector<size_t> runOn = family == BCD_UPCA   ? std::vector<size_t>{11, 12}
+                                          : family == BCD_UPCE ? std::vector<size_t>{6, 7, 8}
+                                                               : std::vector<size_t>{13};
+        for (const size_t whole : runOn)
+            if (data.size() == whole + addOnDigits && AllDigits(data)) {
+                number = data.substr(0, whole);
+                addOn = data.substr(whole);
+            }
     }
     std::string main;
     if (isbn) {
@@ -316,7 +340,7 @@ Result<NumberForm> ReadJoinedNumber(int protocol, bool isbn, std::string_view da
         main = std::move(read.value());
     } else {
         Result<std::string> read = std::string(number);
-        switch (protocol) {
+        switch (family == BCD_EAN13 ? protocol : family) {
         case BCD_EAN13:
         case BCD_EAN13_ADDON2:
         case BCD_EAN13_ADDON5: read = StripCheckDigit(number, 12); break;
@@ -328,7 +352,12 @@ Result<NumberForm> ReadJoinedNumber(int protocol, bool isbn, std::string_view da
         if (!read.ok()) return read.error();
         main = std::move(read.value());
     }
-    return NumberForm{protocol, main + std::string(addOn)};
+    const bool withAddOn = protocol == BCD_EAN13_ADDON2 || protocol == BCD_EAN13_ADDON5;
+    // UPC-A with an add-on: the bars of EAN-13 with number system 0 first.
+    if (family == BCD_UPCA && withAddOn) main = std::string(1, '0').append(main);
+    // UPC-E's add-on goes in a record of its own.
+    if (family == BCD_UPCE && withAddOn) return NumberForm{protocol, main, std::string(addOn)};
+    return NumberForm{protocol, main.append(addOn), std::string()};
 }
 
 }  // namespace

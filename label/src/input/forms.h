@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "kivbcd.h"
 #include "kivbcd/label.h"
 
 namespace kivbcd::label {
@@ -13,14 +14,18 @@ namespace kivbcd::label {
 struct NumberForm {
     int protocol;      // the one asked, or the add-on symbology an add-on picks
     std::string data;  // as the record takes it: no check digit, add-on digits after
+    std::string addOn; // UPC-E's add-on digits, which go in a record of their own
 };
 
 // `protocol` is BCD_EAN13, BCD_UPCA, BCD_EAN8, BCD_UPCE, BCD_EAN13_ADDON2 or
-// BCD_EAN13_ADDON5; `isbn` reads the number as an ISBN first. A given check
+// BCD_EAN13_ADDON5; `isbn` reads the number as an ISBN first. With an
+// add-on protocol, `family` BCD_UPCA reads the number as UPC-A (its add-on
+// symbol is EAN-13's with a leading 0) and BCD_UPCE as UPC-E. A given check
 // digit is verified. Data in none of these forms (a character that is not a
 // digit, a length no form has) comes back unchanged for the ordinary
 // character and length checks.
-Result<NumberForm> ReadNumber(int protocol, bool isbn, std::string_view data);
+Result<NumberForm> ReadNumber(int protocol, bool isbn, std::string_view data,
+                              int family = BCD_EAN13);
 
 // The 11 digits of the UPC-A number (number system 0, no check digit)
 // that the 6 digits of a UPC-E symbol stand for.

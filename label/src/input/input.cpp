@@ -188,7 +188,7 @@ std::optional<Error> CheckSymbolLength(const SymbologyInfo& s, std::string_view 
 
 Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
                          const Options& options) {
-    Prepared prepared{&symbology, std::string(), std::string(), {}};
+    Prepared prepared{&symbology, std::string(), std::string(), {}, std::string()};
     const int protocol = symbology.protocol;
     // Data far longer than the symbol can hold is refused before any work
     // on it (100 MB of Code 128 took 1.4 s and 400 MB to be refused). No
@@ -237,10 +237,21 @@ Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
         decoded = std::move(mapped.value());
         if (IsNumberSymbology(protocol)) {
             const bool isbn = std::string_view(symbology.name) == "isbn";
-            Result<NumberForm> form = ReadNumber(protocol, isbn, decoded);
+            const Shape shape = DetailOf(symbology).shape;
+            const int family = shape == Shape::kUpcA || shape == Shape::kUpcAAddOn   ? BCD_UPCA
+                               : shape == Shape::kUpcE || shape == Shape::kUpcEAddOn ? BCD_UPCE
+                                                                                     : BCD_EAN13;
+            Result<NumberForm> form = ReadNumber(protocol, isbn, decoded, family);
             if (!form) return form.error();
-            prepared.symbology = SymbologyOf(form.value().protocol);
+            const int picked = form.value().protocol;
+            const bool addOn = picked == BCD_EAN13_ADDON2 || picked == BCD_EAN13_ADDON5;
+            const char* withAddOn[2][2] = {{"upca+2", "upca+5"}, {"upce+2", "upce+5"}};
+            prepared.symbology =
+                family == BCD_EAN13 || !addOn
+                    ? SymbologyOf(picked)
+                    : FindSymbology(withAddOn[family == BCD_UPCE][picked == BCD_EAN13_ADDON5]);
             decoded = std::move(form.value().data);
+            prepared.addOn = std::move(form.value().addOn);
         } else if (protocol == BCD_CODE128 && decoded.find(kFnc4) != std::string::npos) {
             prepared.humanText = Code128Text(decoded);
         }
@@ -256,8 +267,11 @@ Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
                              Takes(symbology),
                          at);
     }
-    if (auto error = CheckInput(*prepared.symbology, decoded, prepared.bytes))
-        return *std::move(error);
+    // UPC-E's digits with an add-on are checked as UPC-E's (the add-on's are
+    // digits by now).
+    const SymbologyInfo& checked =
+        prepared.addOn.empty() ? *prepared.symbology : *SymbologyOf(BCD_UPCE);
+    if (auto error = CheckInput(checked, decoded, prepared.bytes)) return *std::move(error);
     if (protocol == BCD_CODE39 && options.fullAscii)
         prepared.humanText = FullAsciiText(data, prepared.bytes, options.check);
     return prepared;

@@ -20,6 +20,7 @@ struct Prepared {
     std::string bytes;               // the record's data bytes
     std::string humanText;           // printed in place of the record's text when not empty
     std::vector<std::string> warnings;  // see Label::warnings
+    std::string addOn;               // UPC-E's add-on digits, for a record of their own
 };
 
 // The data checked and turned into the bytes of the record; an error of kind

@@ -43,6 +43,22 @@ std::optional<int> RatioCode(std::string_view ratio) {
     return std::nullopt;
 }
 
+// Six hex digits, # before them or not.
+std::optional<uint32_t> ParseRgb(std::string_view text) {
+    if (!text.empty() && text[0] == '#') text.remove_prefix(1);
+    if (text.size() != 6) return std::nullopt;
+    uint32_t rgb = 0;
+    for (const char c : text) {
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) return std::nullopt;
+        rgb = rgb << 4 | static_cast<uint32_t>(digit);
+    }
+    return rgb;
+}
+
 bool IsRightAngle(int degrees) {
     return degrees == 0 || degrees == 90 || degrees == 180 || degrees == 270;
 }
@@ -80,6 +96,23 @@ std::optional<Error> SetOption(Options& options, std::string_view name, std::str
     if (name == "gs1-nocheck") return flag(options.gs1NoCheck, true);
     if (name == "full-ascii") return flag(options.fullAscii, true);
     if (name == "text") return flag(options.text, true);
+    if (name == "compliant") return flag(options.compliant, true);
+    if (name == "fg" || name == "bg") {
+        const std::optional<uint32_t> rgb = ParseRgb(value);
+        if (name == "bg" && value == "transparent") options.background = std::nullopt;
+        else if (!rgb) return OptionError(option + " takes a colour as RRGGBB or #RRGGBB" +
+                                          (name == "bg" ? " or transparent" : ""));
+        else if (name == "fg") options.foreground = *rgb;
+        else options.background = *rgb;
+        return std::nullopt;
+    }
+    if (name == "bearer") {
+        if (value == "frame") options.bearer = Bearer::kFrame;
+        else if (value == "bars") options.bearer = Bearer::kBars;
+        else if (value == "none") options.bearer = Bearer::kNone;
+        else return OptionError("bearer takes frame, bars or none");
+        return std::nullopt;
+    }
     if (name == "no-text") return flag(options.text, false);
     if (name == "width-index") {
         const std::optional<int> v = ParseInt(value, 0, kWidthIndexHighest);
@@ -121,6 +154,8 @@ std::optional<Error> CheckRanges(const Options& options) {
     if (options.ratio && (*options.ratio < 1 || *options.ratio > 3))
         return OptionError("ratio takes 5:2, 2:1 or 3:1");
     if (!IsRightAngle(options.rotate)) return OptionError("rotate takes 0, 90, 180 or 270");
+    if (options.foreground > 0xFFFFFF || (options.background && *options.background > 0xFFFFFF))
+        return OptionError("fg and bg take a colour of 0xRRGGBB");
     for (const Range& r : kRanges) {
         const int v = options.*r.field;
         // 0 height and -1 quiet zone are the symbology's own.
@@ -141,6 +176,7 @@ std::optional<Error> CheckApplies(const SymbologyInfo& s, const Options& options
     if (options.escapes && !s.escapes) return notFor("escapes");
     if (options.gs1NoCheck && s.protocol != BCD_EAN128) return notFor("gs1-nocheck");
     if (options.fullAscii && s.protocol != BCD_CODE39) return notFor("full-ascii");
+    if (options.bearer && s.protocol != BCD_ITF && s.protocol != BCD_ITF_SUM) return notFor("bearer");
     return std::nullopt;
 }
 

@@ -31,6 +31,10 @@ constexpr Entry kEntries[] = {
     {"ean8", BCD_EAN8, {Shape::kEan8, "the digits 0-9", 7, 7}},
     {"ean13+2", BCD_EAN13_ADDON2, {Shape::kEan13AddOn, "the digits 0-9", 11, 5}},
     {"ean13+5", BCD_EAN13_ADDON5, {Shape::kEan13AddOn, "the digits 0-9", 11, 5}},
+    {"upca+2", BCD_EAN13_ADDON2, {Shape::kUpcAAddOn, "the digits 0-9", 9, 5}},
+    {"upca+5", BCD_EAN13_ADDON5, {Shape::kUpcAAddOn, "the digits 0-9", 9, 5}},
+    {"upce+2", BCD_EAN13_ADDON2, {Shape::kUpcEAddOn, "the digits 0-9", 9, 5}},
+    {"upce+5", BCD_EAN13_ADDON5, {Shape::kUpcEAddOn, "the digits 0-9", 9, 5}},
     {"isbn", BCD_EAN13,
      {Shape::kEan13, "an ISBN-13 or ISBN-10 (X as its check digit), hyphens allowed", 11, 7}},
     {"codabar", BCD_CODABAR,
@@ -74,6 +78,10 @@ std::string JoinChoices(const std::vector<int>& values) {
 // for EAN/UPC the forms with the check digit and the others ReadNumber takes.
 std::string LengthsInWords(std::string_view name, int protocol) {
     if (name == "isbn") return "10 or 13";
+    if (name == std::string_view("upca+2")) return "13 or 14";
+    if (name == std::string_view("upca+5")) return "16 or 17";
+    if (name == std::string_view("upce+2")) return "8, 9 or 10";
+    if (name == std::string_view("upce+5")) return "11, 12 or 13";
     switch (protocol) {
     case BCD_UPCA: return "11 or 12";
     case BCD_UPCE: return "6, 7, 8, 11 or 12";

@@ -17,6 +17,8 @@ enum class Shape {
     kUpcE,         // guards longer, number system and check digit outside
     kEan8,         // guards longer, two groups of four digits
     kEan13AddOn,   // EAN-13 and an add-on whose digits stand above its bars
+    kUpcAAddOn,    // UPC-A (EAN-13 bars with a leading 0) and an add-on
+    kUpcEAddOn,    // UPC-E and an add-on
     kPostnet,      // tall and short bars
 };
 

@@ -22,6 +22,9 @@ struct LaidOut {
     Layout layout;
     std::string caption;  // the human-readable line as plain text
     int narrowest = 0;    // the narrowest bar in dots before bar reduction
+    int barHeight = 0;    // of the shorter bars, dots
+    int quietLeft = 0;    // light dots left of the first bar and right of the last
+    int quietRight = 0;
 };
 
 // `base` is the rendered row; `companion` the rendered second row, or
@@ -29,7 +32,10 @@ struct LaidOut {
 // is printed in place of the row's text. Of the options it reads height,
 // quietZone, text, barReduction and dpi.
 // The label goes into `out`, whose vectors and strings keep their memory.
+// `upceAddOn`, for UPC-E with an add-on, is the rendered EAN-13 add-on row
+// whose add-on bars go after the UPC-E symbol.
 void LayOut(const SymbologyInfo& symbology, const SymbolRow& base, const SymbolRow* companion,
-            const Options& options, const std::string& humanText, LaidOut& out);
+            const Options& options, const std::string& humanText, LaidOut& out,
+            const SymbolRow* upceAddOn = nullptr);
 
 }  // namespace kivbcd::label

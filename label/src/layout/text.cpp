@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "layout/bitmap.h"
@@ -19,10 +22,12 @@ namespace kivbcd::label {
 
 extern const unsigned char kOcrB[];
 extern const size_t kOcrBSize;
+extern const unsigned char kSecondFace[];
+extern const size_t kSecondFaceSize;
 
 namespace {
 
-// The face, read once; stb_truetype only reads it after that, so that many
+// A face, read once; stb_truetype only reads it after that, so that many
 // threads may draw with it at once.
 struct Face {
     stbtt_fontinfo info{};
@@ -30,22 +35,29 @@ struct Face {
     bool ok = false;
 };
 
+Face ReadFace(const unsigned char* bytes) {
+    Face f;
+    f.ok = stbtt_InitFont(&f.info, bytes, stbtt_GetFontOffsetForIndex(bytes, 0)) != 0;
+    if (!f.ok) return f;
+    const double em = stbtt_ScaleForMappingEmToPixels(&f.info, 1.0f);
+    int advance = 0;
+    int bearing = 0;
+    stbtt_GetCodepointHMetrics(&f.info, '0', &advance, &bearing);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetCodepointBox(&f.info, '0', &x0, &y0, &x1, &y1);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
+    f.metrics = {advance * em, y1 * em, -descent * em};
+    return f;
+}
+
 const Face& OcrB() {
-    static const Face face = [] {
-        Face f;
-        f.ok = stbtt_InitFont(&f.info, kOcrB, stbtt_GetFontOffsetForIndex(kOcrB, 0)) != 0;
-        if (!f.ok) return f;
-        const double em = stbtt_ScaleForMappingEmToPixels(&f.info, 1.0f);
-        int advance = 0;
-        int bearing = 0;
-        stbtt_GetCodepointHMetrics(&f.info, '0', &advance, &bearing);
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        stbtt_GetCodepointBox(&f.info, '0', &x0, &y0, &x1, &y1);
-        int ascent = 0, descent = 0, gap = 0;
-        stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
-        f.metrics = {advance * em, y1 * em, -descent * em};
-        return f;
-    }();
+    static const Face face = ReadFace(kOcrB);
+    return face;
+}
+
+const Face& SecondFace() {
+    static const Face face = ReadFace(kSecondFace);
     return face;
 }
 
@@ -56,11 +68,172 @@ void CharactersOf(const std::string& text, std::vector<char32_t>& characters) {
     for (size_t i = 0; i < text.size();) characters.push_back(NextCharacter(text, i));
 }
 
+bool IsBlank(char32_t c) { return c == ' ' || c == 0xA0; }
+
+// ---------------------------------------------------------------- glyphs
+
+// The Latin-1 letters OCR-B lacks, each its base letter and a spacing
+// accent of OCR-B's own, put together as ISO 1073-2 builds them: the accent
+// above the letter (the cedilla below it), centred on it. Å, Ð, Þ and
+// their small letters have parts OCR-B lacks (the ring, the bar, the
+// thorn) and come from the second face with the signs.
+struct Composed {
+    char32_t letter;
+    char32_t base;
+    char32_t accent;
+};
+constexpr char32_t kGrave = '`';
+constexpr char32_t kAcute = 0xB4;
+constexpr char32_t kCircumflex = 0x2C6;
+constexpr char32_t kTilde = 0x2DC;
+constexpr char32_t kDiaeresis = 0xA8;
+constexpr char32_t kCedilla = 0xB8;
+constexpr char32_t kDotlessI = 0x131;
+constexpr Composed kComposed[] = {
+    {0xC0, 'A', kGrave},     {0xC1, 'A', kAcute},     {0xC2, 'A', kCircumflex},
+    {0xC3, 'A', kTilde},     {0xC7, 'C', kCedilla},   {0xC8, 'E', kGrave},
+    {0xC9, 'E', kAcute},     {0xCA, 'E', kCircumflex}, {0xCB, 'E', kDiaeresis},
+    {0xCC, 'I', kGrave},     {0xCD, 'I', kAcute},     {0xCE, 'I', kCircumflex},
+    {0xCF, 'I', kDiaeresis}, {0xD1, 'N', kTilde},     {0xD2, 'O', kGrave},
+    {0xD3, 'O', kAcute},     {0xD4, 'O', kCircumflex}, {0xD5, 'O', kTilde},
+    {0xD9, 'U', kGrave},     {0xDA, 'U', kAcute},     {0xDB, 'U', kCircumflex},
+    {0xDD, 'Y', kAcute},     {0xE0, 'a', kGrave},     {0xE1, 'a', kAcute},
+    {0xE2, 'a', kCircumflex}, {0xE3, 'a', kTilde},    {0xE7, 'c', kCedilla},
+    {0xE8, 'e', kGrave},     {0xE9, 'e', kAcute},     {0xEA, 'e', kCircumflex},
+    {0xEB, 'e', kDiaeresis}, {0xEC, kDotlessI, kGrave}, {0xED, kDotlessI, kAcute},
+    {0xEE, kDotlessI, kCircumflex}, {0xEF, kDotlessI, kDiaeresis}, {0xF1, 'n', kTilde},
+    {0xF2, 'o', kGrave},     {0xF3, 'o', kAcute},     {0xF4, 'o', kCircumflex},
+    {0xF5, 'o', kTilde},     {0xF9, 'u', kGrave},     {0xFA, 'u', kAcute},
+    {0xFB, 'u', kCircumflex}, {0xFD, 'y', kAcute},    {0xFF, 'y', kDiaeresis},
+};
+static_assert([] {
+    for (const Composed& c : kComposed)
+        if (c.letter < 0xC0 || c.letter > 0xFF || (c.base > 0x7F && c.base != kDotlessI)) return false;
+    return true;
+}(), "the composed letters are Latin-1 letters over ASCII bases");
+
+// OCR-B's spacing accents stand at heights of their own; each is set this
+// far above the top of its letter (font units of OCR-B, 1000 an em) and
+// made no taller than kAccentHeight, so that an accented capital stays
+// within the room the text has above its digits.
+constexpr int kAccentGap = 50;
+constexpr int kAccentHeight = 190;
+
+// An outline in OCR-B's font units, parts of either face moved and scaled
+// into them.
+using Outline = std::vector<stbtt_vertex>;
+
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+Box BoxOf(const Face& face, char32_t c) {
+    Box b;
+    stbtt_GetCodepointBox(&face.info, static_cast<int>(c), &b.x0, &b.y0, &b.x1, &b.y1);
+    return b;
+}
+
+bool HasOutline(const Face& face, char32_t c) {
+    return face.ok && stbtt_FindGlyphIndex(&face.info, static_cast<int>(c)) != 0 &&
+           !stbtt_IsGlyphEmpty(&face.info,
+                               stbtt_FindGlyphIndex(&face.info, static_cast<int>(c)));
+}
+
+// Appends the glyph of `c` in `face`, each point p as p * k + (dx, dy).
+void AppendPart(Outline& out, const Face& face, char32_t c, double k, double dx, double dy) {
+    stbtt_vertex* vertices = nullptr;
+    const int n = stbtt_GetCodepointShape(&face.info, static_cast<int>(c), &vertices);
+    auto X = [&](int v) { return static_cast<stbtt_vertex_type>(std::lround(v * k + dx)); };
+    auto Y = [&](int v) { return static_cast<stbtt_vertex_type>(std::lround(v * k + dy)); };
+    for (int i = 0; i < n; ++i) {
+        stbtt_vertex v = vertices[i];
+        v.x = X(v.x);
+        v.y = Y(v.y);
+        v.cx = X(v.cx);
+        v.cy = Y(v.cy);
+        v.cx1 = X(v.cx1);
+        v.cy1 = Y(v.cy1);
+        out.push_back(v);
+    }
+    stbtt_FreeShape(&face.info, vertices);
+}
+
+Outline ComposedOutline(const Composed& c) {
+    const Face& ocrB = OcrB();
+    Outline out;
+    AppendPart(out, ocrB, c.base, 1, 0, 0);
+    const Box base = BoxOf(ocrB, c.base);
+    const Box accent = BoxOf(ocrB, c.accent);
+    const int height = accent.y1 - accent.y0;
+    const double k = height > kAccentHeight ? static_cast<double>(kAccentHeight) / height : 1.0;
+    const double dx = (base.x0 + base.x1) / 2.0 - k * (accent.x0 + accent.x1) / 2.0;
+    // The cedilla hangs from the baseline where OCR-B draws it.
+    const double dy = c.accent == kCedilla ? 0.0 : base.y1 + kAccentGap - k * accent.y0;
+    AppendPart(out, ocrB, c.accent, k, dx, dy);
+    return out;
+}
+
+// A glyph of the second face scaled so that its capitals stand as high as
+// OCR-B's, centred in OCR-B's advance.
+Outline SecondFaceOutline(char32_t c) {
+    const Face& ocrB = OcrB();
+    const Face& second = SecondFace();
+    const double k = static_cast<double>(BoxOf(ocrB, 'H').y1) / BoxOf(second, 'H').y1;
+    int ocrBAdvance = 0, secondAdvance = 0, bearing = 0;
+    stbtt_GetCodepointHMetrics(&ocrB.info, '0', &ocrBAdvance, &bearing);
+    stbtt_GetCodepointHMetrics(&second.info, static_cast<int>(c), &secondAdvance, &bearing);
+    Outline out;
+    AppendPart(out, second, c, k, (ocrBAdvance - k * secondAdvance) / 2, 0);
+    return out;
+}
+
+// The outline of a character from whichever source has it: OCR-B's own
+// glyph, a composed letter, or the second face; empty when none has it.
+Outline MakeOutline(char32_t c) {
+    Outline out;
+    if (IsBlank(c) || c == kNotUtf8 || !OcrB().ok || !SecondFace().ok) return out;
+    if (c == 0xAD) c = '-';  // the soft hyphen, printed as the hyphen it stands for
+    if (HasOutline(OcrB(), c)) {
+        AppendPart(out, OcrB(), c, 1, 0, 0);
+        return out;
+    }
+    for (const Composed& composed : kComposed)
+        if (composed.letter == c) return ComposedOutline(composed);
+    if (HasOutline(SecondFace(), c)) return SecondFaceOutline(c);
+    return out;
+}
+
+// Made the first time a thread asks for the character: a label holds a
+// few, and making all of Latin-1 up front was 1 ms of the tool's start.
+const Outline& OutlineOf(char32_t c) {
+    return PerThreadGlyph<Outline>(static_cast<int>(c), 0.0f, [&] { return MakeOutline(c); });
+}
+
 }  // namespace
+
+std::optional<Error> CheckGlyphs(const std::vector<TextRun>& texts) {
+    KIVBCD_PER_THREAD std::vector<char32_t> characters;
+    for (const TextRun& run : texts) {
+        CharactersOf(run.text, characters);
+        for (const char32_t c : characters) {
+            if (IsBlank(c) || !OutlineOf(c).empty()) continue;
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+            return Error{ErrorKind::kData,
+                         c == kNotUtf8 ? std::string("the text holds a byte that is no UTF-8")
+                                       : std::string("the character ") + code +
+                                             " of the text is in neither OCR-B nor DejaVu Sans "
+                                             "Mono, so it cannot be printed; leave the text "
+                                             "out (no-text)",
+                         0};
+        }
+    }
+    return std::nullopt;
+}
 
 const FontMetrics& OcrBMetrics() { return OcrB().metrics; }
 
-bool OcrBReady() { return OcrB().ok; }
+bool OcrBReady() { return OcrB().ok && SecondFace().ok; }
 
 std::vector<PlacedGlyph> PlaceText(const TextRun& run) {
     std::vector<PlacedGlyph> glyphs;
@@ -82,7 +255,7 @@ void PlaceText(const TextRun& run, std::vector<PlacedGlyph>& glyphs) {
     const float scale = stbtt_ScaleForMappingEmToPixels(&face.info, static_cast<float>(size));
     const int baseline = static_cast<int>(std::lround(run.baseline));
     for (size_t i = 0; i < characters.size(); ++i) {
-        if (characters[i] == ' ' || characters[i] == kNotUtf8) continue;
+        if (IsBlank(characters[i]) || characters[i] == kNotUtf8) continue;
         const int x = static_cast<int>(std::lround(left + advance * static_cast<double>(i)));
         glyphs.push_back({static_cast<int>(characters[i]), x, baseline, scale});
     }
@@ -111,14 +284,14 @@ struct GlyphDots {
 // The outline read once: stb_truetype's own bitmap calls read a CFF glyph's
 // charstring three times (two for its box), two thirds of the work of a
 // glyph.
-GlyphDots Rasterise(const Face& face, int codepoint, float scale) {
+GlyphDots Rasterise(int codepoint, float scale) {
     GlyphDots g;
-    stbtt_vertex* vertices = nullptr;
-    const int n = stbtt_GetCodepointShape(&face.info, codepoint, &vertices);
-    if (n <= 0) {
-        stbtt_FreeShape(&face.info, vertices);  // allocated even for no outline
-        return g;
-    }
+    const Outline& outline = OutlineOf(static_cast<char32_t>(codepoint));
+    const int n = static_cast<int>(outline.size());
+    if (n == 0) return g;
+    // stb_truetype's rasteriser takes the points as writable.
+    Outline copy = outline;
+    stbtt_vertex* vertices = copy.data();
     // The box of every point of the outline, control points included.
     float low[2] = {1e9f, 1e9f};
     float high[2] = {-1e9f, -1e9f};
@@ -157,15 +330,14 @@ GlyphDots Rasterise(const Face& face, int codepoint, float scale) {
                 g.wordRows[y * g.words + j / 8] |= uint64_t{g.bits[y * g.stride + j]}
                                                     << (56 - 8 * (j % 8));
     }
-    stbtt_FreeShape(&face.info, vertices);
     return g;
 }
 
 // The dots of a glyph, kept by each thread: stb_truetype's rasteriser is
 // the larger part of drawing the text (a batch of EAN-13 PNGs: 27 % uncached).
-const GlyphDots& CachedGlyph(const Face& face, int codepoint, float scale) {
+const GlyphDots& CachedGlyph(int codepoint, float scale) {
     return PerThreadGlyph<GlyphDots>(codepoint, scale,
-                                     [&] { return Rasterise(face, codepoint, scale); });
+                                     [&] { return Rasterise(codepoint, scale); });
 }
 
 }  // namespace
@@ -231,12 +403,11 @@ void BlitClipped(Bitmap& bitmap, const GlyphDots& g, int x0, int y0) {
 }  // namespace
 
 void DrawTexts(Bitmap& bitmap, const std::vector<TextRun>& texts) {
-    const Face& face = OcrB();
     KIVBCD_PER_THREAD std::vector<PlacedGlyph> placed;
     for (const TextRun& run : texts) {
         PlaceText(run, placed);
         for (const PlacedGlyph& p : placed) {
-            const GlyphDots& g = CachedGlyph(face, p.codepoint, p.scale);
+            const GlyphDots& g = CachedGlyph(p.codepoint, p.scale);
             if (g.height == 0) continue;
             const int x0 = p.x + g.left;
             const int y0 = p.baseline + g.top;
@@ -253,9 +424,9 @@ void DrawTexts(Bitmap& bitmap, const std::vector<TextRun>& texts) {
 }
 
 void TraceGlyph(const PlacedGlyph& g, OutlineSink& sink) {
-    const Face& face = OcrB();
-    stbtt_vertex* vertices = nullptr;
-    const int n = stbtt_GetCodepointShape(&face.info, g.codepoint, &vertices);
+    const Outline& outline = OutlineOf(static_cast<char32_t>(g.codepoint));
+    const stbtt_vertex* vertices = outline.data();
+    const int n = static_cast<int>(outline.size());
     auto X = [&](double vx) { return g.x + vx * g.scale; };
     auto Y = [&](double vy) { return g.baseline - vy * g.scale; };
     bool open = false;
@@ -288,7 +459,6 @@ void TraceGlyph(const PlacedGlyph& g, OutlineSink& sink) {
         py = v.y;
     }
     if (open) sink.Close();
-    stbtt_FreeShape(&face.info, vertices);
 }
 
 void TraceTexts(const std::vector<TextRun>& texts, OutlineSink& sink) {

@@ -1,9 +1,11 @@
-// The human-readable characters in OCR-B, the face built into the library:
+// The human-readable characters in OCR-B, the face built into the library
+// (with DejaVu Sans Mono for the signs OCR-B lacks):
 // its metrics for the layout, the glyphs placed on whole dots, set into the
 // bitmap without grey, and their outlines for the vector writers.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "kivbcd/label.h"
@@ -19,9 +21,15 @@ struct FontMetrics {
 };
 const FontMetrics& OcrBMetrics();
 
-// False when the face built in cannot be read (a broken build): a label with
+// False when a face built in cannot be read (a broken build): a label with
 // text is then refused rather than drawn without it.
 bool OcrBReady();
+
+// Every character of the runs has a glyph: OCR-B's own, a letter composed of
+// OCR-B's letters and accents, or DejaVu Sans Mono's scaled to OCR-B. An
+// error of kind kData names the first character none of them has; nothing
+// is ever left blank but a space.
+std::optional<Error> CheckGlyphs(const std::vector<TextRun>& texts);
 
 // A glyph of a run where the raster and the vector writers put it: the pen
 // at whole dots, so that every digit of a size is drawn alike.

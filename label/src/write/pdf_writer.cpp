@@ -49,15 +49,26 @@ void AppendNumbers(std::string& out, std::initializer_list<double> values) {
     }
 }
 
+// The fill colour: "0 0 0 rg", "1 1 1 rg", "1 0.5 0 rg".
+void AppendColour(std::string& s, uint32_t rgb) {
+    AppendNumbers(s, {(rgb >> 16 & 0xFF) / 255.0, (rgb >> 8 & 0xFF) / 255.0, (rgb & 0xFF) / 255.0});
+    s += "rg\n";
+}
+
 // The page's drawing, in points; the y axis turned downwards first, so that
 // the label's own coordinates serve.
 std::string Content(const Label& label, double unit) {
     const Layout& layout = label.layout;
     const double pageWidth = PageWidth(label) * unit;
     const double pageHeight = PageHeight(label) * unit;
-    std::string s = "1 1 1 rg\n0 0 ";
-    AppendNumbers(s, {pageWidth, pageHeight});
-    s += "re f\nq\n1 0 0 -1 0 ";
+    std::string s;
+    if (label.options.background) {  // none: the page stays transparent
+        AppendColour(s, *label.options.background);
+        s += "0 0 ";
+        AppendNumbers(s, {pageWidth, pageHeight});
+        s += "re f\n";
+    }
+    s += "q\n1 0 0 -1 0 ";
     AppendNumber(s, pageHeight, kDecimals);
     s += " cm\n";
     if (label.options.rotate != 0) {
@@ -65,7 +76,7 @@ std::string Content(const Label& label, double unit) {
         AppendNumbers(s, {t.a, t.b, t.c, t.d, t.e, t.f});
         s += "cm\n";
     }
-    s += "0 0 0 rg\n";
+    AppendColour(s, label.options.foreground);
     for (const Bar& bar : layout.bars) {
         AppendNumbers(s, {bar.x * unit, bar.top * unit, bar.width * unit,
                           (bar.bottom - bar.top) * unit});

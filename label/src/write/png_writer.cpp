@@ -16,6 +16,7 @@ namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr uint8_t kGreyscale = 0;
+constexpr uint8_t kPalette = 3;
 constexpr uint8_t kNoFilter = 0;
 constexpr double kInchesPerMetre = 1 / 0.0254;
 
@@ -49,10 +50,11 @@ void AppendChunk(Bytes& out, const char (&type)[5], const uint8_t* data, uint32_
 }
 
 // The rows as PNG has them: each behind its filter byte, every dot `scale`
-// pixels each way, the bits turned over (in greyscale 1 is white, in the
-// bitmap dark); a row the same as the one above is only counted.
+// pixels each way, the bits turned over by `flip` (in greyscale 1 is white,
+// in the bitmap dark; with the palette 1 is the ink); a row the same as the
+// one above is only counted.
 void DistinctRows(const Bitmap& bitmap, int scale, size_t rowBytes, std::vector<uint8_t>& rows,
-                  std::vector<uint32_t>& repeats) {
+                  std::vector<uint32_t>& repeats, uint64_t flip) {
     const size_t line = rowBytes + 1;
     rows.resize(line * static_cast<size_t>(bitmap.height));
     repeats.clear();
@@ -74,12 +76,25 @@ void DistinctRows(const Bitmap& bitmap, int scale, size_t rowBytes, std::vector<
         for (; x + 8 <= rowBytes; x += 8) {
             uint64_t word;
             std::memcpy(&word, from + x, 8);
-            word = ~word;
+            word ^= flip;
             std::memcpy(to + 1 + x, &word, 8);
         }
-        for (; x < rowBytes; ++x) to[1 + x] = static_cast<uint8_t>(~from[x]);
+        for (; x < rowBytes; ++x) to[1 + x] = static_cast<uint8_t>(from[x] ^ flip);
         to += line;
     }
+}
+
+// Colours other than black on white: still one bit a pixel, as indices into
+// a palette of the ground (0) and the ink (1); a transparent ground is
+// index 0 of alpha 0 (tRNS).
+void AppendPalette(Bytes& out, const Options& o) {
+    uint8_t palette[6];
+    const uint32_t colours[2] = {o.background.value_or(0xFFFFFF), o.foreground};
+    for (int i = 0; i < 6; ++i)
+        palette[i] = static_cast<uint8_t>(colours[i / 3] >> (16 - 8 * (i % 3)));
+    AppendChunk(out, "PLTE", palette, sizeof palette);
+    const uint8_t clear = 0;
+    if (!o.background) AppendChunk(out, "tRNS", &clear, 1);
 }
 
 }  // namespace
@@ -94,13 +109,15 @@ std::optional<Error> AppendPng(Bytes& out, const Label& label) {
     const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
     KIVBCD_PER_THREAD std::vector<uint8_t> rows;
     KIVBCD_PER_THREAD std::vector<uint32_t> repeats;
-    DistinctRows(label.bitmap, scale, rowBytes, rows, repeats);
+    const bool palette = !BlackOnWhite(label.options);
+    DistinctRows(label.bitmap, scale, rowBytes, rows, repeats, palette ? 0 : ~uint64_t{0});
 
     out.insert(out.end(), std::begin(kSignature), std::end(kSignature));
     uint8_t header[13];
     PutBigEndian(header, width);
     PutBigEndian(header + 4, height);
-    const uint8_t depthAndKind[5] = {1, kGreyscale, 0, 0, 0};  // deflate, filters, no interlace
+    // Deflate, filters, no interlace.
+    const uint8_t depthAndKind[5] = {1, palette ? kPalette : kGreyscale, 0, 0, 0};
     std::memcpy(header + 8, depthAndKind, 5);
     AppendChunk(out, "IHDR", header, sizeof header);
     // The resolution in pixels a metre, so that printing programs size the
@@ -111,6 +128,7 @@ std::optional<Error> AppendPng(Bytes& out, const Label& label) {
     PutBigEndian(resolution, perMetre);
     PutBigEndian(resolution + 4, perMetre);
     resolution[8] = 1;  // the unit is the metre
+    if (palette) AppendPalette(out, label.options);
     AppendChunk(out, "pHYs", resolution, sizeof resolution);
     const size_t lengthAt = out.size();
     const size_t typeAt = StartChunk(out, "IDAT", 0);

@@ -2,6 +2,7 @@
 // placed from the one before, the text as the outlines of the same OCR-B
 // glyphs the bitmap has, so that it looks alike in every viewer and on
 // paper; the page sized at the dpi.
+#include <cstdio>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,6 +17,15 @@
 namespace kivbcd::label {
 
 namespace {
+
+// #000 and #fff as they always were, any other colour as #rrggbb.
+std::string SvgColour(uint32_t rgb) {
+    if (rgb == 0x000000) return "#000";
+    if (rgb == 0xFFFFFF) return "#fff";
+    char text[16];
+    std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(rgb & 0xFFFFFF));
+    return text;
+}
 
 constexpr double kPointsPerInch = 72.0;
 
@@ -173,11 +183,18 @@ Result<Bytes> WriteSvg(const Label& label) {
     svg.Int(pageWidth);
     svg.Put(' ');
     svg.Int(pageHeight);
-    svg.Put("\">\n<rect width=\"");
-    svg.Int(pageWidth);
-    svg.Put("\" height=\"");
-    svg.Int(pageHeight);
-    svg.Put("\" fill=\"#fff\"/>\n");
+    svg.Put("\">\n");
+    // A transparent ground is no rectangle at all.
+    if (label.options.background) {
+        svg.Put("<rect width=\"");
+        svg.Int(pageWidth);
+        svg.Put("\" height=\"");
+        svg.Int(pageHeight);
+        svg.Put("\" fill=\"");
+        svg.Put(SvgColour(*label.options.background));
+        svg.Put("\"/>\n");
+    }
+    const std::string ink = SvgColour(label.options.foreground);
     const bool turned = label.options.rotate != 0;
     if (turned) {
         const Turn t = TurnOnto(layout.width, layout.height, label.options.rotate);
@@ -189,7 +206,9 @@ Result<Bytes> WriteSvg(const Label& label) {
         svg.Number(t.f, 0);
         svg.Put(")\">\n");
     }
-    svg.Put("<path fill=\"#000\" d=\"");
+    svg.Put("<path fill=\"");
+    svg.Put(ink);
+    svg.Put("\" d=\"");
     // Each bar a closed rectangle from its top left corner, where the pen is
     // left for the next one to move from: short numbers, few digits.
     int penX = 0;
@@ -213,7 +232,9 @@ Result<Bytes> WriteSvg(const Label& label) {
     }
     svg.Put("\"/>\n");
     if (!layout.texts.empty()) {
-        svg.Put("<path fill=\"#000\" d=\"");
+        svg.Put("<path fill=\"");
+        svg.Put(ink);
+        svg.Put("\" d=\"");
         for (const TextRun& run : layout.texts)
             for (const PlacedGlyph& glyph : PlaceText(run)) {
                 svg.Put('M');

@@ -44,6 +44,13 @@ std::optional<Error> CheckWritable(const Label& label, Format format) {
                      std::string("the label was laid out without its bitmap (RenderLayout); ") +
                          FormatName(format) + " needs Render",
                      0};
+    const bool coloured = format == Format::kPng || vector;
+    if (!coloured && !BlackOnWhite(label.options))
+        return Error{ErrorKind::kOption,
+                     std::string("colours other than black on white (fg, bg) are for png, svg "
+                                 "and pdf, not ") +
+                         FormatName(format),
+                     0};
     return std::nullopt;
 }
 

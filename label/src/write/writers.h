@@ -20,6 +20,11 @@ bool CanWriteVector();
 // (label/src/write/print).
 Result<Bytes> WritePrintJob(const Label& label, Format format);
 
+// Black bars on a white ground, the one pair PBM and printer jobs take.
+inline bool BlackOnWhite(const Options& o) {
+    return o.foreground == 0x000000 && o.background == 0xFFFFFFu;
+}
+
 // The pixel size of the raster writers, or an error when it is too large.
 std::optional<Error> CheckPictureSize(const Label& label);
 

@@ -71,7 +71,7 @@ const Form kForms[] = {
     {BCD_EAN13, false, "4 006381 33393", 0, "spaces stand between the groups the number is "
      "printed in (4 006381 333931), and before an add-on", false},
     {BCD_UPCA, false, "0 36000 291452", 0, "spaces stand between the groups the number is "
-     "printed in (0 36000 29145 2)", false},
+     "printed in (0 36000 29145 2), and before an add-on", false},
     {BCD_EAN8, false, "12 34 5670", 0, "spaces stand between the groups the number is printed "
      "in (1234 5670)", false},
     // A number too short before an add-on is told as that.
@@ -89,8 +89,14 @@ const Form kForms[] = {
     {BCD_EAN13, false, "4006381333932+12", 0, "check digit 2 given, 1 expected", false},
     {BCD_EAN13, false, "+12", 0, "the number is missing before '+'", false},
     {BCD_EAN13, false, " 4006381333931", 0, "the number is missing before ' '", false},
-    {BCD_UPCA, false, "036000291452+12", 0,
-     "an add-on after '+' goes with ean13 only (ean13+2, ean13+5)", false},
+    // UPC-A with an add-on: EAN-13's record with a leading 0 (zint's UPC-A+2/+5).
+    {BCD_UPCA, false, "036000291452+12", BCD_EAN13_ADDON2, "003600029145" "12", true},
+    {BCD_UPCA, false, "03600029145 12345", BCD_EAN13_ADDON5, "003600029145" "12345", true},
+    {BCD_UPCA, false, "036000291453+12", 0, "check digit 3 given, 2 expected", false},
+    {BCD_UPCA, false, "03600029145+123", 0, "the add-on after '+' takes 2 or 5 digits", false},
+    {BCD_UPCE, false, "06543217+12", BCD_EAN13_ADDON2, "654321", true},
+    {BCD_EAN8, false, "1234567+12", 0, "an add-on after '+' goes with ean13, upca and upce only",
+     false},
     // ISBN-13 and ISBN-10 (with X) become their EAN-13.
     {BCD_EAN13, true, "978-3-16-148410-0", BCD_EAN13, "978316148410", true},
     {BCD_EAN13, true, "3-16-148410-X", BCD_EAN13, "978316148410", true},
@@ -116,6 +122,29 @@ TEST(NumberForms, EachFormGivesTheRecordOrNamesTheFault) {
             EXPECT_EQ(r.error().message, f.record) << f.data;
             EXPECT_EQ(r.error().kind, ErrorKind::kData);
         }
+    }
+}
+
+TEST(NumberForms, UpcAAddOnDigitsRunOnAfterTheNumber) {
+    // upca+2 and upca+5: 11 or 12 digits, then the add-on.
+    const std::pair<const char*, const char*> kRunOn[] = {
+        {"0360002914512", "003600029145" "12"},
+        {"03600029145212", "003600029145" "12"},
+    };
+    for (const auto& [data, record] : kRunOn) {
+        const Result<NumberForm> r = ReadNumber(BCD_EAN13_ADDON2, false, data, BCD_UPCA);
+        ASSERT_TRUE(r) << data << ": " << r.error().message;
+        EXPECT_EQ(r.value().data, record);
+    }
+    const Result<NumberForm> wrong = ReadNumber(BCD_EAN13_ADDON5, false, "036000291452+12", BCD_UPCA);
+    ASSERT_FALSE(wrong);
+    EXPECT_EQ(wrong.error().message, "upca+5 takes a 5-digit add-on, 2 given");
+    // upce+2 and upce+5: 6, 7 or 8 digits, then the add-on in a record of its own.
+    for (const char* data : {"65432112", "065432112", "0654321712"}) {
+        const Result<NumberForm> r = ReadNumber(BCD_EAN13_ADDON2, false, data, BCD_UPCE);
+        ASSERT_TRUE(r) << data << ": " << r.error().message;
+        EXPECT_EQ(r.value().data, "654321");
+        EXPECT_EQ(r.value().addOn, "12");
     }
 }
 

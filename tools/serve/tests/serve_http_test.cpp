@@ -186,6 +186,21 @@ TEST(ServeData, QueryOptionsAreTheLibrarysOptions) {
 
 // ---------------------------------------------------------------- formats
 
+// A label outside GS1's table is served with the library's warning in a
+// Warning field (299, a lasting one); one inside it without.
+TEST(ServeData, TheLabelsWarningsAreWarningFields) {
+    TestServer server({"--quiet"});
+    const HttpResponse plain = Get(server.Port(), "/ean13/400638133393.png");
+    ASSERT_EQ(plain.status, 200);
+    EXPECT_EQ(plain.Header("warning"), "");
+    const HttpResponse small = Get(server.Port(), "/ean13/400638133393.png?dpi=600");
+    ASSERT_EQ(small.status, 200);
+    EXPECT_EQ(small.Header("warning").rfind("299 kivbcd \"the module of 3 dots at 600 dpi is "
+                                            "0.127 mm, below the 0.264 mm GS1 allows", 0),
+              0u) << small.Header("warning");
+    EXPECT_EQ(Get(server.Port(), "/ean13/400638133393.png?dpi=600&compliant=1").status, 400);
+}
+
 TEST(ServeFormats, EachExtensionGivesItsTypeAndTheLibrarysBytes) {
     TestServer server({"--quiet"});
     const struct {

@@ -1,0 +1,184 @@
+// The human-readable line: every character a symbol carries is printed, from
+// OCR-B, from letters composed of OCR-B's letters and accents, or from the
+// second face; a character no face has is refused, never left blank.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "input/utf8.h"
+#include "kivbcd/label.h"
+#include "layout/text.h"
+#include "made.h"
+
+namespace kivbcd::label {
+namespace {
+
+// Rows below the longest bar: the text band of a linear symbol.
+int TextBandTop(const Label& label) {
+    int top = 0;
+    for (const Bar& bar : label.layout.bars) top = std::max(top, bar.bottom);
+    return top;
+}
+
+int DarkDotsBelow(const Label& label, int top) {
+    int dark = 0;
+    for (int y = top; y < label.bitmap.height; ++y)
+        for (int x = 0; x < label.bitmap.width; ++x) dark += label.bitmap.Dark(x, y);
+    return dark;
+}
+
+// "A" and the character, in UTF-8 (appended: GCC 12 warns falsely on "A" + ...).
+std::string AfterA(char32_t c) {
+    std::string s = "A";
+    AppendUtf8(s, c);
+    return s;
+}
+
+TEST(HumanReadable, EveryLatin1CharacterOfCode128IsPrintedInEveryFormat) {
+    // "A" and a space: two characters, set at the size the pairs are.
+    const Label alone = Made("code128", "A ");
+    const int aloneDots = DarkDotsBelow(alone, TextBandTop(alone));
+    const size_t aloneSvg = Write(alone, Format::kSvg).value().size();
+    ASSERT_GT(aloneDots, 0);
+    // 0xA0, the no-break space, is the one blank among them.
+    for (char32_t c = 0xA1; c <= 0xFF; ++c) {
+        SCOPED_TRACE(static_cast<int>(c));
+        const Label label = Made("code128", AfterA(c));
+        ASSERT_EQ(label.text, AfterA(c));
+        EXPECT_GT(DarkDotsBelow(label, TextBandTop(label)), aloneDots + 3);
+        // The vector formats trace the same outlines.
+        EXPECT_GT(Write(label, Format::kSvg).value().size(), aloneSvg + 30);
+    }
+}
+
+// Picture of a glyph in a 2-dot-module Code 128 (a font of 18 dots): the
+// second character of "A" + letter, cut out between the characters' cells.
+std::vector<std::string> SecondGlyph(const std::string& data) {
+    Options options;
+    options.widthIndex = 0;
+    const Label label = Made("code128", data, options);
+    const int top = TextBandTop(label);
+    const TextRun& run = label.layout.texts.at(0);
+    const std::vector<PlacedGlyph> placed = PlaceText(run);
+    const int x0 = placed.at(1).x;
+    const int x1 = x0 + static_cast<int>(OcrBMetrics().advance * run.size);
+    int y0 = label.bitmap.height, y1 = top;
+    for (int y = top; y < label.bitmap.height; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (label.bitmap.Dark(x, y)) {
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y + 1);
+            }
+    std::vector<std::string> rows;
+    for (int y = y0; y < y1; ++y) {
+        std::string row;
+        for (int x = x0; x < x1; ++x) row += label.bitmap.Dark(x, y) ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Made once and checked by eye: é (OCR-B's e under its acute), Ñ (N under
+// the tilde, raised above the capital), ç (c on OCR-B's cedilla) and £
+// (DejaVu Sans Mono's, scaled to OCR-B's capitals).
+struct Reference {
+    char32_t letter;
+    std::vector<std::string> rows;
+};
+const Reference kReferences[] = {
+    {0xE9, {
+        "......##.....",
+        "......##.....",
+        ".....##......",
+        ".............",
+        ".....###.....",
+        "....######...",
+        "...##...##...",
+        "...#.....##..",
+        "..#########..",
+        "..########...",
+        "..##.........",
+        "...##........",
+        "...#######...",
+        "....#####....",
+    }},
+    {0xD1, {
+        "...####..#...",
+        "..#########..",
+        "..##..####...",
+        ".............",
+        "...#.....#...",
+        "..###....##..",
+        "..####...##..",
+        "..####...##..",
+        "..####...##..",
+        "..##.##..##..",
+        "..##.##..##..",
+        "..##..##.##..",
+        "..##..##.##..",
+        "..##...####..",
+        "..##...####..",
+        "..##....###..",
+        "..##....###..",
+    }},
+    {0xE7, {
+        "......##.....",
+        "....######...",
+        "....##..##...",
+        "...##........",
+        "...##........",
+        "...##........",
+        "...##........",
+        "...##...##...",
+        "....######...",
+        ".....####....",
+        "......#......",
+        "......#......",
+        "......#......",
+    }},
+    {0xA3, {
+        "......####...",
+        ".....###..#..",
+        ".....##......",
+        ".....#.......",
+        "....##.......",
+        "....##.......",
+        "...######....",
+        "...######....",
+        "....##.......",
+        "....##.......",
+        "....##.......",
+        "....###......",
+        "..#########..",
+    }},
+};
+
+TEST(HumanReadable, ComposedAndSecondFaceLettersAsDrawn) {
+    for (const Reference& r : kReferences) {
+        SCOPED_TRACE(static_cast<int>(r.letter));
+        EXPECT_EQ(SecondGlyph(AfterA(r.letter)), r.rows);
+    }
+    if (std::getenv("KIVBCD_SHOW_GLYPHS") != nullptr)
+        for (const char32_t c : {U'\u00E9', U'\u00D1', U'\u00E7', U'\u00A3'}) {
+            std::printf("    {0x%X, {\n", static_cast<unsigned>(c));
+            for (const std::string& row : SecondGlyph(AfterA(c)))
+                std::printf("        \"%s\",\n", row.c_str());
+            std::printf("    }},\n");
+        }
+}
+
+TEST(HumanReadable, ACharacterNoFaceHasIsAnErrorNotABlank) {
+    const std::vector<TextRun> cjk = {{"A\xE4\xB8\x80", 50, 50, 18, 0}};  // U+4E00
+    const std::optional<Error> error = CheckGlyphs(cjk);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, ErrorKind::kData);
+    EXPECT_NE(error->message.find("U+4E00"), std::string::npos) << error->message;
+    EXPECT_FALSE(CheckGlyphs({{"A \u00A0\u00E9\u00A3\u0131", 50, 50, 18, 0}}));
+    EXPECT_TRUE(CheckGlyphs({{"A\xFF", 50, 50, 18, 0}}));  // no UTF-8
+}
+
+}  // namespace
+}  // namespace kivbcd::label
