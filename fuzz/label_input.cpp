@@ -60,7 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const label::Prepared& p = prepared.value();
     Require(p.symbology != nullptr, "a symbology");
     const std::string& bytes = p.bytes;
-    const int protocol = p.symbology->protocol;
+    // UPC-E with an add-on: the bytes are UPC-E's, the add-on's digits apart.
+    const int protocol = p.addOn.empty() ? p.symbology->protocol : BCD_UPCE;
+    Require(p.addOn.empty() || ((p.addOn.size() == 2 || p.addOn.size() == 5) &&
+                                p.addOn.find_first_not_of("0123456789") == std::string::npos),
+            "an add-on of 2 or 5 digits");
     const auto length = static_cast<int32_t>(bytes.size());
     Require(length > 0 && length <= label::MostSymbolCharacters(protocol), "the bytes fit the core");
     Require(label::AcceptsShortest(protocol, length), "the label's length");
