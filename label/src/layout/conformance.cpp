@@ -98,30 +98,33 @@ std::vector<std::string> Gs1TableWarnings(const SymbologyInfo& s, size_t dataDig
             (s.protocol != BCD_ITF || dataDigits == 14))
             table = &t;
     if (table == nullptr) return warnings;
+    // The words made only for a warning: a label inside its table (the
+    // usual one) builds no string.
     const char* which = table->targetX > 0 ? "table 1" : "table 3";
-    const std::string source = std::string(" (") + kWhere + ", " + which + ")";
+    const auto source = [&] { return std::string(" (") + kWhere + ", " + which + ")"; };
     const int module = laidOut.layout.module;
     const double x = module * kMmPerInch / options.dpi;
-    const std::string dots = std::to_string(module) + " dots at " + std::to_string(options.dpi) +
-                             " dpi";
+    const auto dots = [&] {
+        return std::to_string(module) + " dots at " + std::to_string(options.dpi) + " dpi";
+    };
     if (x < table->leastX - 1e-9)
-        warnings.push_back("the module of " + dots + " is " + Mm(x) + ", below the " +
-                           Mm(table->leastX) + " GS1 allows" + source);
+        warnings.push_back("the module of " + dots() + " is " + Mm(x) + ", below the " +
+                           Mm(table->leastX) + " GS1 allows" + source());
     if (x > table->mostX + 1e-9)
-        warnings.push_back("the module of " + dots + " is " + Mm(x) + ", above the " +
-                           Mm(table->mostX) + " GS1 allows" + source);
+        warnings.push_back("the module of " + dots() + " is " + Mm(x) + ", above the " +
+                           Mm(table->mostX) + " GS1 allows" + source());
     const double leastHeight =
         table->targetX > 0 ? table->leastHeightMm / table->targetX * x : table->leastHeightMm;
     const double height = laidOut.barHeight * kMmPerInch / options.dpi;
     if (height < leastHeight - 1e-9)
         warnings.push_back("bars of " + std::to_string(laidOut.barHeight) + " dots are " +
                            Mm(height) + " high, below the " + Mm(leastHeight) +
-                           " GS1 asks for at this module" + source);
+                           " GS1 asks for at this module" + source());
     if (laidOut.quietLeft < table->quietLeft * module || laidOut.quietRight < table->quietRight * module)
         warnings.push_back("quiet zones of " + std::to_string(laidOut.quietLeft) + " and " +
                            std::to_string(laidOut.quietRight) + " dots, below the " +
                            std::to_string(table->quietLeft) + " and " +
-                           std::to_string(table->quietRight) + " modules GS1 asks for" + source);
+                           std::to_string(table->quietRight) + " modules GS1 asks for" + source());
     return warnings;
 }
 

@@ -214,6 +214,11 @@ const Outline& OutlineOf(char32_t c) {
 std::optional<Error> CheckGlyphs(const std::vector<TextRun>& texts) {
     KIVBCD_PER_THREAD std::vector<char32_t> characters;
     for (const TextRun& run : texts) {
+        // OCR-B has every printable ASCII character: most texts need no look-up
+        // (EAN-13 Render 2.90 -> 2.83 us).
+        if (std::all_of(run.text.begin(), run.text.end(),
+                        [](char c) { return c >= 0x20 && c < 0x7F; }))
+            continue;
         CharactersOf(run.text, characters);
         for (const char32_t c : characters) {
             if (IsBlank(c) || !OutlineOf(c).empty()) continue;
