@@ -54,8 +54,8 @@ const Mapping kMappings[] = {
     {BCD_CODE39, false, true, "a$%/+ -.", "+A/D/E/O/K -.", true},
     {BCD_CODE39, false, true, "@[\\]^_`{|}~", "%V%K%L%M%N%O%W%P%Q%R%S", true},
     {BCD_CODE39, false, true, "!\"#&'(),:;<=>?", "/A/B/C/F/G/H/I/L/Z%F%G%H%I%J", true},
-    {BCD_CODE39, false, true, "\xC3\xBC", "'\xC3\xBC' (U+00FC) at character 1: code39 "
-     "--full-ascii takes ASCII (U+0000 to U+007F)", false},
+    {BCD_CODE39, false, true, "\xC3\xBC", "'\xC3\xBC' (U+00FC) at character 1: full "
+     "ASCII Code 39 takes ASCII (U+0000 to U+007F)", false},
     // Without full ASCII, Code 39 text passes as it is for the record's check.
     {BCD_CODE39, false, false, "ab", "ab", true},
     // Elsewhere a character beyond ASCII is named as a character.
@@ -66,8 +66,8 @@ TEST(TextMapping, EachCharacterBecomesWhatTheSymbologyCarries) {
     for (const Mapping& m : kMappings) {
         const Result<std::string> r =
             MapText(m.text, {m.protocol, m.escapes, m.fullAscii, "TAKES"});
-        ASSERT_EQ(r.ok(), m.ok) << m.text << ": " << (r.ok() ? r.value() : r.error().message);
-        EXPECT_EQ(r.ok() ? r.value() : r.error().message, m.record) << m.text;
+        ASSERT_EQ(r.ok(), m.ok) << m.text << ": " << (r.ok() ? r.value() : Describe(r.error(), Spelling::kService));
+        EXPECT_EQ(r.ok() ? r.value() : Describe(r.error(), Spelling::kService), m.record) << m.text;
     }
 }
 
