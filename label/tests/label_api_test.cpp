@@ -381,7 +381,7 @@ TEST(Symbologies, FoundByNameAndAlias) {
     EXPECT_EQ(FindSymbology("itf")->lengths, "1 to 30");
     EXPECT_TRUE(code39->ratio && code39->check && !code39->twoHeights);
     EXPECT_TRUE(FindSymbology("postnet")->twoHeights);
-    EXPECT_NE(ListSymbologies().find("gs1128 (ean128)"), std::string::npos);
+    EXPECT_NE(ListSymbologies().find("gs1128, ucc128"), std::string::npos);
 }
 
 }  // namespace

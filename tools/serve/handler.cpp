@@ -256,7 +256,7 @@ std::variant<Response, Job> Handler::Prepare(const Request& request) const try {
     // The checks and the layout without a dot drawn: the size of what is
     // asked is known before it takes memory or time.
     auto layout = label::RenderLayout(symbol.symbology->name, symbol.data, symbol.options);
-    if (!layout) return Text(400, OneLine(layout.error().message));
+    if (!layout) return Text(400, OneLine(label::Describe(layout.error(), label::Spelling::kService)));
     const bool turned = symbol.options.rotate == 90 || symbol.options.rotate == 270;
     const long long scale = std::max(symbol.options.scale, 1);
     const long long width = (turned ? layout.value().layout.height : layout.value().layout.width) * scale;
@@ -282,12 +282,12 @@ Response Handler::Draw(const Job& job, Bytes reuse) const try {
     } shrink{job.cost > kKeptCost};
     if (!vector) {
         if (auto error = label::RenderInto(drawn, symbol.symbology->name, symbol.data, symbol.options)) {
-            return Text(400, OneLine(error->message));
+            return Text(400, OneLine(label::Describe(*error, label::Spelling::kService)));
         }
     }
     Bytes bytes = std::move(reuse);
     if (auto error = label::WriteInto(bytes, vector ? job.layout : drawn, symbol.format)) {
-        return Text(400, OneLine(error->message));
+        return Text(400, OneLine(label::Describe(*error, label::Spelling::kService)));
     }
     std::string etag = EntityTag(bytes);
     const Request request{"GET", {}, job.ifNoneMatch};

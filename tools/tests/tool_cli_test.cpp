@@ -3,6 +3,8 @@
 // GS1 form.
 #include <gtest/gtest.h>
 
+#include "kivbcd/label.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,12 +46,12 @@ const ErrorCase kErrors[] = {
     {{"code39", "A", "--check=yes"}, 2, "--check takes no value"},
     {{"ean13", "400638133393", "--ratio", "2:1"}, 2, "--ratio does not apply to ean13"},
     {{"upca", "03600029145", "--check"}, 2, "--check does not apply to upca"},
-    {{"postnet", "12345", "--width-index", "1"}, 2, "--width-index/--narrow does not apply to postnet"},
+    {{"postnet", "12345", "--width-index", "1"}, 2, "--width-index does not apply to postnet"},
     {{"code39", "A", "--escapes"}, 2, "--escapes does not apply to code39"},
     {{"code39", "A", "-o", "OUT.gif"}, 2, "cannot tell the format of"},
     {{"code39", "A", "-o", "/"}, 2, "'/' is a directory: -o takes a file name"},
     {{"code39", "A", "--scale", "2", "--format", "svg", "-o", "-"}, 2,
-     "--scale is for png and pbm pictures, not svg"},
+     "--scale does not apply to svg: it is for png and pbm"},
     {{"code39", "A", "--timeout", "2"}, 2, "--timeout is for a printer at -o tcp://HOST:PORT"},
     // Found while rendering, named as the tool's option all the same.
     {{"ean13", "400638133393", "--bar-reduction", "3"}, 2,
@@ -158,25 +160,37 @@ TEST(Errors, TheOutputNameIsOnlyAFileName) {
     EXPECT_NE(preview.out.find("%s%n%x%%\n"), std::string::npos) << preview.out;
 }
 
+// --help is made from the library's option table: every option of it is
+// there with its value, and nothing else the tool passes to the library.
+TEST(Cli, HelpShowsEveryOptionOfTheTable) {
+    const RunResult run = RunTool({"--help"});
+    ASSERT_EQ(run.status, 0);
+    for (const kivbcd::label::OptionInfo& o : kivbcd::label::OptionTable()) {
+        std::string head = std::string("\n  --") + o.name;
+        if (*o.metavar != '\0') head += std::string(" ") + o.metavar;
+        EXPECT_NE(run.out.find(head + " "), std::string::npos) << o.name;
+    }
+}
+
 TEST(Cli, ListShowsEverySymbologyWithLengthsAndOptions) {
     const RunResult run = RunTool({"--list"});
     ASSERT_EQ(run.status, 0);
     const struct {
         const char* line;
     } kLines[] = {
-        {"code39     0     1 or more                 --width-index/--narrow --ratio --check "
+        {"code39     0     1 or more                 --width-index/--narrow/--module-mm --ratio --check "
          "--full-ascii\n"},
-        {"itf-sum    10    3, 5, 7, 9, 11, 13 or 15  --width-index/--narrow\n"},
-        {"ean13      4     12 or 13                  --width-index/--narrow (two bar heights)\n"},
-        {"ean13+5    12    17 or 18                  --width-index/--narrow (two bar heights)\n"},
-        {"isbn       4     10 or 13                  --width-index/--narrow (two bar heights)\n"},
-        {"codabar    6     3 or more                 --width-index/--narrow --ratio --check\n"},
-        {"ean128     8     1 to 48                   --width-index/--narrow --escapes "
+        {"itf-sum    10    3, 5, 7, 9, 11, 13 or 15  --width-index/--narrow/--module-mm\n"},
+        {"ean13      4     12 or 13                  --width-index/--narrow/--module-mm (two bar heights)\n"},
+        {"ean13+5    12    17 or 18                  --width-index/--narrow/--module-mm (two bar heights)\n"},
+        {"isbn       4     10 or 13                  --width-index/--narrow/--module-mm (two bar heights)\n"},
+        {"codabar    6     3 or more                 --width-index/--narrow/--module-mm --ratio --check\n"},
+        {"ean128     8     1 to 48                   --width-index/--narrow/--module-mm --escapes "
          "--gs1-nocheck\n"},
         {"postnet    9     5, 9 or 11                (two bar heights)\n"},
     };
     for (const auto& l : kLines) EXPECT_NE(run.out.find(l.line), std::string::npos) << l.line << run.out;
-    for (const char* name : {"itf ", "upca", "upce", "ean8", "ean13+2", "code128", "gs1-128"})
+    for (const char* name : {"itf ", "upca", "upce", "ean8", "ean13+2", "code128", "gs1128, ucc128"})
         EXPECT_NE(run.out.find(name), std::string::npos) << name;
 }
 

@@ -90,18 +90,18 @@ TEST(PrintJobs, UsageErrorsWriteNothing) {
         {{"-o", dir.Path("a.bin")}, "needs --printer zpl, epl, tspl or escpos"},
         {{"--printer", "zpl"}, "--printer needs -o"},
         {{"--printer", "epl", "-o", dir.Path("a.zpl")}, "--printer epl does not match the name"},
-        {{"--copies", "2", "-o", dir.Path("a.png")}, "are for printer jobs"},
-        {{"--cut", "-o", dir.Path("a.zpl")}, "--cut is for escpos only"},
+        {{"--copies", "2", "-o", dir.Path("a.png")}, "--copies does not apply to png: it is for printer jobs (zpl, epl, tspl, escpos)"},
+        {{"--cut", "-o", dir.Path("a.zpl")}, "--cut does not apply to zpl: it is for escpos"},
         {{"--printer", "png", "-o", dir.Path("a.bin")}, "--printer takes zpl, epl, tspl or escpos"},
         {{"--label", "300x100", "-o", dir.Path("a.zpl")}, "does not fit on the label (300 x 100 dots)"},
         {{"--timeout", "0", "--printer", "zpl", "-o", "tcp://127.0.0.1:9"}, "--timeout takes"},
         {{"--printer", "zpl", "-o", "tcp://127.0.0.1:65536"}, "is not tcp://HOST:PORT"},
         {{"--printer", "zpl", "-o", "tcp://:9100"}, "is not tcp://HOST:PORT"},
         {{"--module-mm", "0.33", "--width-index", "5", "-o", dir.Path("a.zpl")},
-         "--module-mm and --width-index both set the module: give one"},
+         "--width-index and --module-mm both set the module; give one"},
         {{"--module-mm", "0.1", "-o", dir.Path("a.zpl")}, "kivbcd: --module-mm 0.1 is 1 dot"},
         {{"--printer", "zpl", "-o", dir.Path("a")}, "use .zpl, .epl, .tspl, .escpos or .bin"},
-        {{"--scale", "2", "-o", dir.Path("a.zpl")}, "--scale is for png and pbm pictures, not zpl"},
+        {{"--scale", "2", "-o", dir.Path("a.zpl")}, "--scale does not apply to zpl: it is for png and pbm"},
     };
     for (const Case& c : cases) {
         const RunResult run = RunTool(Args(c.args));

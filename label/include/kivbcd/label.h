@@ -208,6 +208,8 @@ enum class Spelling {
 };
 const OptionInfo* FindOption(std::string_view name, Spelling spelling = Spelling::kService);
 std::string OptionName(const OptionInfo& option, Spelling spelling);
+// Was the option given (by SetOption, or filled in by hand away from its default)?
+bool IsGiven(const Options& options, const OptionInfo& option);
 // Does `option` apply to the symbology / the format?
 bool AppliesTo(const OptionInfo& option, const SymbologyInfo& symbology);
 bool AppliesTo(const OptionInfo& option, Format format);

@@ -55,7 +55,8 @@ constexpr Entry kEntries[] = {
      [](const Options& o) { return o.check; }},
     {{"escapes", "escapes", "escapes", OptionType::kFlag, 0, 1, "true or false", "",
       AppliesTo::kEscapes, kEveryFormat, nullptr, "off",
-      "\\F1..\\F4 in the data are FNC1..FNC4, \\xHH a byte, \\\\ a backslash"},
+      "\\F1..\\F4 in the data are FNC1..FNC4, \\xHH the character U+00HH, \\t \\n \\r "
+      "\\e \\G TAB, LF, CR, ESC and GS, \\\\ a backslash"},
      [](const Options& o) { return o.escapes; }},
     {{"gs1-nocheck", "gs1_nocheck", "gs1Nocheck", OptionType::kFlag, 0, 1, "true or false", "",
       AppliesTo::kGs1, kEveryFormat, nullptr, "off",
@@ -455,6 +456,8 @@ std::string OptionName(const OptionInfo& option, Spelling spelling) {
         default: return option.name;
     }
 }
+
+bool IsGiven(const Options& options, const OptionInfo& option) { return Has(options, IndexOf(option)); }
 
 bool AppliesTo(const OptionInfo& option, const SymbologyInfo& s) {
     switch (option.symbologies) {

@@ -135,7 +135,7 @@ constexpr SymbologyAlias kAliases[] = {
     {"codabar", "codabar"},       {"nw7", "codabar"},          {"usd4", "codabar"},
     {"code2of7", "codabar"},      {"code128", "code128"},      {"c128", "code128"},
     {"ean128", "ean128"},         {"gs1128", "ean128"},        {"ucc128", "ean128"},
-    {"uccean128", "ean128"},      {"gs1", "ean128"},           {"postnet", "postnet"},
+    {"uccean128", "ean128"},      {"postnet", "postnet"},
 };
 
 constexpr bool Compared(std::string_view alias) {
@@ -219,20 +219,30 @@ std::string ListSymbologies() {
     std::string out = "symbology  code  data length               options that apply\n";
     for (const SymbologyInfo& s : Symbologies()) {
         // The options that apply to some symbologies only, from the table.
+        // Options that set one thing are joined by '/'.
         std::string options;
-        for (const OptionInfo& o : OptionTable())
-            if (o.symbologies != AppliesTo::kAll && AppliesTo(o, s)) options += std::string(" --") + o.name;
+        const char* sets = nullptr;
+        for (const OptionInfo& o : OptionTable()) {
+            if (o.symbologies == AppliesTo::kAll || !AppliesTo(o, s)) continue;
+            const bool joined = sets != nullptr && o.sets != nullptr && std::string_view(sets) == o.sets;
+            options += std::string(joined ? "/--" : " --") + o.name;
+            sets = o.sets;
+        }
         if (s.twoHeights) options += " (two bar heights)";
         out += PadTo(s.name, 11) + PadTo(std::to_string(s.protocol), 6) + PadTo(s.lengths, 26) +
                (options.empty() ? std::string() : options.substr(1)) + "\n";
     }
-    out += "Names are also taken in capitals and with the usual other spellings:";
-    std::string line;
-    for (const SymbologyAlias& a : kAliases) {
-        if (std::string_view(a.alias) == a.name) continue;
-        line += std::string(" ") + a.alias + " (" + a.name + ")";
+    // The other names, a line a symbology that has some.
+    out += "Names are taken in any case, with or without '-', '_', ' ' and '.'; other names:\n";
+    for (const SymbologyInfo& s : Symbologies()) {
+        std::string names;
+        for (const SymbologyAlias& a : kAliases)
+            if (std::string_view(a.name) == s.name && std::string_view(a.alias) != s.name &&
+                !(std::string_view(s.name) == "itf-sum" && std::string_view(a.alias) == "itfsum"))
+                names += std::string(names.empty() ? "" : ", ") + a.alias;
+        if (!names.empty()) out += "  " + PadTo(s.name, 9) + names + "\n";
     }
-    return out + line + ".\n";
+    return out;
 }
 
 }  // namespace kivbcd::label
