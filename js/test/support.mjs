@@ -35,8 +35,9 @@ export function toolArgs(options = {}) {
 
 /** The tool's bytes for one label (-o - --format F), or its stderr and status. */
 export function runTool(format, symbology, data, options = {}) {
-  // The tool refuses --scale where it changes nothing (every format but PNG
-  // and PBM); the package takes it and leaves those formats as they are.
+  // --scale applies to PNG and PBM only, in the tool as in the package;
+  // the callers that compare every format with one set of options leave it
+  // out of the others here.
   if (format !== 'png' && format !== 'pbm' && 'scale' in options) {
     const { scale, ...rest } = options;
     options = rest;
