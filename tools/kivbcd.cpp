@@ -221,9 +221,11 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
         };
         // The label's options, from the library's table.
         if (const label::OptionInfo* option = label::FindOption(arg, label::Spelling::kTool)) {
+            // A flag is on by its name alone, or takes its value inline
+            // (--check=0); the others take a value.
             std::string text;
             if (option->type == label::OptionType::kFlag) {
-                if (inlineValue) return UsageError{arg + " takes no value"};
+                if (inlineValue) text = *inlineValue;
             } else if (!value(text)) {
                 return UsageError{arg + " needs a value"};
             }

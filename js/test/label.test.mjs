@@ -6,10 +6,9 @@
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { inflateSync } from 'node:zlib';
 
 import * as kivbcd from '../index.mjs';
-import { pixelRows, readPng, runTool, scratch, zbar, zxing } from './support.mjs';
+import { pdfDrawing, pixelRows, readPng, runTool, scratch, zbar, zxing } from './support.mjs';
 
 before(() => kivbcd.ready);
 
@@ -213,16 +212,6 @@ describe('the same as the native label library', () => {
     }
   });
 });
-
-// The content stream of a one-page PDF as text, inflated where it is deflated.
-function pdfDrawing(bytes) {
-  const text = Buffer.from(bytes).toString('latin1');
-  const start = text.indexOf('stream\n') + 'stream\n'.length;
-  const end = text.indexOf('\nendstream', start);
-  const stream = Buffer.from(bytes).subarray(start, end);
-  const deflated = /\/Filter \/FlateDecode[^]*stream\n/.test(text.slice(0, start));
-  return (deflated ? inflateSync(stream) : stream).toString('latin1');
-}
 
 describe('errors', () => {
   // Data errors: the message the tool prints after "kivbcd: SYMBOLOGY: ".

@@ -214,3 +214,14 @@ print(json.dumps(out))
 `;
   return JSON.parse(execFileSync(python, ['-c', script, ...files]).toString());
 }
+
+// The content stream of a one-page PDF as text, inflated where it is deflated.
+export function pdfDrawing(bytes) {
+  const text = Buffer.from(bytes).toString('latin1');
+  const start = text.indexOf('stream\n') + 'stream\n'.length;
+  const end = text.indexOf('\nendstream', start);
+  const stream = Buffer.from(bytes).subarray(start, end);
+  const deflated = /\/Filter \/FlateDecode[^]*stream\n/.test(text.slice(0, start));
+  return (deflated ? inflateSync(stream) : stream).toString('latin1');
+}
+

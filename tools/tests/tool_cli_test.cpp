@@ -43,7 +43,7 @@ const ErrorCase kErrors[] = {
     {{"code39", "A", "--ratio", "4:1"}, 2, "--ratio takes 5:2, 2:1 or 3:1"},
     {{"code39", "A", "--dpi", "0"}, 2, "--dpi takes a whole number"},
     {{"code39", "A", "--scale", "65"}, 2, "--scale takes a whole number from 1 to 64"},
-    {{"code39", "A", "--check=yes"}, 2, "--check takes no value"},
+    {{"code39", "A", "--check=yes"}, 2, "--check takes true or false"},
     {{"ean13", "400638133393", "--ratio", "2:1"}, 2, "--ratio does not apply to ean13"},
     {{"upca", "03600029145", "--check"}, 2, "--check does not apply to upca"},
     {{"postnet", "12345", "--width-index", "1"}, 2, "--width-index does not apply to postnet"},
