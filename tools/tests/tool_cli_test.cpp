@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,20 @@ TEST(Cli, HelpShowsEveryOptionOfTheTable) {
         std::string head = std::string("\n  --") + o.name;
         if (*o.metavar != '\0') head += std::string(" ") + o.metavar;
         EXPECT_NE(run.out.find(head + " "), std::string::npos) << o.name;
+    }
+}
+
+// The manual page describes every option of the table.
+TEST(Cli, ManualPageNamesEveryOptionOfTheTable) {
+    std::ifstream in(KIVBCD_MANUAL);
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(page.empty());
+    for (const kivbcd::label::OptionInfo& o : kivbcd::label::OptionTable()) {
+        std::string roff = "\\-\\-";
+        for (const char* c = o.name; *c != '\0'; ++c) roff += *c == '-' ? std::string("\\-") : std::string(1, *c);
+        const bool described = page.find(".B " + roff + "\n") != std::string::npos ||
+                               page.find(".BI " + roff + " ") != std::string::npos;
+        EXPECT_TRUE(described) << o.name;
     }
 }
 
