@@ -9,7 +9,7 @@ const $ = (id) => document.getElementById(id);
 const fields = {
   symbology: $('symbology'), data: $('data'), narrow: $('narrow'), dpi: $('dpi'),
   height: $('height'), 'bar-reduction': $('bar-reduction'), ratio: $('ratio'),
-  check: $('check'), text: $('text'),
+  check: $('check'), escapes: $('escapes'), text: $('text'),
 };
 // The names people know the symbologies by; the codes stay the values.
 const TITLES = {
@@ -44,6 +44,7 @@ function options() {
   if (fields['bar-reduction'].value !== '0') o.barReduction = number(fields['bar-reduction']);
   if (s.ratio && fields.ratio.value !== '') o.ratio = fields.ratio.value;
   if (s.check && fields.check.checked) o.check = true;
+  if (s.escapes && fields.escapes.checked) o.escapes = true;
   return o;
 }
 
@@ -62,6 +63,7 @@ function showApplicable() {
   const s = info();
   $('ratio-field').classList.toggle('hidden', !s.ratio);
   $('check-field').classList.toggle('hidden', !s.check);
+  $('escapes-field').classList.toggle('hidden', !s.escapes);
   fields.narrow.disabled = !s.width;
   $('takes').textContent = `${title(s.name)}: ${s.lengths} characters`;
 }

@@ -402,5 +402,15 @@ test('the views are pictures named by their symbology and data', async () => {
   };
   walk(await page.accessibility.snapshot());
   assert.deepEqual(names, ['EAN-13 barcode: 4 006381 333931', 'EAN-13 barcode: 4 006381 333931']);
+
+test('escapes: the page\'s control for code128\'s \\F1 and \\xHH', async () => {
+  const page = await open(`?symbology=code128&data=${encodeURIComponent('a\\F1b')}`);
+  assert.equal(await page.$eval('#escapes-field', (e) => e.classList.contains('hidden')), false);
+  await page.click('#escapes');
+  assert.equal(await text(page, '#status'), '');
+  assert.equal(await value(page, '#data'), 'a\\F1b');
+  assert.match(await page.$eval('#link', (a) => a.getAttribute('href')), /escapes=1/);
+  await page.select('#symbology', 'ean13');
+  assert.equal(await page.$eval('#escapes-field', (e) => e.classList.contains('hidden')), true);
   await page.close();
 });
