@@ -1,6 +1,6 @@
 // The contract cases (tests/contract/cases.tsv) through `kivbcd serve`: a
-// refused row is 400 (404 for a symbology the library does not know), an
-// accepted one 200 with the label library's very bytes.
+// refused row is 400 (404 for a symbology or format the library does not
+// know), an accepted one 200 with the label library's very bytes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,8 +50,10 @@ TEST(Contract, TheServiceAgrees) {
             target += Encoded(c.options[i].second);
         }
         const HttpResponse response = Get(server.Port(), target);
-        const bool unknownSymbology = kivbcd::label::FindSymbology(c.symbology) == nullptr;
-        EXPECT_EQ(response.status, c.ok ? 200 : unknownSymbology ? 404 : 400)
+        // A path that names no symbology or format is not found.
+        const bool unknown = kivbcd::label::FindSymbology(c.symbology) == nullptr ||
+                             !kivbcd::label::FormatFromName(c.format);
+        EXPECT_EQ(response.status, c.ok ? 200 : unknown ? 404 : 400)
             << c.Name() << ": " << response.body;
         if (!c.ok) continue;
         const auto verdict = kivbcd::contract::LibraryVerdict(c);
