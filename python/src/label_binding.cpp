@@ -25,6 +25,14 @@ std::optional<label::OptionValue> Typed(const label::OptionInfo& option, py::han
                                         std::string& text) {
     PyObject* v = value.ptr();
     if (PyBool_Check(v)) return label::OptionValue(v == Py_True);
+    // numpy's bool, as a mask or an array's element gives it, is a flag too
+    // (it has no __index__ to take it for a number).
+    const std::string_view type = Py_TYPE(v)->tp_name;
+    if (type == "numpy.bool_" || type == "numpy.bool") {
+        const int on = PyObject_IsTrue(v);
+        if (on < 0) throw py::error_already_set();
+        return label::OptionValue(on == 1);
+    }
     if (PyFloat_Check(v)) return label::OptionValue(PyFloat_AsDouble(v));
     if (PyUnicode_Check(v)) {
         text = value.cast<std::string>();

@@ -92,6 +92,8 @@ def test_values_are_typed_at_the_edge():
     assert kivbcd.render("code128", "AB", module_mm=numpy.float64(0.5)).module == 4
     assert kivbcd.render("code128", "AB", module_mm=1).module == 8
     assert kivbcd.render("code128", "AB", label=(400, 300), copies=numpy.int32(2)).to_zpl()
+    assert kivbcd.render("code39", "AB", check=numpy.bool_(True)).text == kivbcd.render(
+        "code39", "AB", check=True).text
     # Wrong types: a TypeError naming the option and what it takes, no
     # signature dump.
     WRONG = [({"height": 80.0}, "height takes a whole number from 1 to 10000, not float"),
