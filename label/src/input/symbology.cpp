@@ -159,6 +159,9 @@ constexpr size_t kLongestName = 32;
 std::span<const SymbologyAlias> SymbologyAliases() { return kAliases; }
 
 const SymbologyInfo* FindSymbology(std::string_view name) {
+    // The symbology's own name as it is, before any other spelling.
+    for (const SymbologyInfo& s : Symbologies())
+        if (name == s.name) return &s;
     if (name.size() > kLongestName) return nullptr;
     std::string key;
     for (const char c : name) {
