@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 #include "kivbcd.h"
@@ -152,14 +153,16 @@ constexpr bool AllSpellingsAgree() {
 }
 static_assert(AllSpellingsAgree(), "each row's Python and JavaScript names are its name respelled");
 
+// The entry of a name the code below asks for. A name not in the table
+// stops the compilation where it is a constant (the switch's cases, the
+// static_asserts), since the throw cannot be evaluated at compile time.
 constexpr size_t IndexOf(std::string_view name) {
     for (size_t i = 0; i < kCount; ++i)
         if (name == kOptions[i].name) return i;
-    return kCount;
+    throw std::logic_error("no such option in the table");
 }
 static_assert(IndexOf("width-index") == 0 && IndexOf("narrow") == 1 && IndexOf("module-mm") == 2,
               "the module's options first, so that a message names them in that order");
-static_assert(IndexOf("cut") == kCount - 1, "every name IndexOf is asked for is in the table");
 
 const OptionInfo& Info(std::string_view name) { return kOptions[IndexOf(name)]; }
 size_t IndexOf(const OptionInfo& option) { return static_cast<size_t>(&option - kOptions.data()); }
@@ -534,27 +537,41 @@ std::optional<Error> SetOption(Options& options, const OptionInfo& option, const
 
 namespace {
 
-// Options filled in by hand, each within its range.
+// Options filled in by hand, each within its range of the table.
 std::optional<Error> CheckRanges(const Options& o) {
-    const auto outside = [](int v, int low, int high) { return v < low || v > high; };
-    if (o.widthIndex && outside(*o.widthIndex, 0, kWidthIndexHighest)) return Takes(Info("width-index"));
-    if (o.ratio && outside(*o.ratio, 1, 3)) return Takes(Info("ratio"));
+    const auto outside = [](long long v, const OptionInfo& option) {
+        return v < option.low || v > option.high;
+    };
+    const OptionInfo& widthIndex = Info("width-index");
+    const OptionInfo& ratio = Info("ratio");
+    const OptionInfo& height = Info("height");
+    const OptionInfo& quietZone = Info("quiet-zone");
+    const OptionInfo& barReduction = Info("bar-reduction");
+    const OptionInfo& dpi = Info("dpi");
+    const OptionInfo& scale = Info("scale");
+    const OptionInfo& moduleMm = Info("module-mm");
+    const OptionInfo& copies = Info("copies");
+    const OptionInfo& origin = Info("origin");
+    const OptionInfo& label = Info("label");
+    if (o.widthIndex && outside(*o.widthIndex, widthIndex)) return Takes(widthIndex);
+    if (o.ratio && outside(*o.ratio, ratio)) return Takes(ratio);
     if (!IsRightAngle(o.rotate)) return Takes(Info("rotate"));
-    if (o.height != 0 && outside(o.height, 1, 10000)) return Takes(Info("height"));
-    if (o.quietZone != -1 && outside(o.quietZone, 0, 100)) return Takes(Info("quiet-zone"));
-    if (outside(o.barReduction, 0, 1000)) return Takes(Info("bar-reduction"));
-    if (outside(o.dpi, 10, 10000)) return Takes(Info("dpi"));
-    if (outside(o.scale, 1, 64)) return Takes(Info("scale"));
-    if (!(o.moduleMm == 0 || (o.moduleMm > 0 && o.moduleMm <= kLargestModuleMm)))
-        return Takes(Info("module-mm"));
+    // 0 height and -1 quiet zone are the symbology's own.
+    if (o.height != 0 && outside(o.height, height)) return Takes(height);
+    if (o.quietZone != -1 && outside(o.quietZone, quietZone)) return Takes(quietZone);
+    if (outside(o.barReduction, barReduction)) return Takes(barReduction);
+    if (outside(o.dpi, dpi)) return Takes(dpi);
+    if (outside(o.scale, scale)) return Takes(scale);
+    if (!(o.moduleMm == 0 || (o.moduleMm > 0 && o.moduleMm <= moduleMm.high))) return Takes(moduleMm);
     const PrintOptions& p = o.print;
-    if (outside(p.copies, 1, print::kMostCopies)) return Takes(Info("copies"));
-    if (outside(p.originX, 0, kLargestLabelDots) || outside(p.originY, 0, kLargestLabelDots))
-        return Takes(Info("origin"));
-    if (outside(p.labelWidth, 0, kLargestLabelDots) || outside(p.labelHeight, 0, kLargestLabelDots) ||
+    if (outside(p.copies, copies)) return Takes(copies);
+    if (outside(p.originX, origin) || outside(p.originY, origin)) return Takes(origin);
+    // 0 dots: the label's own size.
+    if ((p.labelWidth != 0 && outside(p.labelWidth, label)) ||
+        (p.labelHeight != 0 && outside(p.labelHeight, label)) ||
         !(p.labelWidthMm >= 0 && p.labelWidthMm <= kLargestLabelMm) ||
         !(p.labelHeightMm >= 0 && p.labelHeightMm <= kLargestLabelMm))
-        return Takes(Info("label"));
+        return Takes(label);
     if (p.printer && !IsPrinterLanguage(*p.printer)) return Takes(Info("printer"));
     return std::nullopt;
 }
