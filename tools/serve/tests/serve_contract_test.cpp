@@ -61,5 +61,16 @@ TEST(Contract, TheServiceAgrees) {
     }
 }
 
+// The page at "/" lists the options from the library's table.
+TEST(Contract, TheServicesPageNamesEveryOption) {
+    TestServer server({"--quiet"});
+    const HttpResponse response = Get(server.Port(), "/");
+    ASSERT_EQ(response.status, 200);
+    for (const kivbcd::label::OptionInfo& o : kivbcd::label::OptionTable())
+        EXPECT_NE(response.body.find(std::string(o.name) + (&o == &kivbcd::label::OptionTable().back() ? "." : ",")),
+                  std::string::npos)
+            << o.name;
+}
+
 }  // namespace
 }  // namespace kivbcd::serve::testing
