@@ -77,7 +77,9 @@ test('every front end\'s contract, through the npm package', () => {
       }
     }
     assert.deepEqual(verdict, [c.ok ? 'ok' : 'refused', c.kind, c.option, c.position], name);
-    if (!c.ok) continue;
+    // A NUL cannot be passed in an argument: the service's test holds those
+    // rows to the library's bytes.
+    if (!c.ok || c.data.includes('\0')) continue;
     const args = [c.symbology, ...c.options.map(([o, v]) => `--${o}=${v}`), '-o', '-', '--format', c.format, '--', c.data];
     const run = spawnSync(tool, args, { maxBuffer: 1 << 28 });
     assert.equal(run.status, 0, `${name}: ${run.stderr}`);

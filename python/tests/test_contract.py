@@ -80,7 +80,9 @@ def test_contract(case):
         verdict = ("refused", kind, BY_KEYWORD.get(error.option, "-"), position)
     expected = ("ok" if case["ok"] else "refused", case["kind"], case["option"], case["position"])
     assert verdict == expected
-    if not case["ok"]:
+    # A NUL cannot be passed in an argument: the service's test holds those
+    # rows to the library's bytes.
+    if not case["ok"] or "\0" in case["data"]:
         return
     # The same bytes as the tool's command line, typed options as text.
     args = [case["symbology"]] + [f"--{n}={v}" for n, v in case["options"]]
