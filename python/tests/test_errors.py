@@ -112,7 +112,7 @@ def test_values_are_typed_at_the_edge():
         kivbcd.render(13, "AB")
     with pytest.raises(TypeError, match=r"^render\(\) data takes str or bytes, not int"):
         kivbcd.render("code39", 12)
-    with pytest.raises(TypeError, match=r"^write\(\) format takes a str"):
+    with pytest.raises(TypeError, match=r"^write\(\) needs a format name"):
         kivbcd.render("code39", "AB").write(None)
     # Huge numbers are outside the range, not wrapped into it.
     with pytest.raises(kivbcd.OptionError, match="^height takes"):

@@ -31,8 +31,16 @@ def same(a, b):
     assert numpy.array_equal(numpy.asarray(a), numpy.asarray(b))
     assert (a.width, a.height, a.text, a.symbology, a.module, a.dpi, a.printer) == \
         (b.width, b.height, b.text, b.symbology, b.module, b.dpi, b.printer)
+    # A format an option of the label does not apply to is refused alike.
     for name in FORMATS:
-        assert a.write(name) == b.write(name), name
+        assert written(a, name) == written(b, name), name
+
+
+def written(label, name):
+    try:
+        return label.write(name)
+    except kivbcd.OptionError as error:
+        return str(error)
 
 
 @pytest.mark.parametrize("case", LABELS, ids=[c[0] for c in LABELS])
