@@ -402,6 +402,8 @@ test('the views are pictures named by their symbology and data', async () => {
   };
   walk(await page.accessibility.snapshot());
   assert.deepEqual(names, ['EAN-13 barcode: 4 006381 333931', 'EAN-13 barcode: 4 006381 333931']);
+  await page.close();
+});
 
 test('escapes: the page\'s control for code128\'s \\F1 and \\xHH', async () => {
   const page = await open(`?symbology=code128&data=${encodeURIComponent('a\\F1b')}`);
