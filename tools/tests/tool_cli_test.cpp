@@ -88,8 +88,8 @@ const ErrorCase kErrors[] = {
     {{"ean128", "(1)23"}, 1, "must be 2 to 4 digits"},
     {{"ean128", "(10)"}, 1, "(10) has no data"},
     {{"code39", "ABCDEFGHIJ", "--width-index", "200"}, 1,
-     "holds 6 of the 10 characters in the symbol at a narrow width of 202 dots; a --width-index "
-     "of 152 (a narrow width of 154 dots) holds them all"},
+     "holds 6 of the 10 characters in the symbol at a narrow width of 202 dots; a module of 154 "
+     "dots (width index 152) holds them all (--width-index)"},
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) {
