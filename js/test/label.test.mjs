@@ -312,7 +312,7 @@ describe('errors', () => {
     assert.ok(kivbcd.toPNG('ean13', '400638133393').length > 0);
     // Too wide for the core's row is too large an output too.
     assert.throws(() => kivbcd.toPNG('code128', 'A'.repeat(30), { widthIndex: 200 }),
-      { kind: 'output', option: 'widthIndex', message: /^the symbol does not fit in a row of 4096 dots/ });
+      { kind: 'output', option: 'widthIndex', message: /^the symbol is too long: .* holds them all \(widthIndex\)$/ });
   });
 
   test('check() is render\'s verdict, drawing nothing', () => {
