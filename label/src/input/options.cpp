@@ -164,7 +164,13 @@ constexpr size_t IndexOf(std::string_view name) {
 static_assert(IndexOf("width-index") == 0 && IndexOf("narrow") == 1 && IndexOf("module-mm") == 2,
               "the module's options first, so that a message names them in that order");
 
-const OptionInfo& Info(std::string_view name) { return kOptions[IndexOf(name)]; }
+// An entry by its name, found at compile time (a template argument is a
+// constant): Render's checks name a dozen options, and looking them up by
+// name at run time cost about half a microsecond a label.
+template <size_t I>
+const OptionInfo& InfoAt() {
+    return kOptions[I];
+}
 size_t IndexOf(const OptionInfo& option) { return static_cast<size_t>(&option - kOptions.data()); }
 
 uint64_t Bit(const OptionInfo& option) { return uint64_t{1} << IndexOf(option); }
@@ -542,20 +548,20 @@ std::optional<Error> CheckRanges(const Options& o) {
     const auto outside = [](long long v, const OptionInfo& option) {
         return v < option.low || v > option.high;
     };
-    const OptionInfo& widthIndex = Info("width-index");
-    const OptionInfo& ratio = Info("ratio");
-    const OptionInfo& height = Info("height");
-    const OptionInfo& quietZone = Info("quiet-zone");
-    const OptionInfo& barReduction = Info("bar-reduction");
-    const OptionInfo& dpi = Info("dpi");
-    const OptionInfo& scale = Info("scale");
-    const OptionInfo& moduleMm = Info("module-mm");
-    const OptionInfo& copies = Info("copies");
-    const OptionInfo& origin = Info("origin");
-    const OptionInfo& label = Info("label");
+    const OptionInfo& widthIndex = InfoAt<IndexOf("width-index")>();
+    const OptionInfo& ratio = InfoAt<IndexOf("ratio")>();
+    const OptionInfo& height = InfoAt<IndexOf("height")>();
+    const OptionInfo& quietZone = InfoAt<IndexOf("quiet-zone")>();
+    const OptionInfo& barReduction = InfoAt<IndexOf("bar-reduction")>();
+    const OptionInfo& dpi = InfoAt<IndexOf("dpi")>();
+    const OptionInfo& scale = InfoAt<IndexOf("scale")>();
+    const OptionInfo& moduleMm = InfoAt<IndexOf("module-mm")>();
+    const OptionInfo& copies = InfoAt<IndexOf("copies")>();
+    const OptionInfo& origin = InfoAt<IndexOf("origin")>();
+    const OptionInfo& label = InfoAt<IndexOf("label")>();
     if (o.widthIndex && outside(*o.widthIndex, widthIndex)) return Takes(widthIndex);
     if (o.ratio && outside(*o.ratio, ratio)) return Takes(ratio);
-    if (!IsRightAngle(o.rotate)) return Takes(Info("rotate"));
+    if (!IsRightAngle(o.rotate)) return Takes(InfoAt<IndexOf("rotate")>());
     // 0 height and -1 quiet zone are the symbology's own.
     if (o.height != 0 && outside(o.height, height)) return Takes(height);
     if (o.quietZone != -1 && outside(o.quietZone, quietZone)) return Takes(quietZone);
@@ -572,7 +578,7 @@ std::optional<Error> CheckRanges(const Options& o) {
         !(p.labelWidthMm >= 0 && p.labelWidthMm <= kLargestLabelMm) ||
         !(p.labelHeightMm >= 0 && p.labelHeightMm <= kLargestLabelMm))
         return Takes(label);
-    if (p.printer && !IsPrinterLanguage(*p.printer)) return Takes(Info("printer"));
+    if (p.printer && !IsPrinterLanguage(*p.printer)) return Takes(InfoAt<IndexOf("printer")>());
     return std::nullopt;
 }
 
@@ -586,7 +592,7 @@ std::optional<Error> CheckFormat(const Options& options, Format format) {
     }
     const std::optional<Format> printer = options.print.printer;
     if (printer && *printer != format)
-        return OptionError(Info("printer"), std::string(FormatName(*printer)) +
+        return OptionError(InfoAt<IndexOf("printer")>(), std::string(FormatName(*printer)) +
                                                 " does not match the format " + FormatName(format));
     return std::nullopt;
 }
@@ -595,8 +601,8 @@ std::optional<Error> CheckOptions(const SymbologyInfo& symbology, const Options&
                                   std::optional<Format> format) {
     if (auto error = CheckRanges(options)) return error;
     // Two options of one thing set by hand (SetOption refuses them as they come).
-    if (options.moduleMm != 0 && options.widthIndex && (options.given & Bit(Info("module-mm"))) == 0)
-        return ClashError(Info("width-index"), Info("module-mm"));
+    if (options.moduleMm != 0 && options.widthIndex && (options.given & Bit(InfoAt<IndexOf("module-mm")>())) == 0)
+        return ClashError(InfoAt<IndexOf("width-index")>(), InfoAt<IndexOf("module-mm")>());
     for (size_t i = 0; i < kCount; ++i) {
         if (!Has(options, i)) continue;
         if ((options.given >> i & 1) != 0)
