@@ -259,7 +259,10 @@ std::vector<std::string> Matching(std::string_view pattern) {
         for (int n = std::stoi(std::string(b.first)); n <= std::stoi(std::string(b.last)); ++n) {
             std::string ai = std::to_string(n);
             ai.insert(0, b.first.size() - ai.size(), '0');
-            if (MatchesPattern(ai, pattern)) ais.push_back(ai);
+            bool matches = ai.size() == pattern.size();
+            for (size_t i = 0; matches && i < ai.size(); ++i)
+                matches = pattern[i] == 'n' || pattern[i] == ai[i];
+            if (matches) ais.push_back(ai);
         }
     }
     return ais;
