@@ -4,6 +4,8 @@
 #include <set>
 
 #include "input/charmap.h"
+#include "input/input.h"
+#include "input/symbology.h"
 #include "kivbcd.h"
 #include "input/utf8.h"
 
@@ -96,6 +98,117 @@ TEST(Utf8, DecodesAndShowsCharacters) {
         size_t k = 0;
         EXPECT_EQ(NextCharacter(bad, k), kNotUtf8) << bad;
         EXPECT_EQ(k, 1u);
+    }
+}
+
+// The code points at the edges of each UTF-8 form, their overlong forms,
+// the surrogates and cut sequences (RFC 3629): the value read and the bytes
+// taken, one byte for a sequence refused.
+TEST(Utf8, EachFormHoldsItsEdgesAndRefusesWhatLiesBeyond) {
+    const struct {
+        const char* bytes;
+        char32_t value;  // kNotUtf8: refused
+    } kEdges[] = {
+        {"\x7F", 0x7F},
+        {"\xC2\x80", 0x80},
+        {"\xC1\xBF", kNotUtf8},  // U+007F overlong in two bytes
+        {"\xC0\x80", kNotUtf8},
+        {"\xDF\xBF", 0x7FF},
+        {"\xE0\xA0\x80", 0x800},
+        {"\xE0\x9F\xBF", kNotUtf8},  // U+07FF overlong in three bytes
+        {"\xED\x9F\xBF", 0xD7FF},
+        {"\xED\xA0\x80", kNotUtf8},  // the surrogates U+D800 to U+DFFF
+        {"\xED\xBF\xBF", kNotUtf8},
+        {"\xEE\x80\x80", 0xE000},
+        {"\xEF\xBF\xBF", 0xFFFF},
+        {"\xF0\x90\x80\x80", 0x10000},
+        {"\xF0\x8F\xBF\xBF", kNotUtf8},  // U+FFFF overlong in four bytes
+        {"\xF4\x8F\xBF\xBF", 0x10FFFF},
+        {"\xF4\x90\x80\x80", kNotUtf8},  // U+110000
+        {"\xF5\x80\x80\x80", kNotUtf8},
+        {"\xF8\x88\x80\x80\x80", kNotUtf8},  // no five-byte form
+        {"\x80", kNotUtf8},                  // continuation bytes alone
+        {"\xBF", kNotUtf8},
+        {"\xC2", kNotUtf8},  // cut short at the end
+        {"\xE2\x82", kNotUtf8},
+        {"\xF0\x9F\x98", kNotUtf8},
+        {"\xC2" "A", kNotUtf8},  // cut short by an ASCII character
+        {"\xE2\x82" "A", kNotUtf8},
+        {"\xF0\x9F\x98" "A", kNotUtf8},
+    };
+    for (const auto& e : kEdges) {
+        const std::string_view bytes = e.bytes;
+        size_t i = 0;
+        EXPECT_EQ(NextCharacter(bytes, i), e.value) << std::hex << static_cast<unsigned>(e.value);
+        if (e.value == kNotUtf8) {
+            EXPECT_EQ(i, 1u) << bytes.size();
+            continue;
+        }
+        EXPECT_EQ(i, bytes.size()) << std::hex << static_cast<unsigned>(e.value);
+        std::string encoded;
+        AppendUtf8(encoded, e.value);
+        EXPECT_EQ(encoded, bytes) << std::hex << static_cast<unsigned>(e.value);
+    }
+}
+
+// Each symbology's characters at the edges of its set: the first and last
+// it takes and their neighbours. Code 128 and the full ASCII Code 39 in
+// the text mapping; the others by the record's own check, which Prepare
+// runs (Code 39 and Codabar read lower case as upper case).
+TEST(TextMapping, EachSymbologyTakesTheEdgesOfItsSetAndNotTheirNeighbours) {
+    Options fullAscii;
+    fullAscii.fullAscii = true;
+    const struct {
+        int protocol;
+        bool fullAscii;
+        std::string data;
+        bool ok;
+    } kCases[] = {
+        {BCD_CODE128, false, std::string("A\0", 2), true},
+        {BCD_CODE128, false, "A\x1F", true},
+        {BCD_CODE128, false, "A\x7F", true},
+        {BCD_CODE128, false, "A\xC2\x80", true},
+        {BCD_CODE128, false, "A\xC2\x9F", true},
+        {BCD_CODE128, false, "A\xC2\xA0", true},
+        {BCD_CODE128, false, "A\xC3\xBF", true},
+        {BCD_CODE128, false, "A\xC4\x80", false},  // U+0100
+        {BCD_CODE39, true, std::string("A\0", 2), true},
+        {BCD_CODE39, true, "A\x7F", true},
+        {BCD_CODE39, true, "A\xC2\x80", false},
+        {BCD_CODE39, false, "09AZ", true},
+        {BCD_CODE39, false, "az", true},
+        {BCD_CODE39, false, " -.$/+%", true},
+        {BCD_CODE39, false, "A@", false},  // before A
+        {BCD_CODE39, false, "A[", false},  // after Z
+        {BCD_CODE39, false, "A`", false},  // before a
+        {BCD_CODE39, false, "A{", false},  // after z
+        {BCD_CODE39, false, "A,", false},  // between + and -
+        {BCD_CODE39, false, "A*", false},  // the start/stop
+        {BCD_CODE39, false, "A\x7F", false},
+        {BCD_CODABAR, false, "A0123456789-$:/.+A", true},
+        {BCD_CODABAR, false, "D1D", true},
+        {BCD_CODABAR, false, "a1d", true},
+        {BCD_CODABAR, false, "E1A", false},  // after D
+        {BCD_CODABAR, false, "@1A", false},  // before A
+        {BCD_CODABAR, false, "A1,A", false},
+        {BCD_CODABAR, false, "A1;A", false},
+        {BCD_ITF, false, "0099", true},
+        {BCD_ITF, false, "00/9", false},
+        {BCD_ITF, false, "00:9", false},
+        {BCD_EAN8, false, "0000000", true},
+        {BCD_EAN8, false, "000000/", false},
+        {BCD_EAN8, false, "000000:", false},
+        {BCD_EAN13, false, "999999999999", true},
+        {BCD_EAN13, false, "99999999999/", false},
+        {BCD_EAN13, false, "99999999999:", false},
+        {BCD_UPCA, false, "/00000000000", false},
+        {BCD_UPCA, false, ":00000000000", false},
+    };
+    for (const auto& c : kCases) {
+        const auto prepared =
+            Prepare(*SymbologyOf(c.protocol), c.data, c.fullAscii ? fullAscii : Options{});
+        EXPECT_EQ(prepared.ok(), c.ok)
+            << c.protocol << " " << c.data << ": " << (prepared.ok() ? "" : prepared.error().message);
     }
 }
 
