@@ -127,6 +127,7 @@ TEST(Utf8, EachFormHoldsItsEdgesAndRefusesWhatLiesBeyond) {
         {"\xF4\x90\x80\x80", kNotUtf8},  // U+110000
         {"\xF5\x80\x80\x80", kNotUtf8},
         {"\xF8\x88\x80\x80\x80", kNotUtf8},  // no five-byte form
+        {"\xF8\x90\x80\x80", kNotUtf8},      // nor a lead 0xF8 read as of four
         {"\x80", kNotUtf8},                  // continuation bytes alone
         {"\xBF", kNotUtf8},
         {"\xC2", kNotUtf8},  // cut short at the end
@@ -162,53 +163,60 @@ TEST(TextMapping, EachSymbologyTakesTheEdgesOfItsSetAndNotTheirNeighbours) {
         int protocol;
         bool fullAscii;
         std::string data;
-        bool ok;
+        const char* refused;  // the start of the message, nullptr when taken
     } kCases[] = {
-        {BCD_CODE128, false, std::string("A\0", 2), true},
-        {BCD_CODE128, false, "A\x1F", true},
-        {BCD_CODE128, false, "A\x7F", true},
-        {BCD_CODE128, false, "A\xC2\x80", true},
-        {BCD_CODE128, false, "A\xC2\x9F", true},
-        {BCD_CODE128, false, "A\xC2\xA0", true},
-        {BCD_CODE128, false, "A\xC3\xBF", true},
-        {BCD_CODE128, false, "A\xC4\x80", false},  // U+0100
-        {BCD_CODE39, true, std::string("A\0", 2), true},
-        {BCD_CODE39, true, "A\x7F", true},
-        {BCD_CODE39, true, "A\xC2\x80", false},
-        {BCD_CODE39, false, "09AZ", true},
-        {BCD_CODE39, false, "az", true},
-        {BCD_CODE39, false, " -.$/+%", true},
-        {BCD_CODE39, false, "A@", false},  // before A
-        {BCD_CODE39, false, "A[", false},  // after Z
-        {BCD_CODE39, false, "A`", false},  // before a
-        {BCD_CODE39, false, "A{", false},  // after z
-        {BCD_CODE39, false, "A,", false},  // between + and -
-        {BCD_CODE39, false, "A*", false},  // the start/stop
-        {BCD_CODE39, false, "A\x7F", false},
-        {BCD_CODABAR, false, "A0123456789-$:/.+A", true},
-        {BCD_CODABAR, false, "D1D", true},
-        {BCD_CODABAR, false, "a1d", true},
-        {BCD_CODABAR, false, "E1A", false},  // after D
-        {BCD_CODABAR, false, "@1A", false},  // before A
-        {BCD_CODABAR, false, "A1,A", false},
-        {BCD_CODABAR, false, "A1;A", false},
-        {BCD_ITF, false, "0099", true},
-        {BCD_ITF, false, "00/9", false},
-        {BCD_ITF, false, "00:9", false},
-        {BCD_EAN8, false, "0000000", true},
-        {BCD_EAN8, false, "000000/", false},
-        {BCD_EAN8, false, "000000:", false},
-        {BCD_EAN13, false, "999999999999", true},
-        {BCD_EAN13, false, "99999999999/", false},
-        {BCD_EAN13, false, "99999999999:", false},
-        {BCD_UPCA, false, "/00000000000", false},
-        {BCD_UPCA, false, ":00000000000", false},
+        {BCD_CODE128, false, std::string("A\0", 2), nullptr},
+        {BCD_CODE128, false, "A\x1F", nullptr},
+        {BCD_CODE128, false, "A\x7F", nullptr},
+        {BCD_CODE128, false, "A\xC2\x80", nullptr},
+        {BCD_CODE128, false, "A\xC2\x9F", nullptr},
+        {BCD_CODE128, false, "A\xC2\xA0", nullptr},
+        {BCD_CODE128, false, "A\xC3\xBF", nullptr},
+        {BCD_CODE128, false, "A\xC4\x80", "'\xC4\x80' (U+0100) at character 2: code128 takes"},  // U+0100
+        {BCD_CODE39, true, std::string("A\0", 2), nullptr},
+        {BCD_CODE39, true, "A\x7F", nullptr},
+        {BCD_CODE39, true, "A\xC2\x80", "U+0080 at character 2: code39 --full-ascii takes"},
+        {BCD_CODE39, false, "09AZ", nullptr},
+        {BCD_CODE39, false, "az", nullptr},
+        {BCD_CODE39, false, " -.$/+%", nullptr},
+        {BCD_CODE39, false, "A@", "'@' at position 2 is not accepted"},  // before A
+        {BCD_CODE39, false, "A[", "'[' at position 2 is not accepted"},  // after Z
+        {BCD_CODE39, false, "A`", "'`' at position 2 is not accepted"},  // before a
+        {BCD_CODE39, false, "A{", "'{' at position 2 is not accepted"},  // after z
+        {BCD_CODE39, false, "A,", "',' at position 2 is not accepted"},  // between + and -
+        {BCD_CODE39, false, "A*", "'*' at position 2 is not accepted"},  // the start/stop
+        {BCD_CODE39, false, "A\x7F", "0x7F at position 2 is not accepted"},
+        {BCD_CODE39, false, "A\xC2\x80", "U+0080 at character 2: "},  // beyond ASCII: the mapping
+        {BCD_CODABAR, false, "A0123456789-$:/.+A", nullptr},
+        {BCD_CODABAR, false, "D1D", nullptr},
+        {BCD_CODABAR, false, "a1d", nullptr},
+        {BCD_CODABAR, false, "E1A", "'E' at position 1 is not accepted"},  // after D
+        {BCD_CODABAR, false, "@1A", "'@' at position 1 is not accepted"},  // before A
+        {BCD_CODABAR, false, "A1,A", "',' at position 3 is not accepted"},
+        {BCD_CODABAR, false, "A1;A", "';' at position 3 is not accepted"},
+        {BCD_ITF, false, "0099", nullptr},
+        {BCD_ITF, false, "00/9", "'/' at position 3 is not accepted"},
+        {BCD_ITF, false, "00:9", "':' at position 3 is not accepted"},
+        {BCD_EAN8, false, "0000000", nullptr},
+        {BCD_EAN8, false, "000000/", "'/' at position 7 is not accepted"},
+        {BCD_EAN8, false, "000000:", "':' at position 7 is not accepted"},
+        {BCD_EAN13, false, "999999999999", nullptr},
+        {BCD_EAN13, false, "99999999999/", "'/' at position 12 is not accepted"},
+        {BCD_EAN13, false, "99999999999:", "':' at position 12 is not accepted"},
+        {BCD_UPCA, false, "/00000000000", "'/' at position 1 is not accepted"},
+        {BCD_UPCA, false, ":00000000000", "':' at position 1 is not accepted"},
     };
     for (const auto& c : kCases) {
         const auto prepared =
             Prepare(*SymbologyOf(c.protocol), c.data, c.fullAscii ? fullAscii : Options{});
-        EXPECT_EQ(prepared.ok(), c.ok)
-            << c.protocol << " " << c.data << ": " << (prepared.ok() ? "" : prepared.error().message);
+        if (c.refused == nullptr) {
+            EXPECT_TRUE(prepared.ok()) << c.protocol << " " << c.data << ": "
+                                       << prepared.error().message;
+            continue;
+        }
+        ASSERT_FALSE(prepared.ok()) << c.protocol << " " << c.data;
+        EXPECT_EQ(prepared.error().message.rfind(c.refused, 0), 0u)
+            << c.data << ": " << prepared.error().message;
     }
 }
 
