@@ -16,11 +16,22 @@
 //   strings, never at the start or the end, never two in a row;
 // - an error has a message of one line.
 //
+// The same bytes also go through the option table: byte 0 picks an entry,
+// the rest is its value as text (NULs, huge numbers and all) and as each
+// typed value a binding may give. Whatever the value, SetOption sets the
+// option or refuses it for that very entry, with a one-line message that
+// names no front end's spelling; an option of a group, once set, refuses
+// the others of its group; and CheckOptions answers for every format.
+//
 // Input layout:
-//   byte 0  the symbology (an index into Symbologies())
+//   byte 0  the symbology (an index into Symbologies()), and the option
+//           (an index into OptionTable())
 //   byte 1  bit 0 escapes, bit 1 gs1-nocheck, bit 2 full-ascii, bit 3 check
-//   then    the data
+//   then    the data, and the option's value
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,10 +48,55 @@ namespace {
 using kivbcd::fuzz::Require;
 namespace label = kivbcd::label;
 
+void CheckOptionTable(const uint8_t* data, size_t size) {
+    const auto table = label::OptionTable();
+    const label::OptionInfo& option = table[data[0] % table.size()];
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    long long whole = 0;
+    double decimal = 0;
+    std::memcpy(&whole, data + 1, std::min(sizeof whole, size - 1));
+    std::memcpy(&decimal, data + 1, std::min(sizeof decimal, size - 1));
+    const label::OptionValue values[] = {text, whole, decimal, (data[1] & 1) != 0,
+                                         static_cast<long long>(whole % 100000)};
+    for (const label::OptionValue& value : values) {
+        label::Options options;
+        std::optional<label::Error> error = label::SetOption(options, option, value);
+        if (error) {
+            Require(error->kind == label::ErrorKind::kOption && error->option == &option,
+                    "a value is refused for its own option");
+            Require(error->message.find("--") == std::string::npos, "no front end's spelling");
+            for (const auto spelling : {label::Spelling::kTool, label::Spelling::kPython})
+                Require(label::Describe(*error, spelling).find('\n') == std::string::npos,
+                        "the message is one line");
+            continue;
+        }
+        Require(label::IsGiven(options, option), "a value set is given");
+        // Another option that sets the same thing is refused now.
+        for (const label::OptionInfo& other : table)
+            if (&other != &option && other.sets != nullptr && option.sets != nullptr &&
+                std::string_view(other.sets) == option.sets) {
+                label::Options both = options;
+                Require(label::SetOption(both, other.name, "2").has_value(),
+                        "two options of one thing are refused together");
+            }
+        const label::SymbologyInfo& s = label::Symbologies()[data[1] % label::Symbologies().size()];
+        for (int f = 0; f < 8; ++f) {
+            const auto checked = label::CheckOptions(s, options, static_cast<label::Format>(f));
+            Require(!checked || checked->kind == label::ErrorKind::kOption,
+                    "CheckOptions refuses options only");
+        }
+    }
+    // The same value by name, as the tool and the service give it.
+    label::Options byName;
+    if (const auto error = label::SetOption(byName, option.name, text))
+        Require(error->option == &option, "text is refused for its own option");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
+    CheckOptionTable(data, size);
     const auto& symbologies = label::Symbologies();
     const label::SymbologyInfo& s = symbologies[data[0] % symbologies.size()];
     label::Options options;

@@ -4,6 +4,9 @@ import createKivbcdModule from './dist/kivbcd_wasm.mjs';
 
 let wasm = null;
 let symbologyList = null;
+let optionTable = null;     // the label library's option table
+let optionByName = null;    // its entries by JavaScript name
+let loadFailure = null;     // why the module did not load, once it did not
 
 async function load() {
   const options = {};
@@ -13,17 +16,38 @@ async function load() {
     const { readFileSync } = await import('node:fs');
     options.wasmBinary = readFileSync(new URL('./dist/kivbcd_wasm.wasm', import.meta.url));
   }
-  wasm = await createKivbcdModule(options);
-  symbologyList = JSON.parse(decodeBytes(wasm._kv_symbologies() === 0 && answer()));
-  for (const s of symbologyList) Object.freeze(s);
-  Object.freeze(symbologyList);
+  try {
+    wasm = await createKivbcdModule(options);
+    symbologyList = JSON.parse(decodeBytes(wasm._kv_symbologies() === 0 && answer()));
+    for (const s of symbologyList) Object.freeze(s);
+    Object.freeze(symbologyList);
+    optionTable = JSON.parse(decodeBytes(wasm._kv_options() === 0 && answer()));
+    optionByName = new Map();
+    for (const o of optionTable) {
+      Object.freeze(o.formats);
+      optionByName.set(o.name, Object.freeze(o));
+    }
+    Object.freeze(optionTable);
+  } catch (error) {
+    wasm = null;
+    loadFailure = error;
+    throw error;
+  }
 }
 
 /** Resolves when the WebAssembly module is loaded; rejects if it cannot be. */
 export const ready = load();
+// A failed load is the caller's to see through `ready` (or any later
+// call); it is no unhandled rejection of its own.
+ready.catch(() => {});
 
 function module() {
-  if (wasm === null) throw new Error('kivbcd: not loaded yet; await ready first');
+  if (wasm === null) {
+    if (loadFailure !== null) {
+      throw new Error(`kivbcd: the WebAssembly module did not load: ${loadFailure.message ?? loadFailure}`);
+    }
+    throw new Error('kivbcd: not loaded yet; await ready first');
+  }
   return wasm;
 }
 
@@ -33,11 +57,12 @@ const KINDS = ['data', 'option', 'output'];
 
 /** Thrown for anything the label library refuses; `message` is its message. */
 export class KivbcdError extends Error {
-  constructor(message, kind, position) {
+  constructor(message, kind, position, option = null) {
     super(message);
     this.name = 'KivbcdError';
     this.kind = kind;          // 'data', 'option' or 'output'
     this.position = position;  // the data character at fault, from 1; 0 when none
+    this.option = option;      // the option it is about ("widthIndex"), or null
   }
 }
 
@@ -46,65 +71,99 @@ export class KivbcdError extends Error {
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
-// The answer record of the module (binding.cpp): thirteen 32-bit words.
+// The answer record of the module (binding.cpp): fifteen 32-bit words.
 const A_STATUS = 0, A_POSITION = 1, A_BYTES = 2, A_SIZE = 3, A_WIDTH = 4, A_HEIGHT = 5,
-  A_STRIDE = 6, A_BITS = 7, A_TEXT = 8, A_TEXT_SIZE = 9, A_DPI = 10, A_WARNINGS = 11,
-  A_WARNINGS_SIZE = 12;
+  A_STRIDE = 6, A_BITS = 7, A_TEXT = 8, A_TEXT_SIZE = 9, A_DPI = 10, A_OPTION = 11,
+  A_WRONG_TYPE = 12, A_WARNINGS = 13, A_WARNINGS_SIZE = 14;
 
 function answer() {
   const m = module();
   const at = m._kv_answer() >> 2;
-  return m.HEAP32.subarray(at, at + 13);
+  return m.HEAP32.subarray(at, at + 15);
 }
 
 function decodeBytes(a) {
   return decoder.decode(module().HEAPU8.subarray(a[A_BYTES], a[A_BYTES] + a[A_SIZE]));
 }
 
-// "widthIndex" -> "width-index"; the library knows the option names.
-function optionName(key) {
-  return key.replace(/[A-Z]/g, (c) => '-' + c.toLowerCase());
-}
-
-function optionValue(key, value) {
-  if (value === true) return '1';
-  if (value === false) return '0';
-  if (typeof value === 'number' || typeof value === 'string') return String(value);
-  throw new KivbcdError(`${optionName(key)}: takes a number, a string or true/false`, 'option', 0);
-}
-
-// Writes symbology, data and the options as name/value pairs into the
-// module's request buffer and returns the three sizes in bytes.
-function putRequest(symbology, data, options) {
-  if (typeof symbology !== 'string') throw new TypeError('kivbcd: the symbology is a name such as "ean13"');
-  if (typeof data !== 'string') throw new TypeError('kivbcd: the data is a string');
-  let pairs = '';
-  if (options != null) {
-    for (const [key, value] of Object.entries(options)) {
-      if (value === undefined) continue;
-      pairs += optionName(key) + '\0' + optionValue(key, value) + '\0';
-    }
+// The error of the last answer: a TypeError for a value of the wrong type,
+// otherwise the library's refusal.
+function answerError(a, value) {
+  const message = decodeBytes(a);
+  if (a[A_WRONG_TYPE] === 1) {
+    return new TypeError(`kivbcd: ${message}, not ${value === null ? 'null' : typeof value}`);
   }
+  const option = a[A_OPTION] >= 0 ? optionTable[a[A_OPTION]].name : null;
+  return new KivbcdError(message, KINDS[a[A_STATUS] - 1], a[A_POSITION], option);
+}
+
+// Writes the strings one after the other into the module's request buffer
+// and returns their sizes in bytes.
+function putStrings(...strings) {
   const m = module();
-  // UTF-8 takes at most three bytes for each UTF-16 unit.
-  const room = 3 * (symbology.length + data.length + pairs.length);
+  let room = 0;
+  for (const text of strings) room += 3 * text.length;  // UTF-8: at most 3 bytes a UTF-16 unit
   const at = m._kv_request(room);
   const heap = m.HEAPU8;
-  const s = encoder.encodeInto(symbology, heap.subarray(at, at + room)).written;
-  const d = encoder.encodeInto(data, heap.subarray(at + s, at + room)).written;
-  const o = encoder.encodeInto(pairs, heap.subarray(at + s + d, at + room)).written;
-  return [s, d, o];
+  const sizes = [];
+  let used = 0;
+  for (const text of strings) {
+    const n = encoder.encodeInto(text, heap.subarray(at + used, at + room)).written;
+    sizes.push(n);
+    used += n;
+  }
+  return sizes;
 }
 
-// Format codes of the label library (label::Format).
-const FORMATS = { png: 0, svg: 1, pdf: 2, pbm: 3, zpl: 4, epl: 5, tspl: 6, escpos: 7 };
+// The value's kind as the module takes it (binding.cpp's kv_option):
+// 0 a flag, 1 a whole number, 2 a decimal, 3 text, 4 none of them.
+function kindOf(value) {
+  switch (typeof value) {
+    case 'boolean': return 0;
+    case 'number': return Number.isInteger(value) ? 1 : 2;
+    case 'bigint': return 1;
+    case 'string': return 3;
+    default: return 4;
+  }
+}
+
+// Hands each option to the module as the typed value it is; the library's
+// table says what each takes. undefined and null leave an option at its
+// default.
+function putOptions(options) {
+  const m = module();
+  m._kv_begin();
+  if (options === undefined || options === null) return;
+  if (typeof options !== 'object' || Array.isArray(options)) {
+    throw new TypeError('kivbcd: the options are an object such as { widthIndex: 2 }');
+  }
+  for (const key of Object.keys(options)) {
+    const value = options[key];
+    if (value === undefined || value === null) continue;
+    const kind = kindOf(value);
+    const [nameSize, textSize] = putStrings(key, kind === 3 ? value : '');
+    const number = kind === 0 ? (value ? 1 : 0) : kind === 1 || kind === 2 ? Number(value) : 0;
+    if (m._kv_option(nameSize, kind, number, textSize) !== 0) throw answerError(answer(), value);
+  }
+}
+
+function checkArguments(symbology, data) {
+  if (typeof symbology !== 'string') throw new TypeError('kivbcd: the symbology is a name such as "ean13"');
+  if (typeof data !== 'string') throw new TypeError('kivbcd: the data is a string');
+}
+
+// Format codes of the label library (label::Format), looked up as own
+// properties only: 'toString' or '__proto__' is no format.
+const FORMATS = new Map([['png', 0], ['svg', 1], ['pdf', 2], ['pbm', 3], ['zpl', 4], ['epl', 5],
+  ['tspl', 6], ['escpos', 7]]);
 
 function make(format, symbology, data, options) {
-  const [s, d, o] = putRequest(symbology, data, options);
-  const m = module();
-  const status = m._kv_make(format, s, d, o);
+  checkArguments(symbology, data);
+  putOptions(options);
+  const [s, d] = putStrings(symbology, data);
+  const status = module()._kv_make(format, s, d);
   const a = answer();
-  if (status !== 0) throw new KivbcdError(decodeBytes(a), KINDS[status - 1], a[A_POSITION]);
+  if (status !== 0) throw answerError(a, undefined);
   return a;
 }
 
@@ -138,22 +197,22 @@ export function render(symbology, data, options) {
 
 /** The label as an SVG document, the bars placed at the label's dpi. */
 export function toSVG(symbology, data, options) {
-  return decodeBytes(make(FORMATS.svg, symbology, data, options));
+  return decodeBytes(make(FORMATS.get('svg'), symbology, data, options));
 }
 
 /** The label as a 1-bit PNG, one pixel a dot (times `scale`), with its resolution. */
 export function toPNG(symbology, data, options) {
-  return copyBytes(make(FORMATS.png, symbology, data, options));
+  return copyBytes(make(FORMATS.get('png'), symbology, data, options));
 }
 
 /** The label as PBM (P4), one pixel a dot (times `scale`). */
 export function toPBM(symbology, data, options) {
-  return copyBytes(make(FORMATS.pbm, symbology, data, options));
+  return copyBytes(make(FORMATS.get('pbm'), symbology, data, options));
 }
 
 /** The label as a ZPL II job (text), at the print options given (label, origin, copies, ...). */
 export function toZPL(symbology, data, options) {
-  return decodeBytes(make(FORMATS.zpl, symbology, data, options));
+  return decodeBytes(make(FORMATS.get('zpl'), symbology, data, options));
 }
 
 /**
@@ -161,9 +220,10 @@ export function toZPL(symbology, data, options) {
  * printer languages where the label library has them), as bytes.
  */
 export function write(format, symbology, data, options) {
-  const code = FORMATS[format];
+  if (typeof format !== 'string') throw new TypeError('kivbcd: the format is a name such as "png"');
+  const code = FORMATS.get(format);
   if (code === undefined) {
-    throw new KivbcdError(`unknown format "${format}"; the formats are ${Object.keys(FORMATS).join(', ')}`,
+    throw new KivbcdError(`unknown format "${format}"; the formats are ${[...FORMATS.keys()].join(', ')}`,
       'option', 0);
   }
   return copyBytes(make(code, symbology, data, options));
@@ -172,7 +232,40 @@ export function write(format, symbology, data, options) {
 /** The formats this build writes. */
 export function formats() {
   const m = module();
-  return Object.keys(FORMATS).filter((f) => m._kv_can_write(FORMATS[f]) === 1);
+  return [...FORMATS.keys()].filter((f) => m._kv_can_write(FORMATS.get(f)) === 1);
+}
+
+/**
+ * The label library's verdict on the request, drawing nothing: `ok`, or
+ * the refusal's `kind`, `message`, `position` (the data character at fault,
+ * from 1; 0 when none) and `option`. The same checks as render() and the
+ * writers, for a page that checks as the user types.
+ */
+export function check(symbology, data, options) {
+  try {
+    make(-2, symbology, data, options);
+    return { ok: true, kind: null, message: '', position: 0, option: null };
+  } catch (error) {
+    if (!(error instanceof KivbcdError)) throw error;
+    return { ok: false, kind: error.kind, message: error.message, position: error.position, option: error.option };
+  }
+}
+
+/**
+ * The symbology's own name for a name as people type it ("EAN-13", "UPC-A",
+ * "gs1_128" ...), or null when the library knows no such name.
+ */
+export function symbologyName(name) {
+  if (typeof name !== 'string') throw new TypeError('kivbcd: the symbology is a name such as "ean13"');
+  const [size] = putStrings(name);
+  const index = module()._kv_symbology(size);
+  return index < 0 ? null : symbologyList[index].name;
+}
+
+/** The label library's option table: JavaScript name, type, values, formats, default, help. */
+export function options() {
+  module();
+  return optionTable;
 }
 
 /**
@@ -220,13 +313,15 @@ export const protocols = Object.freeze({
 // A protocol code, or a symbology's name turned into its code.
 function protocolOf(protocol) {
   if (typeof protocol === 'number' && Number.isInteger(protocol)) return protocol;
-  if (typeof protocol === 'string') {
-    const m = module();
-    const size = encoder.encodeInto(protocol, m.HEAPU8.subarray(m._kv_request(3 * protocol.length + 1))).written;
-    const code = m._kv_protocol(size);
-    if (code >= 0) return code;
+  if (typeof protocol !== 'string') {
+    throw new TypeError('kivbcd: the protocol is a code of protocols or a symbology name such as "ean13"');
   }
-  throw new KivbcdError(`unknown symbology "${protocol}"`, 'option', 0);
+  const [size] = putStrings(protocol);
+  const code = module()._kv_protocol(size);
+  if (code >= 0) return code;
+  const [again] = putStrings(protocol);
+  module()._kv_symbology(again);
+  throw answerError(answer(), undefined);
 }
 
 // The bytes of a JavaScript string whose units stand for one byte each
@@ -256,8 +351,14 @@ export function checkProtocol(protocol) {
 }
 
 /**
- * The characters of `input` that the symbology (a name or a protocol code)
- * accepts, as Bcd_CheckData finds them: `accepted` holds them in order and
+ * The record's own filter, not the label's check: the characters of
+ * `input` that the symbology (a name or a protocol code) accepts into the
+ * core's record, as Bcd_CheckData finds them. The record holds the data
+ * the core encodes, so `checkLength` counts what the record holds (EAN-13
+ * 12 digits, its check digit computed; 'isbn' is the EAN-13 record, so an
+ * ISBN-10's X is no record character); render() takes the forms people
+ * type (a check digit given, ISBN-10, the GS1 form), and check() is its
+ * verdict. So: `accepted` holds them in order and
  * `ok` is true when all of `input` was accepted (and, with `checkLength`,
  * its length and the Codabar start/stop placement pass). Every character is
  * one byte of the record: characters above U+00FF are refused. With
@@ -274,7 +375,7 @@ export function checkData(protocol, input, { checkLength = false, markerStyle = 
   heap.set(bytes, at);
   heap[at + bytes.length] = 0;
   const out = at + bytes.length + 1;
-  heap[out] = 0;
+  heap.fill(0, out, out + bytes.length + 1);
   const ok = m._Bcd_CheckData(code, at, out, checkLength ? 1 : 0, markerStyle) === 1;
   const accepted = heap.subarray(out, heap.indexOf(0, out));
   return { ok: ok && bytes.length === input.length, accepted: fromLatin1(accepted) };
@@ -285,6 +386,7 @@ export function protocolLimit(protocol) {
   const code = protocolOf(protocol);
   const m = module();
   const at = m._kv_request(8);
+  m.HEAPU8.fill(0, at, at + 8);
   const ok = m._Bcd_GetProtocolLimit(code, at, at + 4) === 1;
   return ok ? { min: m.HEAP32[at >> 2], max: m.HEAP32[(at >> 2) + 1] } : null;
 }
@@ -302,6 +404,8 @@ export function controlParams(protocol) {
   const code = protocolOf(protocol);
   const m = module();
   const at = m._kv_request(40);
+  // The record's slots start at 0, whatever an earlier call left there.
+  m.HEAPU8.fill(0, at, at + 40);
   const ok = m._Bcd_GetControlParam(code, at) === 1;
   return ok ? Array.from(m.HEAP32.subarray(at >> 2, (at >> 2) + 10)) : null;
 }

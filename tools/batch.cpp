@@ -28,20 +28,6 @@ namespace {
 constexpr int kDataError = 1;
 constexpr int kUsageError = 2;
 
-constexpr const char* kLabelOptions[] = {"width-index", "narrow", "ratio",  "height",
-                                         "quiet-zone",  "bar-reduction", "dpi", "scale",
-                                         "rotate", "printer", "label", "origin", "copies",
-                                         "module-mm", "fg", "bg", "bearer"};
-constexpr const char* kLabelFlags[] = {"check", "escapes", "gs1-nocheck", "full-ascii",
-                                       "no-text", "cut", "compliant"};
-
-template <class List>
-bool Names(const List& list, std::string_view name) {
-    for (const char* entry : list)
-        if (name == entry) return true;
-    return false;
-}
-
 struct Line {
     int number = 0;  // from 1, skipped lines counted
     std::string data;
@@ -267,17 +253,6 @@ void InParallel(size_t count, Work work, Tick tick) {
 
 }  // namespace
 
-bool IsLabelOption(std::string_view name) { return Names(kLabelOptions, name); }
-
-bool IsLabelFlag(std::string_view name) { return Names(kLabelFlags, name); }
-
-std::string AsToolMessage(const std::string& message) {
-    const std::string_view first = std::string_view(message).substr(0, message.find(' '));
-    if (first.size() == message.size() || !(IsLabelOption(first) || IsLabelFlag(first)))
-        return message;
-    return "--" + message;
-}
-
 std::string OutputName(const std::string& pattern, int number, int width, std::string_view data) {
     std::string numberText = std::to_string(number);
     if (static_cast<int>(numberText.size()) < width)
@@ -377,8 +352,9 @@ int RunBatch(const Batch& batch) {
             std::string message;
             auto refuse = [&](const label::Error& e) {
                 line.optionError = e.kind == label::ErrorKind::kOption;
-                message = e.kind == label::ErrorKind::kData ? std::string(name) + ": " + e.message
-                                                            : AsToolMessage(e.message);
+                const std::string described = label::Describe(e, label::Spelling::kTool);
+                message = e.kind == label::ErrorKind::kData ? std::string(name) + ": " + described
+                                                            : described;
             };
             try {
                 const label::Result<label::Label> made =

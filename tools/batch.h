@@ -22,15 +22,6 @@ struct Batch {
     int timeoutMs = 0;       // for a device or network printer
 };
 
-// The options that the label library reads by their own name, with a value
-// and as flags; the tool's option is "--" and the name.
-bool IsLabelOption(std::string_view name);
-bool IsLabelFlag(std::string_view name);
-
-// An option error of the library names the option as the library does
-// ("module-mm takes ..."): the tool shows it as its own option, "--module-mm".
-std::string AsToolMessage(const std::string& message);
-
 // The name line `number` of `data` writes: {n} the number zero-padded to
 // `width` digits, {data} the data with every character but A-Z, a-z, 0-9,
 // '.', '_' and '-' made '_'.

@@ -33,49 +33,29 @@ constexpr int kUsageError = 2;
 constexpr int kDataError = 1;
 
 constexpr const char* kUsage =
-    "usage: kivbcd SYMBOLOGY DATA [--width-index N | --narrow DOTS] [--ratio 5:2|2:1|3:1]\n"
-    "              [--check] [--escapes] [--gs1-nocheck] [--full-ascii] [--height DOTS]\n"
-    "              [--quiet-zone MODULES] [--no-text]\n"
-    "              [--bar-reduction DOTS] [--dpi N] [--scale N] [--rotate 90|180|270]\n"
-    "              [--fg RRGGBB] [--bg RRGGBB|transparent] [--bearer frame|bars|none]\n"
-    "              [--compliant]\n"
-    "              [-o FILE.png|.svg|.pdf|.pbm | -o - --format png|svg|pdf|pbm]\n"
-    "              [--printer zpl|epl|tspl|escpos] [--label WxH[mm]] [--origin X,Y]\n"
-    "              [--copies N] [--module-mm MM] [--cut] [--timeout SECONDS]\n"
-    "              [-o FILE.zpl|.epl|.tspl|.escpos|.bin | -o DEVICE | -o tcp://HOST:PORT]\n"
-    "       kivbcd SYMBOLOGY --batch FILE|- -o PATTERN [--keep-going] [options]\n"
+    "usage: kivbcd SYMBOLOGY DATA [LABEL OPTIONS] [-o FILE.png|.svg|.pdf|.pbm | -o - --format F]\n"
+    "              [-o FILE.zpl|.epl|.tspl|.escpos|.bin | -o DEVICE | -o tcp://HOST:PORT\n"
+    "               [--timeout SECONDS]]\n"
+    "       kivbcd SYMBOLOGY --batch FILE|- -o PATTERN [--keep-going] [LABEL OPTIONS]\n"
     "       kivbcd serve [--listen ADDR:PORT] [--threads N] ...   (kivbcd serve --help)\n"
     "       kivbcd --list | --help | --version\n";
 
-constexpr const char* kHelp =
+constexpr const char* kHelpHead =
     "Draws a one-dimensional barcode with the Kivbcd library.\n"
     "\n"
     "SYMBOLOGY is one of code39, itf, itf-sum, upca, upce, ean13, ean8, ean13+2, ean13+5,\n"
-    "isbn, codabar, code128, ean128 (also gs1-128) and postnet; `kivbcd --list` shows the\n"
-    "data lengths and the options each one takes. DATA is text (UTF-8); put -- before DATA\n"
+    "isbn, codabar, code128, ean128 and postnet, in any case and with the usual other\n"
+    "names (EAN-13, UPC-A, GS1-128, i2of5, ...); `kivbcd --list` shows the data lengths\n"
+    "and the options each one takes. DATA is text (UTF-8); put -- before DATA\n"
     "that begins with '-'. EAN/UPC numbers are taken with or without their check digit\n"
     "(which is then verified) or as printed under the bars (4 006381 333931), an add-on\n"
     "after '+' or a space (4006381333931+12), upce also as the UPC-A number it\n"
     "zero-suppresses, isbn as an ISBN-13 or ISBN-10; spaces after a number are no data.\n"
     "\n"
-    "  --width-index N      narrow element (module) of N + 2 dots (default 1: 3 dots)\n"
-    "  --narrow DOTS        the same as --width-index DOTS-2\n"
-    "  --ratio R            wide to narrow 5:2, 2:1 or 3:1 (default 3:1; code39, itf, codabar)\n"
-    "  --check              add the optional check character (code39, itf, codabar)\n"
-    "  --escapes            code128, ean128: \\F1..\\F4 are FNC1..FNC4, \\xHH the character\n"
-    "                       U+00HH, \\t \\n \\r \\e \\G TAB, LF, CR, ESC and GS, \\\\ a\n"
-    "                       backslash (code128 takes control characters as typed too)\n"
-    "  --gs1-nocheck        ean128: check the GS1 element strings' lengths and characters\n"
-    "                       only, not their check digits, dates, codes and pairs\n"
-    "  --full-ascii         code39: every ASCII character, as the pairs of full ASCII\n"
-    "  --height DOTS        height of the bars (the shorter ones where there are two)\n"
-    "  --quiet-zone M       light margin of M modules left and right\n"
-    "  --no-text            no human-readable characters\n"
-    "  --bar-reduction D    make every bar D dots narrower, against ink spread\n"
-    "  --dpi N              printer resolution: SVG and PDF sizes, the PNG's stated\n"
-    "                       resolution (default 203)\n"
-    "  --scale N            PNG and PBM: N x N pixels per dot (default 1)\n"
-    "  --rotate D           turn the whole label 90, 180 or 270 degrees clockwise\n"
+    "Label options (--NAME=VALUE also; two options that set one thing are refused\n"
+    "together):\n";
+
+constexpr const char* kHelpOutput =
     "  -o FILE              write FILE; the extension .png, .svg, .pdf or .pbm picks the\n"
     "                       format. A symbolic link is written through to its file; a\n"
     "                       FIFO or a device takes the picture as a stream (--format or\n"
@@ -83,16 +63,9 @@ constexpr const char* kHelp =
     "                       in the terminal, a module to half a character, if it fits.\n"
     "  -o - --format F      write the picture to standard output in format F\n"
     "\n"
-    "Printer jobs, dot for dot at --dpi (203, 300 or 600 for most printers):\n"
-    "  --printer P          the printer's language: zpl (ZPL II), epl (EPL2), tspl or\n"
-    "                       escpos; -o FILE.zpl, .epl, .tspl or .escpos says it too\n"
-    "  --label WxH          the label in dots (406x203) or millimetres (50x25mm); default\n"
-    "                       the symbol's own size and the origin\n"
-    "  --origin X,Y         the symbol's top left corner on the label, in dots\n"
-    "  --copies N           print N labels (default 1)\n"
-    "  --module-mm MM       the module (narrow element) in millimetres, rounded to whole\n"
-    "                       dots at --dpi; the size it comes to is shown on standard error\n"
-    "  --cut                escpos: cut the paper after each label\n"
+    "Printer jobs, dot for dot at --dpi (203, 300 or 600 for most printers):\n";
+
+constexpr const char* kHelpTail =
     "  -o DEVICE            write the job to a printer's device file (/dev/usb/lp0)\n"
     "  -o tcp://HOST:PORT   send the job to a network printer's raw port (9100)\n"
     "  --timeout SECONDS    give up on a printer that does not connect or take the job\n"
@@ -120,6 +93,51 @@ constexpr const char* kHelp =
     "written or a printer that cannot be reached, 2 a usage error. Nothing is written\n"
     "when the status is not 0.\n";
 
+// The help of an option of the table: its name and value, its help, its
+// values, what it applies to and its default, folded at 79 columns.
+std::string OptionHelp(const label::OptionInfo& o) {
+    std::string head = std::string("  --") + o.name;
+    if (*o.metavar != '\0') head += std::string(" ") + o.metavar;
+    head.resize(std::max<size_t>(head.size() + 1, 23), ' ');
+    std::string notes;
+    if (o.type != label::OptionType::kFlag) notes += o.values;
+    if (o.formats != label::kEveryFormat && o.formats != label::kJobFormats)
+        notes += (notes.empty() ? "" : "; ") + label::FormatsInWords(o.formats) + " only";
+    const std::string_view byDefault = o.byDefault;
+    if (byDefault != "off" && byDefault != "none")
+        notes += (notes.empty() ? "default " : "; default ") + std::string(byDefault);
+    const std::string text = std::string(o.help) + (notes.empty() ? "" : " (" + notes + ")");
+    std::string out = head;
+    size_t column = head.size();
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        if (column + word.size() > 79 && column > 23) {
+            out += "\n" + std::string(23, ' ');
+            column = 23;
+        } else if (column > head.size() || at > 0) {
+            if (column != 23) {
+                out += ' ';
+                ++column;
+            }
+        }
+        out += word;
+        column += word.size();
+        at = end + 1;
+    }
+    return out + "\n";
+}
+
+// The help of the options, read from the table: the label's first, the
+// printer jobs' after the output options.
+std::string Help() {
+    std::string label, jobs;
+    for (const label::OptionInfo& o : label::OptionTable())
+        ((o.formats & label::kJobFormats) == o.formats ? jobs : label) += OptionHelp(o);
+    return std::string(kHelpHead) + label + kHelpOutput + jobs + kHelpTail;
+}
+
 struct Request {
     const label::SymbologyInfo* symbology = nullptr;
     std::string data;
@@ -129,8 +147,6 @@ struct Request {
     std::optional<label::Format> format;  // --format
     std::optional<std::string> batch;     // --batch FILE
     bool keepGoing = false;
-    bool printOptionGiven = false;        // --label, --origin, --copies, --cut
-    bool scaleGiven = false;              // --scale
     bool timeoutGiven = false;            // --timeout
     int timeoutMs = kDefaultTimeoutMs;    // --timeout
 };
@@ -178,9 +194,6 @@ int ReportUsageError(const std::string& message) {
 std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request) {
     std::vector<std::string> positional;
     bool onlyPositional = false;
-    bool widthGiven = false;
-    std::string widthOption;  // --width-index or --narrow, when given
-    bool moduleMmGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (onlyPositional || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -206,23 +219,18 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
             out = argv[++i];
             return true;
         };
-        const std::string name = arg.compare(0, 2, "--") == 0 ? arg.substr(2) : std::string();
-        if (IsLabelFlag(name)) {
-            if (inlineValue) return UsageError{arg + " takes no value"};
-            if (const auto error = label::SetOption(request.options, name, ""))
-                return UsageError{"--" + error->message};
-        } else if (IsLabelOption(name)) {
+        // The label's options, from the library's table.
+        if (const label::OptionInfo* option = label::FindOption(arg, label::Spelling::kTool)) {
+            // A flag is on by its name alone, or takes its value inline
+            // (--check=0); the others take a value.
             std::string text;
-            if (!value(text)) return UsageError{arg + " needs a value"};
-            if (const auto error = label::SetOption(request.options, name, text))
-                return UsageError{"--" + error->message};
-            widthGiven = widthGiven || name == "width-index" || name == "narrow" ||
-                         name == "module-mm";
-            if (name == "width-index" || name == "narrow") widthOption = arg;
-            moduleMmGiven = moduleMmGiven || name == "module-mm";
-            request.scaleGiven = request.scaleGiven || name == "scale";
-            request.printOptionGiven = request.printOptionGiven || name == "label" ||
-                                       name == "origin" || name == "copies";
+            if (option->type == label::OptionType::kFlag) {
+                if (inlineValue) text = *inlineValue;
+            } else if (!value(text)) {
+                return UsageError{arg + " needs a value"};
+            }
+            if (const auto error = label::SetOption(request.options, option->name, text))
+                return UsageError{label::Describe(*error, label::Spelling::kTool)};
         } else if (arg == "--timeout") {
             std::string text;
             const std::optional<int> ms = value(text) ? ParseSeconds(text) : std::nullopt;
@@ -263,7 +271,7 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
     }
     request.symbology = label::FindSymbology(positional[0]);
     if (request.symbology == nullptr)
-        return UsageError{"unknown symbology '" + positional[0] + "' (see kivbcd --list)"};
+        return UsageError{label::UnknownSymbology(positional[0]).message};
     if (!request.batch) request.data = positional[1];
     if (request.keepGoing && !request.batch) return UsageError{"--keep-going needs --batch"};
     if (request.batch && !request.outputGiven) return UsageError{"--batch needs -o PATTERN"};
@@ -272,20 +280,9 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
 
     const label::SymbologyInfo& s = *request.symbology;
     const label::Options& o = request.options;
-    auto notFor = [&](const char* option) {
-        return UsageError{std::string(option) + " does not apply to " + s.name +
-                          " (see kivbcd --list)"};
-    };
-    if (widthGiven && !s.width) return notFor("--width-index/--narrow");
-    // Both set the module: neither would be the one the user meant.
-    if (moduleMmGiven && !widthOption.empty())
-        return UsageError{"--module-mm and " + widthOption + " both set the module: give one"};
-    if (o.ratio && !s.ratio) return notFor("--ratio");
-    if (o.check && !s.check) return notFor("--check");
-    if (o.escapes && !s.escapes) return notFor("--escapes");
-    if (o.gs1NoCheck && s.protocol != BCD_EAN128) return notFor("--gs1-nocheck");
-    if (o.fullAscii && s.protocol != BCD_CODE39) return notFor("--full-ascii");
-
+    // The symbology's rules first, as Render would find them.
+    if (auto error = label::CheckOptions(s, o, std::nullopt))
+        return UsageError{label::Describe(*error, label::Spelling::kTool)};
     const std::optional<label::Format> printer = o.print.printer;
     if (printer && request.format && *request.format != *printer)
         return UsageError{"--format " + std::string(label::FormatName(*request.format)) +
@@ -335,16 +332,16 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
     } else if (request.format) {
         return UsageError{"--format needs -o FILE or -o -"};
     }
-    const bool job = request.format && IsPrinterLanguage(*request.format);
-    if ((request.printOptionGiven || o.print.cut) && !job)
-        return UsageError{"--label, --origin, --copies and --cut are for printer jobs "
-                          "(zpl, epl, tspl, escpos)"};
-    if (o.print.cut && *request.format != label::Format::kEscPos)
-        return UsageError{"--cut is for escpos only"};
-    if (request.scaleGiven && request.format && *request.format != label::Format::kPng &&
-        *request.format != label::Format::kPbm)
-        return UsageError{std::string("--scale is for png and pbm pictures, not ") +
-                          label::FormatName(*request.format)};
+    if (request.format) {
+        if (auto error = label::CheckOptions(s, o, request.format))
+            return UsageError{label::Describe(*error, label::Spelling::kTool)};
+    } else {
+        // The terminal's preview is neither a picture file nor a job.
+        for (const label::OptionInfo& option : label::OptionTable())
+            if (option.formats != label::kEveryFormat && label::IsGiven(o, option))
+                return UsageError{"--" + std::string(option.name) + " is for " +
+                                  label::FormatsInWords(option.formats) + ": give -o"};
+    }
     if (request.timeoutGiven && !(request.outputGiven && IsNetworkTarget(request.output)))
         return UsageError{"--timeout is for a printer at -o tcp://HOST:PORT"};
     if (request.format && !label::CanWrite(*request.format))
@@ -354,11 +351,12 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
 }
 
 int ReportError(const label::SymbologyInfo& s, const label::Error& error) {
-    if (error.kind == label::ErrorKind::kOption) return ReportUsageError(AsToolMessage(error.message));
+    const std::string message = label::Describe(error, label::Spelling::kTool);
+    if (error.kind == label::ErrorKind::kOption) return ReportUsageError(message);
     if (error.kind == label::ErrorKind::kData)
-        std::fprintf(stderr, "kivbcd: %s: %s\n", s.name, error.message.c_str());
+        std::fprintf(stderr, "kivbcd: %s: %s\n", s.name, message.c_str());
     else
-        std::fprintf(stderr, "kivbcd: %s\n", error.message.c_str());
+        std::fprintf(stderr, "kivbcd: %s\n", message.c_str());
     return kDataError;
 }
 
@@ -429,7 +427,7 @@ int Run(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(kUsage, stdout);
         std::fputs("\n", stdout);
-        std::fputs(kHelp, stdout);
+        std::fputs(Help().c_str(), stdout);
         return StandardOutputWritten();
     }
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {

@@ -1,13 +1,15 @@
-// The page: a symbology, its data filtered as it is typed, the printer's
+// The page: a symbology, its data checked as it is typed, the printer's
 // settings, and the label drawn at its printed size and dot for dot. The
-// query string holds the same fields, so that a link shows its label.
+// query string holds the same fields, so that a link shows its label. The
+// data stays as it was typed: the label library's verdict says what is
+// wrong and where, and nothing is drawn until it is valid.
 import * as kivbcd from './kivbcd/index.mjs';
 
 const $ = (id) => document.getElementById(id);
 const fields = {
   symbology: $('symbology'), data: $('data'), narrow: $('narrow'), dpi: $('dpi'),
   height: $('height'), 'bar-reduction': $('bar-reduction'), ratio: $('ratio'),
-  check: $('check'), text: $('text'),
+  check: $('check'), escapes: $('escapes'), text: $('text'),
 };
 // The names people know the symbologies by; the codes stay the values.
 const TITLES = {
@@ -26,6 +28,7 @@ const SAMPLES = {
   'upce+2': '654321 12', 'upce+5': '654321 12345', isbn: '978-0-306-40615-7', codabar: 'A40156B',
   code128: 'AB-1234-cdEF-5678-gh', ean128: '(01)09501101530003(10)ABC123', postnet: '555551237',
 };
+let unknownSymbology = '';  // the link's symbology when the library knows no such name
 const downloads = { png: $('download-png'), svg: $('download-svg'), zpl: $('download-zpl') };
 const urls = {};
 
@@ -33,68 +36,37 @@ function info() {
   return kivbcd.symbologies().find((s) => s.name === fields.symbology.value);
 }
 
-// The options of the form that apply to the chosen symbology.
+// The options of the form that apply to the chosen symbology, typed as the
+// library's table takes them: numbers as numbers, flags as booleans.
 function options() {
   const s = info();
-  const o = { text: fields.text.checked };
-  if (fields.dpi.value !== '') o.dpi = fields.dpi.value;
-  if (s.width && fields.narrow.value !== '') o.narrow = fields.narrow.value;
-  if (fields.height.value !== '') o.height = fields.height.value;
-  if (fields['bar-reduction'].value !== '' && fields['bar-reduction'].value !== '0') {
-    o.barReduction = fields['bar-reduction'].value;
-  }
+  const number = (field) => (field.value === '' ? undefined : Number(field.value));
+  const o = { dpi: number(fields.dpi), text: fields.text.checked };
+  if (s.width) o.narrow = number(fields.narrow);
+  o.height = number(fields.height);
+  if (fields['bar-reduction'].value !== '0') o.barReduction = number(fields['bar-reduction']);
   if (s.ratio && fields.ratio.value !== '') o.ratio = fields.ratio.value;
   if (s.check && fields.check.checked) o.check = true;
+  if (s.escapes && fields.escapes.checked) o.escapes = true;
   return o;
 }
 
-// Keeps the characters the symbology takes and names the first one it
-// refuses, with the label library's reason. The record's check (checkData)
-// decides first; a character it refuses is dropped only when the label
-// library refuses that very character too, since the library takes a few
-// forms the record does not (ISBN-10's check character X, for one).
-function filterData() {
-  const input = fields.data;
-  const typed = input.value;
-  const symbology = fields.symbology.value;
-  let kept = '';
-  let caret = input.selectionStart ?? typed.length;
-  let reason = '';
-  for (let i = 0; i < typed.length; ++i) {
-    const { accepted } = kivbcd.checkData(symbology, typed[i]);
-    if (accepted !== '') {
-      kept += accepted;
-      continue;
-    }
-    const refusal = refusalAt(symbology, kept + typed[i]);
-    if (refusal === null) {
-      kept += typed[i];
-      continue;
-    }
-    if (reason === '') reason = refusal;
-    if (i < caret) --caret;
-  }
-  $('refused').textContent = reason;
-  if (kept !== typed) {
-    input.value = kept;
-    input.setSelectionRange(caret, caret);
-  }
-}
-
-// The library's message when it refuses the last character of `text`, or null.
-function refusalAt(symbology, text) {
-  try {
-    kivbcd.render(symbology, text, options());
-  } catch (error) {
-    if (error.kind === 'data' && error.position === text.length) return error.message;
-  }
-  return null;
+// The library's verdict on the data as typed: a character at fault is
+// named with its position under the field; the data itself is never
+// changed.
+function checkData() {
+  const verdict = kivbcd.check(fields.symbology.value, fields.data.value, options());
+  const atCharacter = !verdict.ok && verdict.kind === 'data' && verdict.position > 0;
+  $('refused').textContent = atCharacter ? verdict.message : '';
+  $('refused').dataset.position = atCharacter ? String(verdict.position) : '';
+  fields.data.setAttribute('aria-invalid', verdict.ok ? 'false' : 'true');
 }
 
 function showApplicable() {
   const s = info();
   $('ratio-field').classList.toggle('hidden', !s.ratio);
   $('check-field').classList.toggle('hidden', !s.check);
+  $('escapes-field').classList.toggle('hidden', !s.escapes);
   fields.narrow.disabled = !s.width;
   $('takes').textContent = `${title(s.name)}: ${s.lengths} characters`;
 }
@@ -135,7 +107,7 @@ function draw() {
   const o = options();
   const printed = $('printed');
   const dots = $('dots');
-  $('status').textContent = '';
+  $('status').textContent = unknownSymbology;
   // An empty field is nothing to draw yet, not a fault: the hint says what to type.
   if (data === '') {
     clearViews();
@@ -145,7 +117,7 @@ function draw() {
   try {
     label = kivbcd.drawTo(dots.getContext('2d'), symbology, data, o, { resize: true });
   } catch (error) {
-    $('status').textContent = error.message;
+    $('status').textContent = unknownSymbology !== '' ? `${unknownSymbology}; ${error.message}` : error.message;
     clearViews();
     return;
   }
@@ -218,12 +190,16 @@ function update() {
   $('link').href = search;
 }
 
+// The link's fields; a symbology by any name the library knows ("GS1-128",
+// "UPC-A"). An unknown one leaves ean13 chosen and says so; the data stays.
 function fromQuery() {
   const params = new URLSearchParams(location.search);
   const names = kivbcd.symbologies().map((s) => s.name);
   const wanted = params.get('symbology');
-  const found = wanted && kivbcd.symbologies().find((s) => s.name === wanted || s.name === wanted.toLowerCase());
-  fields.symbology.value = found ? found.name : names.includes('ean13') ? 'ean13' : names[0];
+  const found = wanted === null ? null : kivbcd.symbologyName(wanted);
+  fields.symbology.value = found ?? (names.includes('ean13') ? 'ean13' : names[0]);
+  unknownSymbology = wanted !== null && found === null
+    ? kivbcd.check(wanted, '', {}).message : '';
   for (const [name, field] of Object.entries(fields)) {
     if (name === 'symbology' || !params.has(name)) continue;
     if (field.type === 'checkbox') field.checked = params.get(name) !== '0' && params.get(name) !== 'false';
@@ -237,23 +213,28 @@ async function start() {
   for (const s of kivbcd.symbologies()) fields.symbology.add(new Option(title(s.name), s.name));
   fromQuery();
   showApplicable();
-  filterData();
+  checkData();
   update();
+  // Another symbology keeps the data as typed; only an empty field gets
+  // the symbology's sample.
   fields.symbology.addEventListener('change', () => {
-    const before = fields.data.value;
-    if (before === '' || Object.values(SAMPLES).includes(before)) {
-      fields.data.value = SAMPLES[fields.symbology.value] ?? '';
-    }
+    unknownSymbology = '';
+    if (fields.data.value === '') fields.data.value = SAMPLES[fields.symbology.value] ?? '';
     showApplicable();
-    filterData();
+    checkData();
     update();
   });
   fields.data.addEventListener('input', () => {
-    filterData();
+    checkData();
     update();
   });
   for (const [name, field] of Object.entries(fields)) {
-    if (name !== 'symbology' && name !== 'data') field.addEventListener('input', update);
+    if (name !== 'symbology' && name !== 'data') {
+      field.addEventListener('input', () => {
+        checkData();
+        update();
+      });
+    }
   }
   document.body.dataset.ready = 'true';
 }

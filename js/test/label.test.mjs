@@ -6,10 +6,9 @@
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { inflateSync } from 'node:zlib';
 
 import * as kivbcd from '../index.mjs';
-import { pixelRows, readPng, runTool, scratch, zbar, zxing } from './support.mjs';
+import { pdfDrawing, pixelRows, readPng, runTool, scratch, zbar, zxing } from './support.mjs';
 
 before(() => kivbcd.ready);
 
@@ -158,6 +157,14 @@ describe('the same as the native label library', () => {
   ];
   const all = () => [...cases(), ...more];
   const name = (c) => `${c.symbology} ${JSON.stringify(c.options)}`;
+  // The case's options that apply to the format, by the library's table
+  // (a scale is for PNG and PBM only, and refused elsewhere).
+  const forFormat = (c, format) => {
+    const table = new Map(kivbcd.options().map((o) => [o.name, o]));
+    const options = Object.fromEntries(Object.entries(c.options ?? {})
+      .filter(([key]) => table.get(key).formats.includes(format)));
+    return { ...c, options };
+  };
 
   test('PNG: the same pixels and the same resolution chunk', () => {
     for (const c of all()) {
@@ -188,8 +195,9 @@ describe('the same as the native label library', () => {
   test('SVG, PBM and the printer jobs: the same bytes', () => {
     const formats = kivbcd.formats().filter((f) => f !== 'png' && f !== 'pdf');
     assert.ok(formats.includes('svg') && formats.includes('zpl'), `formats: ${formats}`);
-    for (const c of all()) {
+    for (const every of all()) {
       for (const format of formats) {
+        const c = forFormat(every, format);
         const native = runTool(format, c.symbology, c.data, c.options);
         assert.equal(native.status, 0, native.err);
         const text = { svg: kivbcd.toSVG, zpl: kivbcd.toZPL }[format];
@@ -204,7 +212,7 @@ describe('the same as the native label library', () => {
   // The native build deflates the page's drawing with zlib, which the
   // WebAssembly build lacks; the drawing itself must be the same.
   test('PDF: the same page drawing', () => {
-    for (const c of all()) {
+    for (const c of all().map((every) => forFormat(every, 'pdf'))) {
       const native = runTool('pdf', c.symbology, c.data, c.options);
       assert.equal(native.status, 0, native.err);
       const ours = kivbcd.write('pdf', c.symbology, c.data, c.options);
@@ -212,16 +220,6 @@ describe('the same as the native label library', () => {
     }
   });
 });
-
-// The content stream of a one-page PDF as text, inflated where it is deflated.
-function pdfDrawing(bytes) {
-  const text = Buffer.from(bytes).toString('latin1');
-  const start = text.indexOf('stream\n') + 'stream\n'.length;
-  const end = text.indexOf('\nendstream', start);
-  const stream = Buffer.from(bytes).subarray(start, end);
-  const deflated = /\/Filter \/FlateDecode[^]*stream\n/.test(text.slice(0, start));
-  return (deflated ? inflateSync(stream) : stream).toString('latin1');
-}
 
 test('warnings: a label outside GS1\'s table, as the tool warns', () => {
   assert.deepEqual(kivbcd.render('ean13', '400638133393').warnings, []);
@@ -262,17 +260,90 @@ describe('errors', () => {
 
   test('options and symbologies: kind "option", the message naming the fault', () => {
     const cases = [
-      ['ean13', { dpi: 'x' }, /^dpi takes a whole number from 10 to 10000$/],
+      ['ean13', { dpi: 9 }, /^dpi takes a whole number from 10 to 10000$/],
       ['ean13', { bogus: 1 }, /^unknown option 'bogus'$/],
-      ['postnet', { widthIndex: 2 }, /^width-index does not apply to postnet$/],
+      ['postnet', { widthIndex: 2 }, /^widthIndex does not apply to postnet$/],
       ['ean13', { rotate: 45 }, /^rotate takes 0, 90, 180 or 270$/],
-      ['ean13', { height: {} }, /^height: takes a number, a string or true\/false$/],
+      ['ean13', { widthIndex: 1, narrow: 5 }, /^widthIndex and narrow both set the module; give one$/],
+      ['ean13', { narrow: 5, moduleMm: 0.5 }, /^narrow and moduleMm both set the module; give one$/],
+      ['ean13', { text: false, noText: true }, /^text and noText both set the text; give one$/],
+      ['ean13', { height: 2 ** 53 }, /^height takes a whole number from 1 to 10000$/],
     ];
     for (const [symbology, options, message] of cases) {
       assert.throws(() => kivbcd.render(symbology, '400638133393', options), { kind: 'option', message });
     }
-    assert.throws(() => kivbcd.toSVG('qr', 'x'), { kind: 'option', message: "unknown symbology 'qr'" });
+    assert.throws(() => kivbcd.render('ean13', '400638133393', { widthIndex: 1, narrow: 5 }),
+      { option: 'widthIndex' });
+    assert.throws(() => kivbcd.toSVG('qr', 'x'),
+      { kind: 'option', message: /^unknown symbology 'qr'; the symbologies are code39, itf, / });
     assert.throws(() => kivbcd.write('gif', 'ean13', '400638133393'), { kind: 'option', message: /^unknown format "gif"/ });
+  });
+
+  // Values are typed: a string that a NUL could split is one value, and a
+  // value of the wrong type is a TypeError naming the option.
+  test('values of the wrong type: a TypeError', () => {
+    const wrong = [
+      [{ dpi: 'x' }, /^kivbcd: dpi takes a whole number from 10 to 10000, not string$/],
+      [{ height: '100\u0000dpi\u0000300' }, /^kivbcd: height takes a whole number from 1 to 10000, not string$/],
+      [{ text: 'false\u0000rotate\u000090' }, /^kivbcd: text takes true or false, not string$/],
+      [{ height: {} }, /^kivbcd: height takes a whole number from 1 to 10000, not object$/],
+      [{ height: 80.5 }, /^kivbcd: height takes a whole number/],
+      [{ check: 1 }, /^kivbcd: check takes true or false, not number$/],
+      [{ label: [400, 200] }, /^kivbcd: label takes WxH/],
+    ];
+    for (const [options, message] of wrong) {
+      assert.throws(() => kivbcd.render('code39', 'AB', options), (error) => {
+        assert.ok(error instanceof TypeError, String(error));
+        assert.match(error.message, message);
+        return true;
+      });
+    }
+    assert.throws(() => kivbcd.render('code39', 'AB', 'height=5'), TypeError);
+    assert.throws(() => kivbcd.render(39, 'AB'), TypeError);
+    assert.throws(() => kivbcd.write(0, 'code39', 'AB'), TypeError);
+    // A printer's language inside a value is no option of its own.
+    assert.throws(() => kivbcd.write('png', 'code39', 'AB', { printer: 'zpl\0' }), { kind: 'option' });
+  });
+
+  test('unknown formats, prototype names among them', () => {
+    for (const format of ['gif', 'toString', 'constructor', '__proto__', 'hasOwnProperty', 'PNG']) {
+      assert.throws(() => kivbcd.write(format, 'ean13', '400638133393'),
+        { kind: 'option', message: /^unknown format/ }, format);
+    }
+  });
+
+  test('options that do not apply to the format, one rule', () => {
+    assert.throws(() => kivbcd.toPNG('code128', 'AB', { printer: 'escpos' }),
+      { kind: 'option', option: 'printer', message: /^printer does not apply to png/ });
+    assert.throws(() => kivbcd.toSVG('code128', 'AB', { scale: 2 }),
+      { kind: 'option', option: 'scale', message: 'scale does not apply to svg: it is for png and pbm' });
+    assert.throws(() => kivbcd.toPNG('ean13', '400638133393', { ratio: '2:1' }),
+      { kind: 'option', message: 'ratio does not apply to ean13' });
+  });
+
+  test('one output budget: kind output, before anything is made', () => {
+    assert.throws(() => kivbcd.write('escpos', 'ean13', '400638133393', { copies: 65535 }),
+      { kind: 'output', option: 'copies', message: /more than 536870912 \(copies\)$/ });
+    assert.throws(() => kivbcd.write('zpl', 'ean13', '400638133393', { label: '32000x32000' }),
+      { kind: 'output', option: 'label' });
+    // The module is still there afterwards.
+    assert.ok(kivbcd.toPNG('ean13', '400638133393').length > 0);
+    // Too wide for the core's row is too large an output too.
+    assert.throws(() => kivbcd.toPNG('code128', 'A'.repeat(30), { widthIndex: 200 }),
+      { kind: 'output', option: 'widthIndex', message: /^the symbol is too long: .* holds them all \(widthIndex\)$/ });
+  });
+
+  test('check() is render\'s verdict, drawing nothing', () => {
+    assert.deepEqual(kivbcd.check('ean13', '4006381333931'),
+      { ok: true, kind: null, message: '', position: 0, option: null });
+    const refused = kivbcd.check('ean13', '40a0638133393');
+    assert.equal(refused.ok, false);
+    assert.equal(refused.kind, 'data');
+    assert.equal(refused.position, 3);
+    assert.equal(kivbcd.check('EAN-13', '4006381333931').ok, true);
+    assert.equal(kivbcd.symbologyName('GS1-128'), 'ean128');
+    assert.equal(kivbcd.symbologyName('upc-a'), 'upca');
+    assert.equal(kivbcd.symbologyName('nope'), null);
   });
 
   test('output: a picture too large', () => {
@@ -285,4 +356,58 @@ describe('errors', () => {
     assert.throws(() => kivbcd.toSVG('ean13', 'x'));
     assert.equal(kivbcd.toSVG('ean13', '400638133393'), good);
   });
+});
+
+// index.d.ts's Options are the option table's, in its order, each with the
+// type the table gives it: a test fails when they drift apart.
+test('the declarations follow the option table', async () => {
+  const { readFileSync } = await import('node:fs');
+  const declarations = readFileSync(new URL('../index.d.ts', import.meta.url), 'utf8');
+  const block = declarations.match(/export interface Options \{([^]*?)\n\}/)[1];
+  const declared = [...block.matchAll(/^ {2}(\w+)\?: (.+);$/gm)].map(([, name, type]) => ({ name, type }));
+  const table = kivbcd.options();
+  assert.deepEqual(declared.map((d) => d.name), table.map((o) => o.name));
+  const wanted = { flag: /^boolean \| null$/, int: /^number \| null$/, decimal: /^number \| null$/,
+    size: /^string \| null$/, point: /^string \| null$/, colour: /^string \| null$/ };
+  for (const [i, option] of table.entries()) {
+    const type = declared[i].type;
+    if (option.name === 'rotate') {
+      assert.equal(type, '0 | 90 | 180 | 270 | null');
+    } else if (option.type === 'choice') {
+      // Each value the table names is one of the declared literals.
+      for (const value of option.values.split(/, | or /)) assert.ok(type.includes(`'${value}'`), `${option.name}: ${value}`);
+    } else {
+      assert.match(type, wanted[option.type], option.name);
+    }
+  }
+});
+
+test('a failed ready rejects every call after it', async () => {
+  const { spawnSync } = await import('node:child_process');
+  // A module whose WebAssembly cannot be read: ready rejects, and a call
+  // after it says why rather than "not loaded yet".
+  const script = `
+    const fs = await import('node:fs');
+    const { syncBuiltinESMExports } = await import('node:module');
+    fs.default.readFileSync = () => new Uint8Array([0, 1, 2, 3]);
+    syncBuiltinESMExports();
+    const k = await import(${JSON.stringify(new URL('../index.mjs', import.meta.url).href)});
+    let rejected = false;
+    try { await k.ready; } catch { rejected = true; }
+    let message = '';
+    try { k.render('ean13', '400638133393'); } catch (e) { message = e.message; }
+    console.log(JSON.stringify({ rejected, message }));
+  `;
+  const run = spawnSync('node', ['--input-type=module', '-e', script]);
+  const out = JSON.parse(run.stdout.toString().trim().split('\n').pop());
+  assert.equal(out.rejected, true, run.stderr.toString());
+  assert.match(out.message, /^kivbcd: the WebAssembly module did not load/);
+});
+
+test('controlParams shows no memory left from an earlier call', () => {
+  kivbcd.toPNG('code128', 'W'.repeat(30), { widthIndex: 0 });
+  const after = kivbcd.controlParams('code39');
+  const fresh = kivbcd.controlParams(kivbcd.protocols.code39);
+  assert.deepEqual(after, fresh);
+  assert.ok(after.every((slot) => slot === 0 || slot === 5), JSON.stringify(after));
 });

@@ -127,19 +127,56 @@ test('the query-string link draws its label', async () => {
   await page.close();
 });
 
-test('typing: refused characters do not appear and the reason is shown', async () => {
+test('typing: the data stays as typed, the reason and position are shown, nothing is drawn', async () => {
   const page = await open('?symbology=ean13&data=');
   await retype(page, '4006a');
-  assert.equal(await value(page, '#data'), '4006');
+  assert.equal(await value(page, '#data'), '4006a');
   assert.equal(await text(page, '#refused'), await refusal('ean13', '4006a'));
   assert.match(await text(page, '#refused'), /^'a' at position 5 is not accepted; ean13 takes the digits 0-9/);
-  // The next character taken clears the reason.
+  assert.equal(await page.$eval('#refused', (e) => e.dataset.position), '5');
+  assert.equal(await page.$eval('#dots', (c) => c.width), 0);
+  // Taken out again, the rest typed: the reason goes and the label is drawn.
+  await page.keyboard.press('Backspace');
   await page.type('#data', '38133393');
   assert.equal(await value(page, '#data'), '400638133393');
   assert.equal(await text(page, '#refused'), '');
   assert.deepEqual(zbar(await screenshot(page)), ['EAN-13:4006381333931']);
   // The page's link now holds the data.
   assert.match(await page.$eval('#link', (a) => a.getAttribute('href')), /[?&]data=400638133393(&|$)/);
+  await page.close();
+});
+
+test('a link: its symbology by any name, its data kept as written', async () => {
+  const page = await open('?symbology=ean13&data=40a0638133393');
+  assert.equal(await value(page, '#data'), '40a0638133393');
+  assert.match(await text(page, '#refused'), /^'a' at position 3 is not accepted/);
+  assert.equal(await page.$eval('#dots', (c) => c.width), 0);
+  await page.close();
+  for (const name of ['gs1-128', 'GS1-128', 'gs1_128', 'ucc128']) {
+    const gs1 = await open(`?symbology=${name}&data=${encodeURIComponent('(01)09501101530003')}`);
+    assert.equal(await value(gs1, '#symbology'), 'ean128', name);
+    assert.equal(await value(gs1, '#data'), '(01)09501101530003', name);
+    assert.deepEqual(zbar(await screenshot(gs1)), ['CODE-128:0109501101530003'], name);
+    await gs1.close();
+  }
+  const unknown = await open('?symbology=qr&data=4006381333931');
+  assert.match(await text(unknown, '#status'), /^unknown symbology 'qr'; the symbologies are /);
+  assert.equal(await value(unknown, '#data'), '4006381333931');
+  await unknown.close();
+});
+
+test('another symbology keeps the data as typed', async () => {
+  const page = await open(`?symbology=ean128&data=${encodeURIComponent('(01)09501101530003')}`);
+  await page.select('#symbology', 'code128');
+  assert.equal(await value(page, '#data'), '(01)09501101530003');
+  await page.select('#symbology', 'ean128');
+  assert.equal(await value(page, '#data'), '(01)09501101530003');
+  await retype(page, 'caf\u00e9xy');
+  await page.select('#symbology', 'code39');
+  assert.equal(await value(page, '#data'), 'caf\u00e9xy');
+  assert.match(await text(page, '#refused'), /at character 4/);
+  assert.equal(await page.$eval('#refused', (e) => e.dataset.position), '4');
+  assert.equal(await page.$eval('#dots', (c) => c.width), 0);
   await page.close();
 });
 
@@ -151,9 +188,11 @@ test('another symbology, its data typed, its options', async () => {
 
   await page.select('#symbology', 'code39');
   await retype(page, 'code 39~');  // lower case is read as upper case; ~ is refused
-  assert.equal(await value(page, '#data'), 'CODE 39');
-  assert.equal(await text(page, '#refused'), await refusal('code39', 'CODE 39~'));
+  assert.equal(await value(page, '#data'), 'code 39~');
+  assert.equal(await text(page, '#refused'), await refusal('code39', 'code 39~'));
   assert.match(await text(page, '#refused'), /^'~' at position 8 is not accepted/);
+  await page.keyboard.press('Backspace');
+  assert.equal(await text(page, '#refused'), '');
   // A wider narrow element and a 2:1 ratio.
   await page.$eval('#narrow', (e) => { e.value = '4'; e.dispatchEvent(new Event('input')); });
   await page.select('#ratio', '2:1');
@@ -363,5 +402,17 @@ test('the views are pictures named by their symbology and data', async () => {
   };
   walk(await page.accessibility.snapshot());
   assert.deepEqual(names, ['EAN-13 barcode: 4 006381 333931', 'EAN-13 barcode: 4 006381 333931']);
+  await page.close();
+});
+
+test('escapes: the page\'s control for code128\'s \\F1 and \\xHH', async () => {
+  const page = await open(`?symbology=code128&data=${encodeURIComponent('a\\F1b')}`);
+  assert.equal(await page.$eval('#escapes-field', (e) => e.classList.contains('hidden')), false);
+  await page.click('#escapes');
+  assert.equal(await text(page, '#status'), '');
+  assert.equal(await value(page, '#data'), 'a\\F1b');
+  assert.match(await page.$eval('#link', (a) => a.getAttribute('href')), /escapes=1/);
+  await page.select('#symbology', 'ean13');
+  assert.equal(await page.$eval('#escapes-field', (e) => e.classList.contains('hidden')), true);
   await page.close();
 });

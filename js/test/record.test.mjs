@@ -29,7 +29,8 @@ test('checkData keeps what the symbology takes', () => {
     assert.deepEqual(kivbcd.checkData(protocol, input, settings), { ok, accepted },
       `${protocol} ${JSON.stringify(input)}`);
   }
-  assert.throws(() => kivbcd.checkData('qr', '1'), { kind: 'option', message: 'unknown symbology "qr"' });
+  assert.throws(() => kivbcd.checkData('qr', '1'),
+    { kind: 'option', message: /^unknown symbology 'qr'; the symbologies are / });
 });
 
 test('lengths and protocol codes', () => {

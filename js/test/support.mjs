@@ -35,8 +35,9 @@ export function toolArgs(options = {}) {
 
 /** The tool's bytes for one label (-o - --format F), or its stderr and status. */
 export function runTool(format, symbology, data, options = {}) {
-  // The tool refuses --scale where it changes nothing (every format but PNG
-  // and PBM); the package takes it and leaves those formats as they are.
+  // --scale applies to PNG and PBM only, in the tool as in the package;
+  // the callers that compare every format with one set of options leave it
+  // out of the others here.
   if (format !== 'png' && format !== 'pbm' && 'scale' in options) {
     const { scale, ...rest } = options;
     options = rest;
@@ -213,3 +214,14 @@ print(json.dumps(out))
 `;
   return JSON.parse(execFileSync(python, ['-c', script, ...files]).toString());
 }
+
+// The content stream of a one-page PDF as text, inflated where it is deflated.
+export function pdfDrawing(bytes) {
+  const text = Buffer.from(bytes).toString('latin1');
+  const start = text.indexOf('stream\n') + 'stream\n'.length;
+  const end = text.indexOf('\nendstream', start);
+  const stream = Buffer.from(bytes).subarray(start, end);
+  const deflated = /\/Filter \/FlateDecode[^]*stream\n/.test(text.slice(0, start));
+  return (deflated ? inflateSync(stream) : stream).toString('latin1');
+}
+

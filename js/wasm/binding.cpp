@@ -2,10 +2,12 @@
 // the label library, beside the six functions of kivbcd.h, which the module
 // exports as they are.
 //
-// A small C interface rather than embind: a call passes a few integers, the
+// A small C interface rather than embind: a call passes a few numbers, the
 // strings go through one buffer that JavaScript writes with
 // TextEncoder.encodeInto, and the answer is one record of integers that
-// JavaScript reads straight from memory. Nothing is converted or allocated
+// JavaScript reads straight from memory. Options go one call each, typed
+// (a flag, a whole number, a decimal or text), into the options of the
+// next kv_make, so that no value can be split into others. Nothing is converted or allocated
 // per call on the JavaScript side beyond the copy of the result, and the
 // glue stays a page of JavaScript that the package owns.
 //
@@ -13,6 +15,7 @@
 // are kept here between calls; every call replaces the answer before.
 #include <emscripten/emscripten.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -27,7 +30,7 @@ namespace {
 
 namespace label = kivbcd::label;
 
-// The answer to the last call, read by JavaScript at kv_answer(): thirteen
+// The answer to the last call, read by JavaScript at kv_answer(): fifteen
 // 32-bit words in this order, no padding (static_asserts below).
 struct Answer {
     int32_t status;     // 0 done; 1 + ErrorKind on an error
@@ -41,11 +44,14 @@ struct Answer {
     int32_t text;       // address of the human-readable line (UTF-8)
     int32_t textSize;
     int32_t dpi;        // the resolution the label was made for
+    int32_t option;     // the entry of the option table the error is about; -1 none
+    int32_t wrongType;  // 1: the value is of a type the option does not take
     int32_t warnings;   // address of the label's warnings (UTF-8), one a line
     int32_t warningsSize;
 };
-static_assert(sizeof(Answer) == 13 * 4, "JavaScript reads the answer as 13 words");
+static_assert(sizeof(Answer) == 15 * 4, "JavaScript reads the answer as 15 words");
 static_assert(offsetof(Answer, dpi) == 40, "the words in the order of the struct");
+static_assert(offsetof(Answer, wrongType) == 48, "the words in the order of the struct");
 static_assert(sizeof(void*) == 4, "addresses are 32-bit words in wasm32");
 
 Answer answer;
@@ -54,12 +60,20 @@ label::Bytes lastBytes;
 std::string lastMessage;
 std::string lastWarnings;
 std::vector<char> request;
+label::Options pending;  // the options of the next kv_make, set by kv_option
 
 int32_t Address(const void* p) { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(p)); }
 
+int32_t TableIndex(const label::OptionInfo* option) {
+    return option == nullptr ? -1 : static_cast<int32_t>(option - label::OptionTable().data());
+}
+
 void SetError(const label::Error& error) {
-    lastMessage = error.message;
+    // The message names its option as JavaScript spells it, widthIndex.
+    lastMessage = label::Describe(error, label::Spelling::kJavaScript);
     answer = Answer{};
+    answer.option = TableIndex(error.option);
+    answer.wrongType = error.wrongType ? 1 : 0;
     answer.status = 1 + static_cast<int32_t>(error.kind);
     answer.position = error.position;
     answer.bytes = Address(lastMessage.data());
@@ -81,21 +95,6 @@ void SetLabel(const label::Label& l) {
     answer.warningsSize = static_cast<int32_t>(lastWarnings.size());
 }
 
-// The options as NUL-terminated name and value pairs, `size` bytes in all.
-std::optional<label::Error> ParseOptions(std::string_view pairs, label::Options& options) {
-    while (!pairs.empty()) {
-        const size_t nameEnd = pairs.find('\0');
-        const size_t valueEnd = pairs.find('\0', nameEnd + 1);
-        if (nameEnd == std::string_view::npos || valueEnd == std::string_view::npos)
-            return label::Error{label::ErrorKind::kOption, "options: a name without a value", 0};
-        const std::string_view name = pairs.substr(0, nameEnd);
-        const std::string_view value = pairs.substr(nameEnd + 1, valueEnd - nameEnd - 1);
-        if (auto error = label::SetOption(options, name, value)) return error;
-        pairs.remove_prefix(valueEnd + 1);
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 extern "C" {
@@ -109,26 +108,66 @@ EMSCRIPTEN_KEEPALIVE char* kv_request(int32_t size) {
 
 EMSCRIPTEN_KEEPALIVE const Answer* kv_answer() { return &answer; }
 
+// Starts the options of the next kv_make afresh.
+EMSCRIPTEN_KEEPALIVE void kv_begin() { pending = label::Options{}; }
+
+// Sets the option whose JavaScript name is the first `nameSize` bytes of
+// the request to a value of `kind`: 0 a flag (`number` 0 or 1), 1 a whole
+// number, 2 a decimal, 3 text (the `textSize` bytes after the name), 4 a
+// JavaScript value of no kind the table takes (an object, say). Returns
+// the status of the answer: 0, or the error, wrongType set for a value of
+// a type the option does not take.
+EMSCRIPTEN_KEEPALIVE int32_t kv_option(int32_t nameSize, int32_t kind, double number,
+                                       int32_t textSize) {
+    const std::string_view all(request.data(), request.size());
+    const std::string_view name = all.substr(0, static_cast<size_t>(nameSize));
+    const std::string_view text =
+        all.substr(static_cast<size_t>(nameSize), static_cast<size_t>(textSize));
+    answer = Answer{};
+    answer.option = -1;
+    const label::OptionInfo* option = label::FindOption(name, label::Spelling::kJavaScript);
+    if (option == nullptr) {
+        // The library's own words for a name it does not know.
+        label::Options scratch;
+        SetError(*label::SetOption(scratch, name, ""));
+        return answer.status;
+    }
+    // Whole numbers beyond a long long are beyond every range of the table.
+    const auto whole = [](double n) -> long long {
+        if (n >= 9.2e18) return LLONG_MAX;
+        if (n <= -9.2e18) return LLONG_MIN;
+        return static_cast<long long>(n);
+    };
+    const bool textual = option->type == label::OptionType::kChoice ||
+                         option->type == label::OptionType::kSize ||
+                         option->type == label::OptionType::kPoint ||
+                         option->type == label::OptionType::kColour;
+    label::OptionValue value = textual ? label::OptionValue(false) : label::OptionValue(std::string_view());
+    if (kind == 0) value = number != 0;
+    if (kind == 1) value = whole(number);
+    if (kind == 2) value = number;
+    if (kind == 3) value = text;
+    if (auto error = label::SetOption(pending, *option, value)) {
+        SetError(*error);
+        return answer.status;
+    }
+    return 0;
+}
+
 // Renders the symbology named by the first `symbologySize` bytes of the
-// request with the data of the next `dataSize` and the options of the next
-// `optionsSize`, and writes the label in `format` (a label::Format), or
-// nothing more for -1. Returns the status of the answer.
-EMSCRIPTEN_KEEPALIVE int32_t kv_make(int32_t format, int32_t symbologySize, int32_t dataSize,
-                                     int32_t optionsSize) {
+// request with the data of the next `dataSize` and the options set since
+// kv_begin, and writes the label in `format` (a label::Format), or nothing
+// more for -1; -2 checks the data and options only, drawing nothing.
+// Returns the status of the answer.
+EMSCRIPTEN_KEEPALIVE int32_t kv_make(int32_t format, int32_t symbologySize, int32_t dataSize) {
     const std::string_view all(request.data(), request.size());
     const std::string_view symbology = all.substr(0, static_cast<size_t>(symbologySize));
     const std::string_view data =
         all.substr(static_cast<size_t>(symbologySize), static_cast<size_t>(dataSize));
-    const std::string_view pairs = all.substr(static_cast<size_t>(symbologySize + dataSize),
-                                              static_cast<size_t>(optionsSize));
-    label::Options options;
-    if (auto error = ParseOptions(pairs, options)) {
-        SetError(*error);
-        return answer.status;
-    }
+    const label::Options options = pending;
     // SVG and PDF are drawn from the layout: no bitmap for them (drawing it
     // was about a third of an EAN-13's SVG).
-    const bool vector = format == static_cast<int32_t>(label::Format::kSvg) ||
+    const bool vector = format == -2 || format == static_cast<int32_t>(label::Format::kSvg) ||
                         format == static_cast<int32_t>(label::Format::kPdf);
     // The raster formats render into the label of the call before, which
     // keeps its buffers.
@@ -144,6 +183,7 @@ EMSCRIPTEN_KEEPALIVE int32_t kv_make(int32_t format, int32_t symbologySize, int3
         return answer.status;
     }
     answer = Answer{};
+    answer.option = -1;
     SetLabel(lastLabel);
     if (format < 0) return 0;
     if (auto error = label::WriteInto(lastBytes, lastLabel, static_cast<label::Format>(format))) {
@@ -161,6 +201,72 @@ EMSCRIPTEN_KEEPALIVE int32_t kv_protocol(int32_t size) {
     const label::SymbologyInfo* info =
         label::FindSymbology(std::string_view(request.data(), static_cast<size_t>(size)));
     return info != nullptr ? info->protocol : -1;
+}
+
+// The entry of Symbologies() of the name (or alias) of the first `size`
+// bytes of the request; -1 with the error in the answer when unknown.
+EMSCRIPTEN_KEEPALIVE int32_t kv_symbology(int32_t size) {
+    const std::string_view name(request.data(), static_cast<size_t>(size));
+    const label::SymbologyInfo* info = label::FindSymbology(name);
+    if (info == nullptr) {
+        SetError(label::UnknownSymbology(name));
+        return -1;
+    }
+    return static_cast<int32_t>(info - label::Symbologies().data());
+}
+
+namespace {
+
+void AppendJsonString(std::string& json, std::string_view text) {
+    json += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') json += '\\';
+        json += c;
+    }
+    json += '"';
+}
+
+}  // namespace
+
+// The option table as a JSON array in the answer's bytes, in its order:
+// the JavaScript name, the library's, the type, the range and values, the
+// formats, what it sets, the default and the help.
+EMSCRIPTEN_KEEPALIVE int32_t kv_options() {
+    static constexpr const char* kTypes[] = {"flag", "int", "decimal", "choice", "size", "point",
+                                             "colour"};
+    std::string json = "[";
+    for (const label::OptionInfo& o : label::OptionTable()) {
+        if (json.size() > 1) json += ',';
+        json += "{\"name\":";
+        AppendJsonString(json, o.javascript);
+        json += ",\"option\":";
+        AppendJsonString(json, o.name);
+        json += std::string(",\"type\":\"") + kTypes[static_cast<int>(o.type)] + "\"";
+        json += ",\"low\":" + std::to_string(o.low) + ",\"high\":" + std::to_string(o.high);
+        json += ",\"values\":";
+        AppendJsonString(json, o.values);
+        json += ",\"formats\":[";
+        bool first = true;
+        for (int f = 0; f < 8; ++f) {
+            if ((o.formats >> f & 1) == 0) continue;
+            if (!first) json += ',';
+            first = false;
+            AppendJsonString(json, label::FormatName(static_cast<label::Format>(f)));
+        }
+        json += "],\"sets\":";
+        if (o.sets == nullptr) json += "null"; else AppendJsonString(json, o.sets);
+        json += ",\"default\":";
+        AppendJsonString(json, o.byDefault);
+        json += ",\"help\":";
+        AppendJsonString(json, o.help);
+        json += '}';
+    }
+    json += ']';
+    lastMessage = std::move(json);
+    answer = Answer{};
+    answer.bytes = Address(lastMessage.data());
+    answer.size = static_cast<int32_t>(lastMessage.size());
+    return 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int32_t kv_can_write(int32_t format) {

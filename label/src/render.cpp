@@ -17,7 +17,6 @@
 #include "layout/conformance.h"
 #include "layout/layout.h"
 #include "layout/per_thread.h"
-#include "input/options.h"
 #include "write/print/print_options.h"
 #include "input/refused.h"
 #include "layout/text.h"
@@ -107,15 +106,20 @@ Error TooLong(const SymbologyInfo& s, const Options& options, const core::Reques
                std::to_string(fits) + " of the " + std::to_string(request.length) +
                " characters in the symbol at a narrow width of " + std::to_string(narrow) + " dots";
     if (overStandard) return Error{ErrorKind::kData, message + "; shorten the data", 0};
+    // Data a smaller module holds is a picture too large at this one: the
+    // module is what to change.
     for (int widthIndex = request.widthIndex - 1; widthIndex >= 0; --widthIndex) {
         core::Request smaller = request;
         smaller.widthIndex = static_cast<int16_t>(widthIndex);
-        if (Fits(smaller, RowBytesAt(s, options, widthIndex)))
-            return Error{ErrorKind::kData,
-                         message + "; a --width-index of " + std::to_string(widthIndex) +
-                             " (a narrow width of " + std::to_string(widthIndex + 2) +
-                             " dots) holds them all",
-                         0};
+        if (Fits(smaller, RowBytesAt(s, options, widthIndex))) {
+            Error error{ErrorKind::kOutput,
+                        message + "; a module of " + std::to_string(widthIndex + 2) +
+                            " dots (width index " + std::to_string(widthIndex) +
+                            ") holds them all",
+                        0};
+            error.option = FindOption("width-index");
+            return error;
+        }
     }
     return Error{ErrorKind::kData, message + "; no width holds them all: shorten the data", 0};
 }
@@ -142,13 +146,11 @@ namespace {
 std::optional<Error> Make(std::string_view name, std::string_view data, const Options& given,
                           bool draw, Label& label) {
     const SymbologyInfo* asked = FindSymbology(name);
-    if (asked == nullptr)
-        return Error{ErrorKind::kOption, "unknown symbology '" + std::string(name) + "'", 0};
+    if (asked == nullptr) return UnknownSymbology(name);
+    if (auto error = CheckOptions(*asked, given, std::nullopt)) return *std::move(error);
     const Result<Options> resolved = print::ResolveModule(given);
     if (!resolved) return resolved.error();
     const Options& options = resolved.value();
-    if (auto error = CheckRanges(options)) return *std::move(error);
-    if (auto error = CheckApplies(*asked, options)) return *std::move(error);
     if (options.text && !OcrBReady())
         return Error{ErrorKind::kOutput, "the fonts built into the library cannot be read", 0};
     Result<Prepared> prepared = Prepare(*asked, data, options);
@@ -190,16 +192,20 @@ std::optional<Error> Make(std::string_view name, std::string_view data, const Op
     std::vector<std::string>& warnings = prepared.value().warnings;
     for (std::string& warning :
          Gs1TableWarnings(s, base.text.size(), laidOut, options)) {
-        if (options.compliant) return Error{ErrorKind::kOption, warning + "; compliant refuses it", 0};
+        if (options.compliant) {
+            Error error{ErrorKind::kOption, "refuses this label: " + warning, 0};
+            error.option = FindOption("compliant");
+            return error;
+        }
         warnings.push_back(std::move(warning));
     }
     const Layout& layout = laidOut.layout;
     if (auto error = CheckGlyphs(layout.texts)) return *std::move(error);
-    if (layout.width > kLargestSide || layout.height > kLargestSide)
+    if (layout.width > kLargestPictureSide || layout.height > kLargestPictureSide)
         return Error{ErrorKind::kOutput,
                      "the label would be " + std::to_string(layout.width) + " x " +
                          std::to_string(layout.height) + " dots, more than " +
-                         std::to_string(kLargestSide) + " a side",
+                         std::to_string(kLargestPictureSide) + " a side",
                      0};
 
     label.symbology = &s;

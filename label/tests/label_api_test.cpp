@@ -48,7 +48,7 @@ TEST(SetOption, EveryNameAndWhatItRefuses) {
         EXPECT_EQ(!error, c.ok) << c.name << " " << c.value;
         if (error) {
             EXPECT_EQ(error->kind, ErrorKind::kOption);
-            EXPECT_NE(error->message.find(c.name), std::string::npos) << error->message;
+            EXPECT_NE(Describe(*error, Spelling::kService).find(c.name), std::string::npos) << Describe(*error, Spelling::kService);
         }
     }
     Options options;
@@ -58,14 +58,18 @@ TEST(SetOption, EveryNameAndWhatItRefuses) {
     EXPECT_EQ(options.ratio, 2);
     ASSERT_FALSE(SetOption(options, "no-text", "1"));
     EXPECT_FALSE(options.text);
-    ASSERT_FALSE(SetOption(options, "text", "1"));
-    EXPECT_TRUE(options.text);
+    // text and no-text both set the text: refused together, in either order.
+    const std::optional<Error> both = SetOption(options, "text", "1");
+    ASSERT_TRUE(both);
+    EXPECT_EQ(Describe(*both, Spelling::kTool), "--text and --no-text both set the text; give one");
     ASSERT_FALSE(SetOption(options, "fg", "#1a2B3c"));
     EXPECT_EQ(options.foreground, 0x1A2B3Cu);
     ASSERT_FALSE(SetOption(options, "bg", "transparent"));
     EXPECT_FALSE(options.background);
     ASSERT_FALSE(SetOption(options, "bearer", "none"));
     EXPECT_EQ(options.bearer, Bearer::kNone);
+    ASSERT_FALSE(SetOption(options, "compliant", "1"));
+    EXPECT_TRUE(options.compliant);
 }
 
 TEST(Render, RefusesWithTheKindOfFault) {
@@ -128,9 +132,9 @@ TEST(Render, RefusesWithTheKindOfFault) {
     for (const Case& c : kCases) {
         const Result<Label> made = Render(c.symbology, c.data, c.options);
         ASSERT_FALSE(made) << c.message;
-        EXPECT_EQ(made.error().kind, c.kind) << made.error().message;
-        EXPECT_NE(made.error().message.find(c.message), std::string::npos) << made.error().message;
-        EXPECT_EQ(made.error().position, c.position) << made.error().message;
+        EXPECT_EQ(made.error().kind, c.kind) << Describe(made.error(), Spelling::kService);
+        EXPECT_NE(Describe(made.error(), Spelling::kService).find(c.message), std::string::npos) << Describe(made.error(), Spelling::kService);
+        EXPECT_EQ(made.error().position, c.position) << Describe(made.error(), Spelling::kService);
     }
 }
 
@@ -169,15 +173,17 @@ TEST(Render, ACoreRefusalNamesTheCoresReason) {
     wide.widthIndex = 200;
     const Result<Label> tooWide = Render("code39", "ABCDEFGHIJ", wide);
     ASSERT_FALSE(tooWide);
-    EXPECT_EQ(tooWide.error().kind, ErrorKind::kData);
+    // Too large an output at this module, and the module is what makes it
+    // smaller.
+    EXPECT_EQ(tooWide.error().kind, ErrorKind::kOutput);
     // 12 characters of 7 narrow and 3 wide elements and a narrow gap, 16
     // narrow widths each: 6 of the 10 data characters fit 28720 dots (the
     // picture's 32767 less 20 narrow widths of quiet zone) at 202 dots a
     // narrow width, all of them at 154.
-    EXPECT_EQ(tooWide.error().message,
+    EXPECT_EQ(Describe(tooWide.error(), Spelling::kTool),
               "the symbol is too long: Code 39 sets no limit; a row of 28720 dots holds 6 of the "
-              "10 characters in the symbol at a narrow width of 202 dots; a --width-index of 152 "
-              "(a narrow width of 154 dots) holds them all");
+              "10 characters in the symbol at a narrow width of 202 dots; a module of 154 dots "
+              "(width index 152) holds them all (--width-index)");
 
     const struct {
         int protocol;
@@ -340,7 +346,7 @@ TEST(RenderLayout, TheVectorFormatsWithoutTheBitmap) {
           std::pair{"postnet", "555551237"}}) {
         const Label drawn = Made(symbology, data, options);
         const Result<Label> laid = RenderLayout(symbology, data, options);
-        ASSERT_TRUE(laid) << laid.error().message;
+        ASSERT_TRUE(laid) << Describe(laid.error(), Spelling::kService);
         EXPECT_TRUE(laid.value().bitmap.bits.empty());
         EXPECT_EQ(laid.value().text, drawn.text);
         for (const Format format : {Format::kSvg, Format::kPdf})
@@ -387,7 +393,251 @@ TEST(Symbologies, FoundByNameAndAlias) {
     EXPECT_EQ(FindSymbology("itf")->lengths, "1 to 30");
     EXPECT_TRUE(code39->ratio && code39->check && !code39->twoHeights);
     EXPECT_TRUE(FindSymbology("postnet")->twoHeights);
-    EXPECT_NE(ListSymbologies().find("gs1-128 is another name of ean128."), std::string::npos);
+    EXPECT_NE(ListSymbologies().find("gs1128, ucc128"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kivbcd::label
+
+namespace kivbcd::label {
+namespace {
+
+// Names as people type them, from zint's, bwip-js's and python-barcode's
+// names and the standards' own; every alias of the table leads to a
+// symbology of that name.
+TEST(Symbologies, NamesAsPeopleTypeThem) {
+    const std::pair<const char*, const char*> kNames[] = {
+        {"EAN13", "ean13"},     {"EAN-13", "ean13"},        {"ean_13", "ean13"},
+        {"UPC-A", "upca"},      {"upc", "upca"},            {"UPC-E", "upce"},
+        {"gs1_128", "ean128"},  {"GS1-128", "ean128"},      {"ucc128", "ean128"},
+        {"UCC/EAN-128", nullptr}, {"interleaved2of5", "itf"}, {"i2of5", "itf"},
+        {"nw-7", "codabar"},    {"code-39", "code39"},      {"Code128", "code128"},
+        {"ITF-SUM", "itf-sum"}, {"EAN13+2", "ean13+2"},     {"ISBN", "isbn"},
+        {"ean", "ean13"},       {"code 128", "code128"},    {"qr", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& [typed, name] : kNames) {
+        const SymbologyInfo* s = FindSymbology(typed);
+        if (name == nullptr) {
+            EXPECT_EQ(s, nullptr) << typed;
+        } else {
+            ASSERT_NE(s, nullptr) << typed;
+            EXPECT_STREQ(s->name, name) << typed;
+        }
+    }
+    EXPECT_EQ(FindSymbology(std::string_view("ean13\0x", 7)), nullptr);
+    for (const SymbologyAlias& a : SymbologyAliases()) {
+        ASSERT_NE(FindSymbology(a.alias), nullptr) << a.alias;
+        EXPECT_STREQ(FindSymbology(a.alias)->name, a.name);
+    }
+    for (const SymbologyInfo& s : Symbologies()) EXPECT_EQ(FindSymbology(s.name), &s);
+    const Error unknown = UnknownSymbology("qr");
+    EXPECT_EQ(unknown.kind, ErrorKind::kOption);
+    EXPECT_NE(unknown.message.find("unknown symbology 'qr'; the symbologies are code39, itf,"),
+              std::string::npos);
+    EXPECT_EQ(Render("qr", "A", {}).error().message, unknown.message);
+}
+
+// Every option by every spelling, and the typed values the bindings give:
+// the table is the one list.
+TEST(OptionTable, EveryNameInEverySpelling) {
+    for (const OptionInfo& o : OptionTable()) {
+        for (const Spelling sp : {Spelling::kTool, Spelling::kService, Spelling::kPython,
+                                  Spelling::kJavaScript})
+            EXPECT_EQ(FindOption(OptionName(o, sp), sp), &o) << o.name;
+        EXPECT_NE(std::string_view(o.help), "");
+        EXPECT_NE(std::string_view(o.byDefault), "");
+        EXPECT_EQ(o.type == OptionType::kFlag, std::string_view(o.metavar).empty()) << o.name;
+    }
+    EXPECT_EQ(FindOption("width_index"), nullptr);
+    EXPECT_EQ(FindOption("width-index", Spelling::kTool), nullptr);
+}
+
+TEST(OptionTable, OptionsThatSetOneThingAreRefusedTogetherInEitherOrder) {
+    const std::pair<const char*, const char*> kPairs[] = {
+        {"width-index", "narrow"}, {"width-index", "module-mm"}, {"narrow", "module-mm"},
+        {"text", "no-text"},
+    };
+    for (const auto& [a, b] : kPairs) {
+        for (const bool reversed : {false, true}) {
+            Options o;
+            const char* first = reversed ? b : a;
+            const char* second = reversed ? a : b;
+            const char* value = [](const char* n) {
+                return std::string_view(n) == "module-mm" ? "0.5" : std::string_view(n) == "narrow" ? "5" : "1";
+            }(first);
+            ASSERT_FALSE(SetOption(o, first, value)) << first;
+            const char* value2 = std::string_view(second) == "module-mm" ? "0.5"
+                                 : std::string_view(second) == "narrow"  ? "5" : "1";
+            const std::optional<Error> e = SetOption(o, second, value2);
+            ASSERT_TRUE(e) << first << " then " << second;
+            EXPECT_EQ(e->kind, ErrorKind::kOption);
+            // Named in the table's order whichever came first.
+            EXPECT_EQ(Describe(*e, Spelling::kTool),
+                      std::string("--") + a + " and --" + b + " both set " + e->option->sets + "; give one");
+            EXPECT_EQ(Describe(*e, Spelling::kPython).find("--"), std::string::npos);
+        }
+    }
+    // The same option again replaces its value.
+    Options o;
+    ASSERT_FALSE(SetOption(o, "height", "50"));
+    ASSERT_FALSE(SetOption(o, "height", "60"));
+    EXPECT_EQ(o.height, 60);
+    // Filled in by hand: module-mm and a width index.
+    Options hand;
+    hand.moduleMm = 0.5;
+    hand.widthIndex = 2;
+    ASSERT_FALSE(Render("code128", "A", hand));
+    EXPECT_EQ(Describe(Render("code128", "A", hand).error(), Spelling::kService),
+              "width-index and module-mm both set the module; give one");
+}
+
+// One rule for options that do not apply: to the symbology in Render, to
+// the format in Write, options given by name and filled in by hand alike.
+TEST(OptionTable, AnOptionThatDoesNotApplyIsRefused) {
+    struct Case {
+        const char* symbology;
+        const char* option;
+        const char* value;
+        std::optional<Format> format;
+        const char* message;  // Describe, service spelling
+    };
+    const Case kCases[] = {
+        {"ean13", "ratio", "2:1", std::nullopt, "ratio does not apply to ean13"},
+        {"ean13", "check", "1", std::nullopt, "check does not apply to ean13"},
+        {"postnet", "escapes", "1", std::nullopt, "escapes does not apply to postnet"},
+        {"code128", "full-ascii", "1", std::nullopt, "full-ascii does not apply to code128"},
+        {"code39", "gs1-nocheck", "1", std::nullopt, "gs1-nocheck does not apply to code39"},
+        {"code128", "scale", "2", Format::kSvg, "scale does not apply to svg: it is for png and pbm"},
+        {"code128", "copies", "2", Format::kPng,
+         "copies does not apply to png: it is for printer jobs (zpl, epl, tspl, escpos)"},
+        {"code128", "printer", "escpos", Format::kPng,
+         "printer does not apply to png: it is for printer jobs (zpl, epl, tspl, escpos)"},
+        {"code128", "printer", "zpl", Format::kEscPos, "printer zpl does not match the format escpos"},
+        {"code128", "cut", "1", Format::kZpl, "cut does not apply to zpl: it is for escpos"},
+        {"code128", "label", "400x200", Format::kPdf,
+         "label does not apply to pdf: it is for printer jobs (zpl, epl, tspl, escpos)"},
+    };
+    for (const Case& c : kCases) {
+        Options o;
+        ASSERT_FALSE(SetOption(o, c.option, c.value)) << c.option;
+        const Result<Label> made = Render(c.symbology, "AB12", o);
+        if (!c.format) {
+            ASSERT_FALSE(made) << c.option;
+            EXPECT_EQ(made.error().kind, ErrorKind::kOption);
+            EXPECT_EQ(Describe(made.error(), Spelling::kService), c.message);
+            continue;
+        }
+        ASSERT_TRUE(made) << c.option;
+        const Result<Bytes> written = Write(made.value(), *c.format);
+        ASSERT_FALSE(written) << c.option;
+        EXPECT_EQ(written.error().kind, ErrorKind::kOption);
+        EXPECT_EQ(Describe(written.error(), Spelling::kService), c.message);
+        EXPECT_EQ(CheckOptions(*FindSymbology(c.symbology), o, c.format)->message,
+                  written.error().message);
+    }
+    // By hand: a scale on an SVG.
+    Options scaled;
+    scaled.scale = 3;
+    EXPECT_FALSE(Write(Render("code128", "A", scaled).value(), Format::kSvg));
+    EXPECT_TRUE(Write(Render("code128", "A", scaled).value(), Format::kPng));
+}
+
+// Values as the bindings give them: each type the table says, and both
+// edges of each range.
+TEST(OptionTable, TypedValues) {
+    struct Case {
+        const char* option;
+        OptionValue value;
+        bool ok;
+        bool wrongType;
+    };
+    const Case kCases[] = {
+        {"height", 1LL, true, false},          {"height", 10000LL, true, false},
+        {"height", 0LL, false, false},         {"height", 10001LL, false, false},
+        {"height", 1LL << 40, false, false},   {"height", -1LL, false, false},
+        {"height", 5.0, false, true},          {"height", true, false, true},
+        {"height", std::string_view("5"), false, true},
+        {"check", true, true, false},          {"check", 1LL, false, true},
+        {"module-mm", 0.5, true, false},       {"module-mm", 1LL, true, false},
+        {"module-mm", 0.0, false, false},      {"module-mm", 100.0, true, false},
+        {"module-mm", 100.01, false, false},   {"module-mm", 1e308 * 10, false, false},
+        {"ratio", std::string_view("2:1"), true, false}, {"ratio", 3LL, true, false},
+        {"ratio", 4LL, false, false},          {"ratio", 2.0, false, true},
+        {"rotate", 90LL, true, false},         {"rotate", 45LL, false, false},
+        {"printer", std::string_view("zpl"), true, false},
+        {"printer", std::string_view("zpl\0png", 7), false, false},
+        {"printer", std::string_view("png"), false, false},
+        {"label", std::string_view("50x25mm"), true, false},
+        {"label", std::string_view("32001x10"), false, false},
+        {"origin", std::string_view("0,32000"), true, false},
+        {"copies", 65535LL, true, false},      {"copies", 65536LL, false, false},
+        {"scale", 64LL, true, false},          {"scale", 65LL, false, false},
+    };
+    for (const Case& c : kCases) {
+        Options o;
+        const std::optional<Error> e = SetOption(o, *FindOption(c.option), c.value);
+        EXPECT_EQ(!e, c.ok) << c.option << " " << c.value.index();
+        if (e) {
+            EXPECT_EQ(e->wrongType, c.wrongType) << c.option;
+            EXPECT_EQ(e->option, FindOption(c.option));
+        }
+    }
+    // Text with a NUL splits nothing: the whole value is refused.
+    Options o;
+    EXPECT_TRUE(SetOption(o, "height", std::string_view("100\0dpi\0300", 11)));
+    EXPECT_EQ(o.dpi, 203);
+    EXPECT_TRUE(SetOption(o, "text", std::string_view("false\0rotate\090", 15)));
+    EXPECT_EQ(o.rotate, 0);
+}
+
+// One budget for every output, checked before the output is made: just
+// inside and just outside, for pictures and every printer language.
+TEST(OutputBudget, PicturesAndJobs) {
+    Options o;
+    const Result<Label> small = Render("code128", "A", o);
+    ASSERT_TRUE(small);
+    Options many;
+    ASSERT_FALSE(SetOption(many, "copies", "65535"));
+    const Result<Label> copies = Render("code128", "A", many);
+    ASSERT_TRUE(copies);
+    const Result<Bytes> escpos = Write(copies.value(), Format::kEscPos);
+    ASSERT_FALSE(escpos);
+    EXPECT_EQ(escpos.error().kind, ErrorKind::kOutput);
+    EXPECT_EQ(escpos.error().option, FindOption("copies"));
+    // ZPL prints its copies from one graphic.
+    EXPECT_TRUE(Write(copies.value(), Format::kZpl));
+
+    Options big;
+    ASSERT_FALSE(SetOption(big, "label", "32000x32000"));
+    const Result<Label> onBig = Render("code128", "A", big);
+    ASSERT_TRUE(onBig);
+    for (const Format f : {Format::kZpl, Format::kEpl, Format::kTspl, Format::kEscPos}) {
+        const Result<Bytes> job = Write(onBig.value(), f);
+        ASSERT_FALSE(job) << FormatName(f);
+        EXPECT_EQ(job.error().kind, ErrorKind::kOutput);
+        EXPECT_EQ(job.error().option, FindOption("label"));
+    }
+    // 16776 x 32000 dots is within the budget of 512 Mi dots and 64 MiB,
+    // 16800 x 32000 not.
+    Options edge;
+    ASSERT_FALSE(SetOption(edge, "label", "16776x32000"));
+    const Result<Label> onEdge = Render("code128", "A", edge);
+    EXPECT_TRUE(Write(onEdge.value(), Format::kEpl));
+    Options over;
+    ASSERT_FALSE(SetOption(over, "label", "16800x32000"));
+    const Result<Label> onOver = Render("code128", "A", over);
+    EXPECT_FALSE(Write(onOver.value(), Format::kEpl));
+    // A picture: sides up to 32767 pixels and the dots within the budget.
+    Options scaled;
+    ASSERT_FALSE(SetOption(scaled, "scale", "64"));
+    ASSERT_FALSE(SetOption(scaled, "height", "500"));
+    const Result<Label> large = Render("code128", "ABCDEFGH", scaled);
+    ASSERT_TRUE(large);
+    const Result<Bytes> png = Write(large.value(), Format::kPbm);
+    ASSERT_FALSE(png);
+    EXPECT_EQ(png.error().kind, ErrorKind::kOutput);
+    EXPECT_EQ(png.error().option, FindOption("scale"));
 }
 
 // ITF-14's bearer bars: twice the narrow bar wide, above and below the bars
@@ -438,7 +688,8 @@ TEST(Layout, Itf14BearerFrameBarsOrNone) {
     }
     Options code128;
     code128.bearer = Bearer::kFrame;
-    EXPECT_EQ(Render("code128", "A", code128).error().message, "bearer does not apply to code128");
+    EXPECT_EQ(Describe(Render("code128", "A", code128).error(), Spelling::kService),
+              "bearer does not apply to code128");
 }
 
 TEST(Render, UpcAWithAnAddOnIsLaidOutAsUpcA) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,7 +41,7 @@ const Case kCases[] = {
     // EAN-13: the defaults are inside the table at 203 dpi.
     {"ean13", "400638133393", {}, nullptr, {}},
     {"ean13", "400638133393", {{"dpi", "600"}}, nullptr, {"0.127 mm, below the 0.264 mm"}},
-    {"ean13", "400638133393", {{"dpi", "600"}, {"compliant", ""}}, "compliant refuses it", {}},
+    {"ean13", "400638133393", {{"dpi", "600"}, {"compliant", ""}}, "refuses this label: the module", {}},
     {"ean13", "400638133393", {{"dpi", "288"}}, nullptr, {}},
     {"ean13", "400638133393", {{"dpi", "289"}}, nullptr, {"below the 0.264 mm"}},
     {"ean13", "400638133393", {{"narrow", "5"}, {"dpi", "193"}}, nullptr, {}},
@@ -80,6 +81,10 @@ TEST(Conformance, RefusalsAndGs1TableWarnings) {
             ASSERT_FALSE(made);
             EXPECT_EQ(made.error().kind, ErrorKind::kOption);
             EXPECT_NE(made.error().message.find(c.error), std::string::npos) << made.error().message;
+            // Each refusal names the option it is about: bar-reduction, height or compliant.
+            ASSERT_NE(made.error().option, nullptr);
+            const std::string_view about = made.error().option->name;
+            EXPECT_TRUE(about == "bar-reduction" || about == "height" || about == "compliant") << about;
             continue;
         }
         ASSERT_TRUE(made) << made.error().message;

@@ -123,7 +123,7 @@ TEST(Write, TooLargeAPictureIsRefusedAndPrinterFormatsWaitForTheirWriters) {
         const Result<Bytes> written = Write(label, format);
         ASSERT_FALSE(written);
         EXPECT_EQ(written.error().kind, ErrorKind::kOutput);
-        EXPECT_NE(written.error().message.find("more than 32767 a side"), std::string::npos);
+        EXPECT_NE(Describe(written.error(), Spelling::kService).find("more than 32767 a side"), std::string::npos);
     }
     for (const Format format : {Format::kZpl, Format::kEpl, Format::kTspl, Format::kEscPos}) {
         if (CanWrite(format)) continue;

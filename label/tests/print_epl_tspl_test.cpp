@@ -71,7 +71,7 @@ TEST(PrintJobs, EveryLanguageRefusesWhatDoesNotFit) {
             const Result<Bytes> job = write(kSmall, c.print, 203);
             ASSERT_FALSE(job) << c.what;
             EXPECT_EQ(job.error().kind, c.kind) << c.what;
-            EXPECT_EQ(job.error().message, c.message) << c.what;
+            EXPECT_EQ(Describe(job.error(), Spelling::kService), c.message) << c.what;
         }
         EXPECT_FALSE(write(Bitmap{}, PrintOptions{}, 203)) << "an empty bitmap";
     }

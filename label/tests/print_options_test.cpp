@@ -13,7 +13,7 @@ Options With(std::initializer_list<std::pair<const char*, const char*>> settings
     Options o;
     for (const auto& [name, value] : settings) {
         const std::optional<Error> error = SetOption(o, name, value);
-        EXPECT_FALSE(error) << name << "=" << value << ": " << error->message;
+        EXPECT_FALSE(error) << name << "=" << value << ": " << Describe(*error, Spelling::kService);
     }
     return o;
 }
@@ -45,7 +45,7 @@ TEST(PrintOptions, RefusedValuesNameTheOption) {
         const std::optional<Error> error = SetOption(o, name, value);
         ASSERT_TRUE(error) << name << "=" << value;
         EXPECT_EQ(error->kind, ErrorKind::kOption);
-        EXPECT_EQ(error->message.rfind(std::string(name) + " takes ", 0), 0u) << error->message;
+        EXPECT_EQ(Describe(*error, Spelling::kService).rfind(std::string(name) + " takes ", 0), 0u) << Describe(*error, Spelling::kService);
     }
 }
 
@@ -59,18 +59,18 @@ TEST(PrintOptions, ModuleInMillimetresIsWholeDotsAtTheDpi) {
         // The dpi set after the module still counts.
         const Options o = With({{"module-mm", "0.33"}, {"dpi", c.dpi}});
         const Result<Label> label = Render("ean13", "400638133393", o);
-        ASSERT_TRUE(label) << label.error().message;
+        ASSERT_TRUE(label) << Describe(label.error(), Spelling::kService);
         EXPECT_EQ(label.value().layout.module, c.module) << c.dpi << " dpi";
     }
     const Result<Label> tooThin = Render("ean13", "400638133393", With({{"module-mm", "0.1"}}));
     ASSERT_FALSE(tooThin);
-    EXPECT_EQ(tooThin.error().message,
+    EXPECT_EQ(Describe(tooThin.error(), Spelling::kService),
               "module-mm 0.1 is 1 dot at 203 dpi; a module takes at least 2 dots");
     // Too wide is refused by the option given, not as a width index.
     const Result<Label> tooWide = Render("ean13", "400638133393", With({{"module-mm", "100"}}));
     ASSERT_FALSE(tooWide);
     EXPECT_EQ(tooWide.error().kind, ErrorKind::kOption);
-    EXPECT_EQ(tooWide.error().message,
+    EXPECT_EQ(Describe(tooWide.error(), Spelling::kService),
               "module-mm 100 is 799 dots at 203 dpi; a module takes at most 202 dots");
 }
 
@@ -80,7 +80,7 @@ TEST(PrintOptions, LabelInMillimetresIsWholeDotsInTheJob) {
         Render("ean13", "400638133393", With({{"label", "60x40mm"}, {"origin", "20,10"}}));
     ASSERT_TRUE(label);
     const Result<Bytes> job = Write(label.value(), Format::kZpl);
-    ASSERT_TRUE(job) << job.error().message;
+    ASSERT_TRUE(job) << Describe(job.error(), Spelling::kService);
     const std::string text(job.value().begin(), job.value().end());
     EXPECT_EQ(text.rfind("^XA\n^PW480\n^LL320\n^LH0,0\n^FO20,10^GFA,", 0), 0u) << text.substr(0, 60);
 }

@@ -24,7 +24,7 @@ const Bitmap kSmall = testing::SmallBitmap();
 TEST(Zpl, WholeJobOfASmallLabel) {
     // Hex digits FFC0 AA80 0040: "HF" is two F's (H = 2), the rest as they are.
     const Result<Bytes> job = WriteZpl(kSmall, PrintOptions{}, 203);
-    ASSERT_TRUE(job) << job.error().message;
+    ASSERT_TRUE(job) << Describe(job.error(), Spelling::kService);
     EXPECT_EQ(Text(job.value()),
               "^XA\n^PW10\n^LL3\n^LH0,0\n^FO0,0^GFA,6,6,2,HFC0HA80H040^FS\n^PQ1\n^XZ\n");
 }
@@ -37,7 +37,7 @@ TEST(Zpl, LabelSizeOriginAndCopies) {
     print.originY = 8;
     print.copies = 3;
     const Result<Bytes> job = WriteZpl(kSmall, print, 203);
-    ASSERT_TRUE(job) << job.error().message;
+    ASSERT_TRUE(job) << Describe(job.error(), Spelling::kService);
     EXPECT_EQ(Text(job.value()),
               "^XA\n^PW406\n^LL203\n^LH0,0\n^FO16,8^GFA,6,6,2,HFC0HA80H040^FS\n^PQ3\n^XZ\n");
 }

@@ -21,7 +21,7 @@ import io
 import os
 import secrets
 import stat
-from typing import Any, Optional, Union
+from typing import Any, Dict, List, Optional, Union
 
 from ._types import (Barcode, CheckedData, DataError, Error, OptionError, OutputError,
                      Symbology)
@@ -33,7 +33,7 @@ __version__ = _kivbcd.VERSION
 Label.__module__ = "kivbcd"
 
 __all__ = [
-    "render", "Label", "Protocol", "COMPANION",
+    "render", "Label", "Protocol", "COMPANION", "OPTIONS",
     "Error", "DataError", "OptionError", "OutputError",
     "get_barcode", "check_data", "check_data_length", "check_protocol", "protocol_limit",
     "control_params", "Barcode", "CheckedData", "Symbology", "symbologies", "list_symbologies",
@@ -47,41 +47,35 @@ Protocol.__doc__ = "The core's protocol codes; a second row is at the code plus 
 
 COMPANION: int = _kivbcd.COMPANION
 
-# The options whose value is a pair, and how the pair is written.
-_PAIRS = {"origin": ",", "label": "x"}
-
-
-def _text(name: str, value: Any) -> str:
-    if isinstance(value, bool):
-        return "1" if value else "0"
-    if isinstance(value, (int, float, str)):
-        return str(value)
-    if name in _PAIRS and isinstance(value, (tuple, list)) and len(value) == 2:
-        return _PAIRS[name].join(str(v) for v in value)
-    raise TypeError(f"render() option {name.replace('-', '_')} takes "
-                    f"{'a pair, ' if name in _PAIRS else ''}a number, str or bool, "
-                    f"not {type(value).__name__}")
-
+# The label library's option table: name (the tool's), keyword, type,
+# values, default, help, the formats it applies to.
+OPTIONS = _kivbcd.OPTIONS
 
 def render(symbology: str, data: Union[str, bytes], **options: Any) -> Label:
     """The label for ``data`` in ``symbology`` ("ean13", "code128", ...; see
     symbologies()).
 
     The keyword options are the kivbcd tool's, with underscores for dashes:
-    width_index, narrow, ratio ("5:2", "2:1", "3:1"), check, escapes,
-    gs1_nocheck, full_ascii, height, quiet_zone, text, bar_reduction, dpi,
-    rotate, scale, module_mm, and for printer jobs printer, label (406x203 dots
-    or "50x25mm"), origin ((x, y) dots), copies and cut. None leaves an option
-    at the symbology's own value.
+    width_index, narrow, module_mm, ratio, check, escapes, gs1_nocheck,
+    full_ascii, bearer (ITF: "frame", "bars" or "none"), height, quiet_zone,
+    text, no_text, bar_reduction, compliant, dpi, rotate, scale, for PNG, SVG
+    and PDF fg and bg ("RRGGBB", bg also "transparent"), and for printer jobs
+    printer, label (406x203 dots or "50x25mm"), origin ((x, y) dots), copies
+    and cut. None leaves an option at its default.
+
+    The options and their types are the label library's table (OPTIONS):
+    flags take bool, whole numbers int or anything with __index__ (such as
+    numpy.int64), module_mm a float, ratio "5:2", "2:1", "3:1" (or 1, 2, 3),
+    bearer, fg and bg text, label and origin text or a pair of ints. Two options that set one thing
+    (width_index, narrow, module_mm; text, no_text) are refused together.
 
     Raises DataError (with .position where one character is at fault) for data
-    the symbology does not take, OptionError for an option's value or one that
-    does not apply, and TypeError for an unknown option. The GIL is released
-    while the label is made.
+    the symbology does not take, OptionError (with .option, the keyword) for an
+    option's value or one that does not apply, OutputError for a label too
+    large, and TypeError for an unknown keyword or a value of the wrong type.
+    The GIL is released while the label is made.
     """
-    pairs = [(name.replace("_", "-"), value) for name, value in options.items()
-             if value is not None]
-    return _kivbcd.render(symbology, data, [(name, _text(name, value)) for name, value in pairs])
+    return _kivbcd.render(symbology, data, options)
 
 
 _write_bytes = Label.write

@@ -1,5 +1,5 @@
 # The public interface of kivbcd, with render's options spelled out.
-from typing import Literal, Optional, Tuple, Union
+from typing import Any, Dict, List, Literal, Optional, SupportsIndex, Tuple, Union
 
 from ._kivbcd import (Label as Label, check_data as check_data,
                       check_data_length as check_data_length, check_protocol as check_protocol,
@@ -13,6 +13,7 @@ import enum
 
 __version__: str
 COMPANION: int
+OPTIONS: List[Dict[str, Any]]
 
 class Protocol(enum.IntEnum):
     CODE39: int
@@ -33,28 +34,29 @@ def render(
     symbology: str,
     data: Union[str, bytes],
     *,
-    width_index: Optional[int] = None,
-    narrow: Optional[int] = None,
+    width_index: Optional[SupportsIndex] = None,
+    narrow: Optional[SupportsIndex] = None,
+    module_mm: Optional[float] = None,
     ratio: Union[Literal["5:2", "2:1", "3:1", 1, 2, 3], None] = None,
     check: Optional[bool] = None,
     escapes: Optional[bool] = None,
     gs1_nocheck: Optional[bool] = None,
     full_ascii: Optional[bool] = None,
-    height: Optional[int] = None,
-    quiet_zone: Optional[int] = None,
+    bearer: Optional[Literal["frame", "bars", "none"]] = None,
+    height: Optional[SupportsIndex] = None,
+    quiet_zone: Optional[SupportsIndex] = None,
     text: Optional[bool] = None,
-    bar_reduction: Optional[int] = None,
-    dpi: Optional[int] = None,
+    no_text: Optional[bool] = None,
+    bar_reduction: Optional[SupportsIndex] = None,
+    compliant: Optional[bool] = None,
+    dpi: Optional[SupportsIndex] = None,
     rotate: Optional[Literal[0, 90, 180, 270]] = None,
-    scale: Optional[int] = None,
-    module_mm: Optional[float] = None,
+    scale: Optional[SupportsIndex] = None,
     fg: Optional[str] = None,
     bg: Optional[str] = None,
-    bearer: Optional[Literal["frame", "bars", "none"]] = None,
-    compliant: Optional[bool] = None,
     printer: Optional[Literal["zpl", "epl", "tspl", "escpos"]] = None,
-    label: Union[str, Tuple[int, int], None] = None,
-    origin: Union[str, Tuple[int, int], None] = None,
-    copies: Optional[int] = None,
+    label: Union[str, Tuple[SupportsIndex, SupportsIndex], None] = None,
+    origin: Union[str, Tuple[SupportsIndex, SupportsIndex], None] = None,
+    copies: Optional[SupportsIndex] = None,
     cut: Optional[bool] = None,
 ) -> Label: ...

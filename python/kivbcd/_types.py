@@ -5,7 +5,11 @@ from typing import Optional
 
 
 class Error(ValueError):
-    """A request that kivbcd refuses: the base of every kivbcd error."""
+    """A request that kivbcd refuses: the base of every kivbcd error.
+    ``option`` is the keyword of the option it concerns (``"width_index"``),
+    or None."""
+
+    option: Optional[str] = None
 
 
 class DataError(Error):

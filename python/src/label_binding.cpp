@@ -2,6 +2,7 @@
 // 1-bit picture shared with Python through the buffer protocol, and its
 // writers. Rendering and writing run with the GIL released: they touch no
 // Python object, and the label they read is kept alive by the call.
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -15,24 +16,88 @@ namespace kivbcd::python {
 
 namespace {
 
-// The keyword `name` (a keyword argument of render, its underscores made
-// dashes) and its value as text.
-using OptionList = std::vector<std::pair<std::string, std::string>>;
+// A Python value as the option table takes it, typed here at the edge: a
+// bool is a flag, anything with __index__ (int, numpy.int64, ...) a whole
+// number, a float a decimal, a str text, and a pair of whole numbers the
+// text of a size ("406x203") or a point ("0,10"). `text` keeps the text
+// the value may point into.
+std::optional<label::OptionValue> Typed(const label::OptionInfo& option, py::handle value,
+                                        std::string& text) {
+    PyObject* v = value.ptr();
+    if (PyBool_Check(v)) return label::OptionValue(v == Py_True);
+    // numpy's bool, as a mask or an array's element gives it, is a flag too
+    // (it has no __index__ to take it for a number).
+    const std::string_view type = Py_TYPE(v)->tp_name;
+    if (type == "numpy.bool_" || type == "numpy.bool") {
+        const int on = PyObject_IsTrue(v);
+        if (on < 0) throw py::error_already_set();
+        return label::OptionValue(on == 1);
+    }
+    if (PyFloat_Check(v)) return label::OptionValue(PyFloat_AsDouble(v));
+    if (PyUnicode_Check(v)) {
+        text = value.cast<std::string>();
+        return label::OptionValue(std::string_view(text));
+    }
+    const auto whole = [](PyObject* item) -> std::optional<long long> {
+        if (PyBool_Check(item) || !PyIndex_Check(item)) return std::nullopt;
+        const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(item));
+        if (!index) throw py::error_already_set();
+        int overflow = 0;
+        const long long n = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+        // Beyond a long long is beyond every range of the table.
+        if (overflow != 0) return overflow > 0 ? LLONG_MAX : LLONG_MIN;
+        return n;
+    };
+    if (const std::optional<long long> n = whole(v)) return label::OptionValue(*n);
+    const bool pair = option.type == label::OptionType::kSize || option.type == label::OptionType::kPoint;
+    if (pair && (PyTuple_Check(v) || PyList_Check(v)) && py::len(value) == 2) {
+        const py::sequence items = py::reinterpret_borrow<py::sequence>(value);
+        const std::optional<long long> a = whole(items[0].ptr()), b = whole(items[1].ptr());
+        if (!a || !b) return std::nullopt;
+        text = std::to_string(*a) + (option.type == label::OptionType::kSize ? "x" : ",") +
+               std::to_string(*b);
+        return label::OptionValue(std::string_view(text));
+    }
+    return std::nullopt;
+}
 
-label::Label Render(const std::string& symbology, const std::string& data,
-                    const OptionList& options) {
+std::string TypeName(py::handle value) { return Py_TYPE(value.ptr())->tp_name; }
+
+std::string TextArgument(py::handle value, const char* what) {
+    if (PyUnicode_Check(value.ptr())) return value.cast<std::string>();
+    if (PyBytes_Check(value.ptr())) return value.cast<std::string>();
+    Raise(PyExc_TypeError, std::string("render() ") + what + " takes str or bytes, not " +
+                               TypeName(value));
+}
+
+label::Label Render(py::handle symbologyArgument, py::handle dataArgument, py::dict keywords) {
+    if (!PyUnicode_Check(symbologyArgument.ptr()))
+        Raise(PyExc_TypeError, "render() symbology takes a str such as 'ean13', not " +
+                                   TypeName(symbologyArgument));
+    const std::string symbology = symbologyArgument.cast<std::string>();
+    const std::string data = TextArgument(dataArgument, "data");
     label::Options o;
-    for (const auto& [name, value] : options) {
-        if (const auto error = label::SetOption(o, name, value)) {
-            if (error->message.rfind("unknown option", 0) == 0) {
-                std::string keyword = name;
-                for (char& c : keyword)
-                    if (c == '-') c = '_';
-                Raise(PyExc_TypeError, "render() got an unexpected keyword argument '" +
-                                           keyword + "'");
-            }
-            Raise(*error);
-        }
+    for (const auto& [key, value] : keywords) {
+        const std::string keyword = py::str(key).cast<std::string>();
+        const label::OptionInfo* option = label::FindOption(keyword, label::Spelling::kPython);
+        if (option == nullptr)
+            Raise(PyExc_TypeError, "render() got an unexpected keyword argument '" + keyword + "'");
+        if (value.is_none()) continue;  // the option's own default
+        std::string text;
+        const std::optional<label::OptionValue> typed = Typed(*option, value, text);
+        // A value of no type the table knows (a dict, None inside a pair)
+        // is refused as a value of a wrong type is: with the option's words.
+        const bool textual = option->type == label::OptionType::kChoice ||
+                             option->type == label::OptionType::kSize ||
+                             option->type == label::OptionType::kPoint ||
+                             option->type == label::OptionType::kColour;
+        const label::OptionValue wrongValue =
+            textual ? label::OptionValue(false) : label::OptionValue(std::string_view());
+        std::optional<label::Error> error = label::SetOption(o, *option, typed ? *typed : wrongValue);
+        if (error && error->wrongType)
+            Raise(PyExc_TypeError, label::Describe(*error, label::Spelling::kPython) + ", not " +
+                                       TypeName(value));
+        if (error) Raise(*error);
     }
     std::optional<label::Result<label::Label>> made;
     {
@@ -54,7 +119,10 @@ py::bytes WriteBytes(const label::Label& self, label::Format format) {
     return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-label::Format FormatByName(const std::string& name) {
+label::Format FormatByName(py::handle value) {
+    if (!PyUnicode_Check(value.ptr()))
+        Raise(PyExc_TypeError, "write() format takes a str such as 'png', not " + TypeName(value));
+    const std::string name = value.cast<std::string>();
     const std::optional<label::Format> format = label::FormatFromName(name);
     if (!format)
         Raise(GetTypes().optionError, "unknown format '" + name +
@@ -143,7 +211,7 @@ alive.)");
     c.def_property_readonly(
         "rows", [](py::object self) { return py::memoryview(self); },
         "The picture as a read-only memoryview of shape (height, stride), shared with the label.");
-    c.def("write", [](const label::Label& l, const std::string& f) { return WriteBytes(l, FormatByName(f)); },
+    c.def("write", [](const label::Label& l, py::handle f) { return WriteBytes(l, FormatByName(f)); },
           py::arg("format"),
           "The file or printer job as bytes: format is png, svg, pdf, pbm, zpl, epl, tspl or escpos.");
     c.def("to_png", &WriteAs<label::Format::kPng>,
@@ -182,7 +250,31 @@ alive.)");
             return std::nullopt;
         }, py::arg("path"), "The format that the file name's extension names, or None.");
     m.def("render", &Render, py::arg("symbology"), py::arg("data"), py::arg("options"),
-          "The label for data in the symbology; options are (name, value) pairs of text.");
+          "The label for data in the symbology; options by their keywords (OPTIONS), typed.");
+
+    // The option table, for the package's help and the test that holds the
+    // stubs to it.
+    py::list table;
+    for (const label::OptionInfo& o : label::OptionTable()) {
+        static constexpr const char* kTypes[] = {"flag", "int", "decimal", "choice", "size", "point",
+                                                 "colour"};
+        py::dict entry;
+        entry["name"] = o.name;
+        entry["keyword"] = o.python;
+        entry["type"] = kTypes[static_cast<int>(o.type)];
+        entry["low"] = o.low;
+        entry["high"] = o.high;
+        entry["values"] = o.values;
+        entry["sets"] = o.sets == nullptr ? py::object(py::none()) : py::object(py::str(o.sets));
+        entry["default"] = o.byDefault;
+        entry["help"] = o.help;
+        py::list formats;
+        for (int f = 0; f < 8; ++f)
+            if ((o.formats >> f & 1) != 0) formats.append(label::FormatName(static_cast<label::Format>(f)));
+        entry["formats"] = formats;
+        table.append(entry);
+    }
+    m.attr("OPTIONS") = table;
 }
 
 }  // namespace kivbcd::python

@@ -56,7 +56,7 @@ std::optional<label::Format> FormatFrom(const py::handle& h) {
 py::tuple OptionsState(const label::Options& o) {
     const auto& [widthIndex, ratio, check, escapes, gs1NoCheck, fullAscii, height, quietZone,
                  text, barReduction, dpi, rotate, scale, moduleMm, compliant, foreground,
-                 background, bearer, print] = o;
+                 background, bearer, print, given] = o;
     const auto& [labelWidth, labelHeight, originX, originY, copies, cut, labelWidthMm,
                  labelHeightMm, printer] = print;
     return py::make_tuple(widthIndex, ratio, check, escapes, gs1NoCheck, fullAscii, height,
@@ -64,15 +64,16 @@ py::tuple OptionsState(const label::Options& o) {
                           compliant, foreground, background,
                           bearer ? py::object(py::int_(static_cast<int>(*bearer))) : py::none(),
                           py::make_tuple(labelWidth, labelHeight, originX, originY, copies, cut,
-                                         labelWidthMm, labelHeightMm, FormatValue(printer)));
+                                         labelWidthMm, labelHeightMm, FormatValue(printer)),
+                          given);
 }
 
 label::Options OptionsFrom(const py::handle& h) {
-    const py::tuple t = Tuple(h, 19, "the options");
+    const py::tuple t = Tuple(h, 20, "the options");
     label::Options o;
     auto& [widthIndex, ratio, check, escapes, gs1NoCheck, fullAscii, height, quietZone, text,
            barReduction, dpi, rotate, scale, moduleMm, compliant, foreground, background, bearer,
-           print] = o;
+           print, given] = o;
     widthIndex = Item<std::optional<int>>(t, 0);
     ratio = Item<std::optional<int>>(t, 1);
     check = Item<bool>(t, 2);
@@ -110,6 +111,8 @@ label::Options OptionsFrom(const py::handle& h) {
     labelWidthMm = Item<double>(p, 6);
     labelHeightMm = Item<double>(p, 7);
     printer = FormatFrom(p[8]);
+    // The options given by name, by which the writers tell what applies.
+    given = Item<uint64_t>(t, 19);
     // The writers trust these: a state made by hand must not reach them.
     if (scale < 1 || dpi < 1 || rotate % 90 != 0 || rotate < 0 || rotate > 270)
         BadState("a scale, dpi or rotation no label has");

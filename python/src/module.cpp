@@ -68,40 +68,26 @@ void Raise(py::handle type, const std::string& message) {
     throw py::error_already_set();
 }
 
-namespace {
-
-// The library names an option as the tool spells it ("width-index takes
-// ..."); here it is the keyword the caller wrote, width_index.
-std::string AsKeyword(std::string message) {
-    const size_t end = message.find(' ');
-    if (end == std::string::npos) return message;
-    for (size_t i = 0; i < end; ++i)
-        if (!((message[i] >= 'a' && message[i] <= 'z') || message[i] == '-' ||
-              (message[i] >= '0' && message[i] <= '9')))
-            return message;
-    for (size_t i = 0; i < end; ++i)
-        if (message[i] == '-') message[i] = '_';
-    return message;
-}
-
-}  // namespace
-
 void Raise(const label::Error& error) {
+    // The message names its option as the caller wrote it, width_index.
+    const std::string message = label::Describe(error, label::Spelling::kPython);
+    if (error.wrongType) Raise(PyExc_TypeError, message);
     py::object exception;
     switch (error.kind) {
         case label::ErrorKind::kData: {
             py::object position = py::none();
             if (error.position > 0) position = py::int_(error.position);
-            exception = types.dataError(error.message, position);
+            exception = types.dataError(message, position);
             break;
         }
         case label::ErrorKind::kOption:
-            exception = types.optionError(AsKeyword(error.message));
+            exception = types.optionError(message);
             break;
         case label::ErrorKind::kOutput:
-            exception = types.outputError(error.message);
+            exception = types.outputError(message);
             break;
     }
+    if (error.option != nullptr) exception.attr("option") = error.option->python;
     PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exception.ptr())), exception.ptr());
     throw py::error_already_set();
 }

@@ -16,7 +16,7 @@ import kivbcd
 
 @pytest.fixture
 def label():
-    return kivbcd.render("code128", "AB-1234-cdEF", scale=1, dpi=300)
+    return kivbcd.render("code128", "AB-1234-cdEF", dpi=300)
 
 
 def dots(label) -> numpy.ndarray:

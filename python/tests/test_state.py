@@ -29,19 +29,20 @@ def make(case):
     return kivbcd.render(symbology, data, **options)
 
 
-def written(label, name):
-    try:
-        return label.write(name)
-    except kivbcd.OptionError as error:  # colours are for png, svg and pdf alone
-        return str(error)
-
-
 def same(a, b):
     assert numpy.array_equal(numpy.asarray(a), numpy.asarray(b))
     assert (a.width, a.height, a.text, a.symbology, a.module, a.dpi, a.printer) == \
         (b.width, b.height, b.text, b.symbology, b.module, b.dpi, b.printer)
+    # A format an option of the label does not apply to is refused alike.
     for name in FORMATS:
         assert written(a, name) == written(b, name), name
+
+
+def written(label, name):
+    try:
+        return label.write(name)
+    except kivbcd.OptionError as error:
+        return str(error)
 
 
 @pytest.mark.parametrize("case", LABELS, ids=[c[0] for c in LABELS])

@@ -7,7 +7,7 @@ from concurrent.futures import ThreadPoolExecutor
 import kivbcd
 
 JOBS = [("ean13", "400638133393", {}), ("code128", "AB-1234-cdEF-5678-gh", {"rotate": 90}),
-        ("ean128", "(01)09501101530003(10)ABC123", {"scale": 2}), ("postnet", "12345", {}),
+        ("ean128", "(01)09501101530003(10)ABC123", {"height": 120}), ("postnet", "12345", {}),
         ("codabar", "A40156B", {"check": True})]
 
 

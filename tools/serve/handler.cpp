@@ -20,15 +20,31 @@ constexpr const char* kImmutable = "public, max-age=31536000, immutable";
 // The web page's files change with a new release: kept, but checked.
 constexpr const char* kRevalidate = "no-cache";
 
-constexpr std::string_view kUsage =
-    "kivbcd serve: barcodes by URL\n"
-    "\n"
-    "  GET /SYMBOLOGY/DATA.EXT[?OPTION=VALUE&...]\n"
-    "\n"
-    "EXT: png, svg, pdf, pbm, or a printer language (zpl, epl, tspl, escpos).\n"
-    "DATA is percent-encoded. OPTIONs are the tool's: width-index, ratio, check,\n"
-    "escapes, gs1-nocheck, full-ascii, height, quiet-zone, text, bar-reduction,\n"
-    "dpi, rotate, scale. Example: /ean13/400638133393.png?dpi=300&text=0\n";
+// The page at "/": the request's form, and the options by the label
+// library's table, under their query names.
+std::string Usage() {
+    std::string usage =
+        "kivbcd serve: barcodes by URL\n"
+        "\n"
+        "  GET /SYMBOLOGY/DATA.EXT[?OPTION=VALUE&...]\n"
+        "\n"
+        "EXT: png, svg, pdf, pbm, or a printer language (zpl, epl, tspl, escpos).\n"
+        "DATA is percent-encoded. OPTIONs are the tool's, without its \"--\":\n";
+    size_t column = 0;
+    for (const label::OptionInfo& o : label::OptionTable()) {
+        const std::string word = std::string(o.name) + (&o == &label::OptionTable().back() ? "." : ",");
+        if (column > 0 && column + 1 + word.size() > 79) {
+            usage += "\n";
+            column = 0;
+        } else if (column > 0) {
+            usage += ' ';
+            ++column;
+        }
+        usage += word;
+        column += word.size();
+    }
+    return usage + "\nExample: /ean13/400638133393.png?dpi=300&text=0";
+}
 
 // The most dots a picture may have here (8 MiB of bits; a 4 x 6 inch label
 // at 600 dpi has 8.6 million): the label library allows 32767 a side, and
@@ -240,7 +256,10 @@ std::variant<Response, Job> Handler::Prepare(const Request& request) const try {
         response.varyEncoding = !web.gzipped.empty();
         return response;
     }
-    if (parts.path == "/") return preflight ? Preflight() : Text(200, kUsage.substr(0, kUsage.size() - 1));
+    if (parts.path == "/") {
+        static const std::string usage = Usage();
+        return preflight ? Preflight() : Text(200, usage);
+    }
 
     auto parsed = ParseSymbolTarget(parts.path, parts.query);
     if (auto* refusal = std::get_if<Refusal>(&parsed)) {
@@ -256,7 +275,7 @@ std::variant<Response, Job> Handler::Prepare(const Request& request) const try {
     // The checks and the layout without a dot drawn: the size of what is
     // asked is known before it takes memory or time.
     auto layout = label::RenderLayout(symbol.symbology->name, symbol.data, symbol.options);
-    if (!layout) return Text(400, OneLine(layout.error().message));
+    if (!layout) return Text(400, OneLine(label::Describe(layout.error(), label::Spelling::kService)));
     const bool turned = symbol.options.rotate == 90 || symbol.options.rotate == 270;
     const long long scale = std::max(symbol.options.scale, 1);
     const long long width = (turned ? layout.value().layout.height : layout.value().layout.width) * scale;
@@ -282,12 +301,12 @@ Response Handler::Draw(const Job& job, Bytes reuse) const try {
     } shrink{job.cost > kKeptCost};
     if (!vector) {
         if (auto error = label::RenderInto(drawn, symbol.symbology->name, symbol.data, symbol.options)) {
-            return Text(400, OneLine(error->message));
+            return Text(400, OneLine(label::Describe(*error, label::Spelling::kService)));
         }
     }
     Bytes bytes = std::move(reuse);
     if (auto error = label::WriteInto(bytes, vector ? job.layout : drawn, symbol.format)) {
-        return Text(400, OneLine(error->message));
+        return Text(400, OneLine(label::Describe(*error, label::Spelling::kService)));
     }
     std::string etag = EntityTag(bytes);
     const Request request{"GET", {}, job.ifNoneMatch};

@@ -97,7 +97,7 @@ std::variant<SymbolRequest, Refusal> ParseSymbolTarget(std::string_view path,
     const auto name = PercentDecode(path.substr(0, slash), false);
     if (!name) return BadRequest("malformed percent-encoding in the symbology");
     request.symbology = label::FindSymbology(*name);
-    if (request.symbology == nullptr) return NotFound("unknown symbology " + Quoted(*name));
+    if (request.symbology == nullptr) return NotFound(label::UnknownSymbology(*name).message);
 
     const std::string_view file = path.substr(slash + 1);
     const size_t dot = file.rfind('.');
@@ -114,8 +114,9 @@ std::variant<SymbolRequest, Refusal> ParseSymbolTarget(std::string_view path,
     if (!data) return BadRequest("malformed percent-encoding in the data");
     request.data = std::move(*data);
 
-    // Options in their order, so that a later one wins as on the command line.
-    bool printOptionGiven = false;
+    // Options by the library's table, under the tool's names without the
+    // dashes; the same option again replaces its value, as on the command
+    // line, and two that set one thing are refused.
     while (!query.empty()) {
         const size_t amp = query.find('&');
         const std::string_view pair = query.substr(0, amp);
@@ -127,18 +128,12 @@ std::variant<SymbolRequest, Refusal> ParseSymbolTarget(std::string_view path,
             equals == std::string_view::npos ? std::string_view{} : pair.substr(equals + 1), true);
         if (!option || !value) return BadRequest("malformed percent-encoding in the query");
         if (option->empty()) return BadRequest("an option without a name in the query");
-        if (auto error = label::SetOption(request.options, *option, *value)) {
-            return BadRequest(OneLine(error->message));
-        }
-        printOptionGiven = printOptionGiven || *option == "label" || *option == "origin" ||
-                           *option == "copies" || *option == "cut";
+        if (auto error = label::SetOption(request.options, *option, *value))
+            return BadRequest(OneLine(label::Describe(*error, label::Spelling::kService)));
     }
-    // As the tool refuses them: on a picture they would do nothing.
-    const bool job = *format == label::Format::kZpl || *format == label::Format::kEpl ||
-                     *format == label::Format::kTspl || *format == label::Format::kEscPos;
-    if (printOptionGiven && !job)
-        return BadRequest("--label, --origin, --copies and --cut are for printer jobs "
-                          "(zpl, epl, tspl, escpos)");
+    // Every rule of the options at once, the format's among them.
+    if (auto error = label::CheckOptions(*request.symbology, request.options, request.format))
+        return BadRequest(OneLine(label::Describe(*error, label::Spelling::kService)));
     return request;
 }
 

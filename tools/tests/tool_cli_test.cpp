@@ -3,10 +3,14 @@
 // GS1 form.
 #include <gtest/gtest.h>
 
+#include "kivbcd/label.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,15 +45,15 @@ const ErrorCase kErrors[] = {
     {{"code39", "A", "--ratio", "4:1"}, 2, "--ratio takes 5:2, 2:1 or 3:1"},
     {{"code39", "A", "--dpi", "0"}, 2, "--dpi takes a whole number"},
     {{"code39", "A", "--scale", "65"}, 2, "--scale takes a whole number from 1 to 64"},
-    {{"code39", "A", "--check=yes"}, 2, "--check takes no value"},
+    {{"code39", "A", "--check=yes"}, 2, "--check takes true or false"},
     {{"ean13", "400638133393", "--ratio", "2:1"}, 2, "--ratio does not apply to ean13"},
     {{"upca", "03600029145", "--check"}, 2, "--check does not apply to upca"},
-    {{"postnet", "12345", "--width-index", "1"}, 2, "--width-index/--narrow does not apply to postnet"},
+    {{"postnet", "12345", "--width-index", "1"}, 2, "--width-index does not apply to postnet"},
     {{"code39", "A", "--escapes"}, 2, "--escapes does not apply to code39"},
     {{"code39", "A", "-o", "OUT.gif"}, 2, "cannot tell the format of"},
     {{"code39", "A", "-o", "/"}, 2, "'/' is a directory: -o takes a file name"},
     {{"code39", "A", "--scale", "2", "--format", "svg", "-o", "-"}, 2,
-     "--scale is for png and pbm pictures, not svg"},
+     "--scale does not apply to svg: it is for png and pbm"},
     {{"code39", "A", "--timeout", "2"}, 2, "--timeout is for a printer at -o tcp://HOST:PORT"},
     // Found while rendering, named as the tool's option all the same.
     {{"ean13", "400638133393", "--bar-reduction", "3"}, 2,
@@ -84,8 +88,8 @@ const ErrorCase kErrors[] = {
     {{"ean128", "(1)23"}, 1, "must be 2 to 4 digits"},
     {{"ean128", "(10)"}, 1, "(10) has no data"},
     {{"code39", "ABCDEFGHIJ", "--width-index", "200"}, 1,
-     "holds 6 of the 10 characters in the symbol at a narrow width of 202 dots; a --width-index "
-     "of 152 (a narrow width of 154 dots) holds them all"},
+     "holds 6 of the 10 characters in the symbol at a narrow width of 202 dots; a module of 154 "
+     "dots (width index 152) holds them all (--width-index)"},
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) {
@@ -158,25 +162,51 @@ TEST(Errors, TheOutputNameIsOnlyAFileName) {
     EXPECT_NE(preview.out.find("%s%n%x%%\n"), std::string::npos) << preview.out;
 }
 
+// --help is made from the library's option table: every option of it is
+// there with its value, and nothing else the tool passes to the library.
+TEST(Cli, HelpShowsEveryOptionOfTheTable) {
+    const RunResult run = RunTool({"--help"});
+    ASSERT_EQ(run.status, 0);
+    for (const kivbcd::label::OptionInfo& o : kivbcd::label::OptionTable()) {
+        std::string head = std::string("\n  --") + o.name;
+        if (*o.metavar != '\0') head += std::string(" ") + o.metavar;
+        EXPECT_NE(run.out.find(head + " "), std::string::npos) << o.name;
+    }
+}
+
+// The manual page describes every option of the table.
+TEST(Cli, ManualPageNamesEveryOptionOfTheTable) {
+    std::ifstream in(KIVBCD_MANUAL);
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(page.empty());
+    for (const kivbcd::label::OptionInfo& o : kivbcd::label::OptionTable()) {
+        std::string roff = "\\-\\-";
+        for (const char* c = o.name; *c != '\0'; ++c) roff += *c == '-' ? std::string("\\-") : std::string(1, *c);
+        const bool described = page.find(".B " + roff + "\n") != std::string::npos ||
+                               page.find(".BI " + roff + " ") != std::string::npos;
+        EXPECT_TRUE(described) << o.name;
+    }
+}
+
 TEST(Cli, ListShowsEverySymbologyWithLengthsAndOptions) {
     const RunResult run = RunTool({"--list"});
     ASSERT_EQ(run.status, 0);
     const struct {
         const char* line;
     } kLines[] = {
-        {"code39     0     1 or more                 --width-index/--narrow --ratio --check "
+        {"code39     0     1 or more                 --width-index/--narrow/--module-mm --ratio --check "
          "--full-ascii\n"},
-        {"itf-sum    10    3, 5, 7, 9, 11, 13 or 15  --width-index/--narrow\n"},
-        {"ean13      4     12 or 13                  --width-index/--narrow (two bar heights)\n"},
-        {"ean13+5    12    17 or 18                  --width-index/--narrow (two bar heights)\n"},
-        {"isbn       4     10 or 13                  --width-index/--narrow (two bar heights)\n"},
-        {"codabar    6     3 or more                 --width-index/--narrow --ratio --check\n"},
-        {"ean128     8     1 to 48                   --width-index/--narrow --escapes "
+        {"itf-sum    10    3, 5, 7, 9, 11, 13 or 15  --width-index/--narrow/--module-mm --bearer\n"},
+        {"ean13      4     12 or 13                  --width-index/--narrow/--module-mm (two bar heights)\n"},
+        {"ean13+5    12    17 or 18                  --width-index/--narrow/--module-mm (two bar heights)\n"},
+        {"isbn       4     10 or 13                  --width-index/--narrow/--module-mm (two bar heights)\n"},
+        {"codabar    6     3 or more                 --width-index/--narrow/--module-mm --ratio --check\n"},
+        {"ean128     8     1 to 48                   --width-index/--narrow/--module-mm --escapes "
          "--gs1-nocheck\n"},
         {"postnet    9     5, 9 or 11                (two bar heights)\n"},
     };
     for (const auto& l : kLines) EXPECT_NE(run.out.find(l.line), std::string::npos) << l.line << run.out;
-    for (const char* name : {"itf ", "upca", "upce", "ean8", "ean13+2", "code128", "gs1-128"})
+    for (const char* name : {"itf ", "upca", "upce", "ean8", "ean13+2", "code128", "gs1128, ucc128"})
         EXPECT_NE(run.out.find(name), std::string::npos) << name;
 }
 

@@ -413,7 +413,8 @@ TEST(Colours, PaletteOneBitPngAndColouredVectorsReadBackOnWhite) {
         for (const char* refused : {"c.pbm", "c.zpl", "c.escpos"}) {
             const RunResult run = RunTool(With(args, {"-o", dir.Path(refused)}));
             EXPECT_EQ(run.status, 2) << refused;
-            EXPECT_NE(run.err.find("colours other than black on white (fg, bg) are for png, svg and pdf"),
+            EXPECT_NE(run.err.find("--fg does not apply to " + std::string(refused + 2) +
+                                   ": it is for png, svg and pdf"),
                       std::string::npos) << run.err;
             EXPECT_FALSE(FileExists(dir.Path(refused)));
         }

@@ -162,10 +162,11 @@ TEST(Memory, RunningOutIsAnErrorWithStatusOne) {
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit";
 #else
     ScratchDir dir;
-    // About 100 MB of picture under a limit of 60 MB.
+    // About 60 MB of picture (within the library's output budget) under a
+    // limit of 60 MB.
     RunSetup limited;
     limited.memoryLimitMb = 60;
-    const RunResult run = RunTool({"code128", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "--scale", "8",
+    const RunResult run = RunTool({"code128", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "--scale", "6",
                                    "--width-index", "10", "--height", "3000", "-o",
                                    dir.Path("big.pbm")},
                                   "", limited);

@@ -90,18 +90,18 @@ TEST(PrintJobs, UsageErrorsWriteNothing) {
         {{"-o", dir.Path("a.bin")}, "needs --printer zpl, epl, tspl or escpos"},
         {{"--printer", "zpl"}, "--printer needs -o"},
         {{"--printer", "epl", "-o", dir.Path("a.zpl")}, "--printer epl does not match the name"},
-        {{"--copies", "2", "-o", dir.Path("a.png")}, "are for printer jobs"},
-        {{"--cut", "-o", dir.Path("a.zpl")}, "--cut is for escpos only"},
+        {{"--copies", "2", "-o", dir.Path("a.png")}, "--copies does not apply to png: it is for printer jobs (zpl, epl, tspl, escpos)"},
+        {{"--cut", "-o", dir.Path("a.zpl")}, "--cut does not apply to zpl: it is for escpos"},
         {{"--printer", "png", "-o", dir.Path("a.bin")}, "--printer takes zpl, epl, tspl or escpos"},
         {{"--label", "300x100", "-o", dir.Path("a.zpl")}, "does not fit on the label (300 x 100 dots)"},
         {{"--timeout", "0", "--printer", "zpl", "-o", "tcp://127.0.0.1:9"}, "--timeout takes"},
         {{"--printer", "zpl", "-o", "tcp://127.0.0.1:65536"}, "is not tcp://HOST:PORT"},
         {{"--printer", "zpl", "-o", "tcp://:9100"}, "is not tcp://HOST:PORT"},
         {{"--module-mm", "0.33", "--width-index", "5", "-o", dir.Path("a.zpl")},
-         "--module-mm and --width-index both set the module: give one"},
+         "--width-index and --module-mm both set the module; give one"},
         {{"--module-mm", "0.1", "-o", dir.Path("a.zpl")}, "kivbcd: --module-mm 0.1 is 1 dot"},
         {{"--printer", "zpl", "-o", dir.Path("a")}, "use .zpl, .epl, .tspl, .escpos or .bin"},
-        {{"--scale", "2", "-o", dir.Path("a.zpl")}, "--scale is for png and pbm pictures, not zpl"},
+        {{"--scale", "2", "-o", dir.Path("a.zpl")}, "--scale does not apply to zpl: it is for png and pbm"},
     };
     for (const Case& c : cases) {
         const RunResult run = RunTool(Args(c.args));
@@ -375,6 +375,59 @@ TEST(PrintJobs, ARefusedBatchLineSendsNothing) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("kivbcd: line 2: ean13: "), std::string::npos) << run.err;
     EXPECT_FALSE(printer.Called());
+}
+
+// All or nothing after many good lines, in every place a batch writes to:
+// a file a line, one job to a file, a job a line, standard output and a
+// network printer. The one bad line comes last, when the good ones before
+// it may already be made.
+TEST(PrintJobs, ARefusalAfterManyGoodLinesWritesNothingInAnyOutputMode) {
+    ScratchDir dir;
+    std::string text;
+    for (int i = 0; i < 500; ++i) text += std::to_string(400638133000 + i) + "\n";
+    const std::string lines = BatchFile(dir, text + "40063813339X\n");
+    const std::string refusal = "kivbcd: line 501: ean13: 'X' at position 12 is not accepted";
+    const std::vector<std::vector<std::string>> kModes = {
+        {"-o", dir.Path("{n}.png")},
+        {"-o", dir.Path("all.zpl")},
+        {"--printer", "epl", "-o", dir.Path("all.bin")},
+        {"-o", dir.Path("{n}.zpl")},
+        {"--printer", "zpl", "-o", "-"},
+    };
+    for (const auto& mode : kModes) {
+        SCOPED_TRACE(mode.back());
+        std::vector<std::string> args = {"ean13", "--batch", lines};
+        args.insert(args.end(), mode.begin(), mode.end());
+        const RunResult run = RunTool(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.rfind(refusal, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out.size() << " bytes on standard output";
+        EXPECT_EQ(dir.Files(), std::vector<std::string>({"lines.txt"}));
+    }
+    Listener printer;
+    const RunResult sent =
+        RunTool({"ean13", "--batch", lines, "--printer", "zpl", "-o", printer.Target()});
+    EXPECT_EQ(sent.status, 1);
+    EXPECT_EQ(sent.err.rfind(refusal, 0), 0u) << sent.err;
+    EXPECT_FALSE(printer.Called());
+
+    // One job past the 16 MB a batch holds in memory, most of it waiting in
+    // a temporary file when the last line is refused: 40 receipts of 1 MB,
+    // most of them made before a core takes the last line.
+    std::string receipts;
+    for (int i = 0; i < 40; ++i)
+        receipts += "RECEIPT-" + std::to_string(1000 + i) + "-ABCDEFGHIJKLMNOP\n";
+    const std::string big = BatchFile(dir, receipts + "RECEIPT-\xFF\n");
+    for (const std::string& target : {dir.Path("all.escpos"), std::string("-")}) {
+        SCOPED_TRACE(target);
+        const RunResult run = RunTool({"code128", "--batch", big, "--width-index", "8", "--height",
+                                       "2000", "--printer", "escpos", "-o", target});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.rfind("kivbcd: line 41: code128: 0xFF at character 9", 0), 0u) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out.size() << " bytes on standard output";
+        EXPECT_EQ(dir.Files(), std::vector<std::string>({"lines.txt"}));
+    }
 }
 
 }  // namespace

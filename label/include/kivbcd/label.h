@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,12 +31,24 @@ enum class ErrorKind {
     kOutput,   // a picture too large to write, a format this build lacks
 };
 
-// One line, no trailing newline and no program name: front ends add their
-// own prefix ("kivbcd: ean13: ...") and map the kind to their own error type.
+struct OptionInfo;
+
+// One line, no trailing newline and no program name, in the terms of the
+// request ("the module", "the data"): no front end's spelling of an option
+// is in it. Front ends add their own prefix ("kivbcd: ean13: ...") and name
+// the option as their users spell it (Describe), and map the kind to their
+// own error type.
 struct Error {
     ErrorKind kind = ErrorKind::kData;
     std::string message;
     int position = 0;  // the character of the data at fault, from 1; 0 when none
+    // The option the error is about, and the option it clashes with when two
+    // set one thing; entries of OptionTable(), nullptr when none.
+    const OptionInfo* option = nullptr;
+    const OptionInfo* other = nullptr;
+    // The value is of a type the option does not take (a number for a flag):
+    // the bindings raise their TypeError for it.
+    bool wrongType = false;
 };
 
 // A value or the reason there is none.
@@ -83,8 +96,19 @@ struct SymbologyInfo {
 
 // In the order `kivbcd --list` shows them.
 const std::vector<SymbologyInfo>& Symbologies();
-// By name or alias ("gs1-128" for "ean128"); nullptr when unknown.
+// By name or alias, as people type them: case does not matter, and the
+// usual other names are known ("EAN-13", "UPC-A", "GS1-128", "ucc128",
+// "i2of5", "nw-7", ...; SymbologyAliases()); nullptr when unknown.
 const SymbologyInfo* FindSymbology(std::string_view name);
+// The error for a name FindSymbology does not know, listing the known ones.
+Error UnknownSymbology(std::string_view name);
+
+struct SymbologyAlias {
+    const char* alias;  // as FindSymbology compares it: lower case, no '-', '_', ' ' or '.'
+    const char* name;   // the symbology's own name
+};
+std::span<const SymbologyAlias> SymbologyAliases();
+
 // The table of `kivbcd --list`.
 std::string ListSymbologies();
 
@@ -140,17 +164,117 @@ struct Options {
     // digit) gets the frame GS1 asks for on cases, other ITF none.
     std::optional<Bearer> bearer;
     PrintOptions print;
+    // The options set by SetOption, bit i for entry i of OptionTable(): the
+    // checks tell "given" apart from "left at its default" by them, and by
+    // the fields of options filled in by hand.
+    uint64_t given = 0;
 };
 
-// Sets one option by the name the tool, the HTTP service and the bindings
-// share ("width-index", "narrow", "ratio", "check", "escapes", "gs1-nocheck",
-// "full-ascii", "height", "quiet-zone", "text", "no-text", "bar-reduction",
-// "dpi", "rotate", "scale", "compliant", "fg", "bg" (RRGGBB or #RRGGBB, bg
-// also "transparent"), "bearer" (frame, bars, none), and the print options "printer" (zpl, epl, tspl,
-// escpos), "label" (406x203 dots or 50x25mm), "origin" (X,Y dots), "copies",
-// "cut" and "module-mm"); flags take "", "1", "0",
-// "true", "false". An error of kind kOption names the option and what it takes.
+// ---------------------------------------------------------------- the option table
+
+// What an option's value is. Text front ends (the tool, the service) give
+// every value as text, read as the type says; the bindings give typed values.
+enum class OptionType {
+    kFlag,     // true or false; as text "", "1", "0", "true", "false"
+    kInt,      // a whole number from low to high (rotate: its right angles only)
+    kDecimal,  // millimetres: digits with at most one decimal point, above 0 and up to high
+    kChoice,   // one of `values` (ratio also as its code 1, 2 or 3)
+    kSize,     // "WxH" in dots or "WxHmm" in millimetres
+    kPoint,    // "X,Y" in dots
+    kColour,   // RRGGBB or #RRGGBB in hex (bg also "transparent")
+};
+
+// The symbologies an option applies to.
+enum class AppliesTo { kAll, kWidth, kRatio, kCheck, kEscapes, kGs1, kCode39, kItf };
+
+constexpr unsigned FormatBit(Format format) { return 1u << static_cast<unsigned>(format); }
+constexpr unsigned kEveryFormat = 0xff;
+constexpr unsigned kPictureFormats = FormatBit(Format::kPng) | FormatBit(Format::kPbm);
+// The formats that draw in colours; PBM and the printers have black on white only.
+constexpr unsigned kColourFormats =
+    FormatBit(Format::kPng) | FormatBit(Format::kSvg) | FormatBit(Format::kPdf);
+constexpr unsigned kJobFormats = FormatBit(Format::kZpl) | FormatBit(Format::kEpl) |
+                                 FormatBit(Format::kTspl) | FormatBit(Format::kEscPos);
+
+// One option of a label: every front end reads its options, their names,
+// types, ranges and help from this table and from nowhere else.
+struct OptionInfo {
+    const char* name;        // the tool's "--" + name and the service's query name: "width-index"
+    const char* python;      // Python's keyword: "width_index"
+    const char* javascript;  // JavaScript's property: "widthIndex"
+    OptionType type;
+    int low;                 // kInt: the range; kDecimal: high is the largest
+    int high;
+    const char* values;      // the values in words: "0 to 200", "5:2, 2:1 or 3:1"
+    const char* metavar;     // the value in usage lines: "N", "DOTS", "WxH[mm]"; "" for flags
+    AppliesTo symbologies;
+    unsigned formats;        // FormatBit()s of the formats it applies to
+    // What it sets, where two options set one thing ("the module"): options
+    // with the same `sets` exclude each other. nullptr when it shares nothing.
+    const char* sets;
+    const char* byDefault;   // the default in words: "1 (3 dots)", "on", "the symbology's own"
+    const char* help;        // one line
+};
+
+// Every option, in the order of the tool's help.
+std::span<const OptionInfo> OptionTable();
+// By its name in one of the four spellings; nullptr when unknown.
+enum class Spelling {
+    kTool,        // --width-index
+    kService,     // width-index
+    kPython,      // width_index
+    kJavaScript,  // widthIndex
+};
+const OptionInfo* FindOption(std::string_view name, Spelling spelling = Spelling::kService);
+std::string OptionName(const OptionInfo& option, Spelling spelling);
+// Was the option given (by SetOption, or filled in by hand away from its default)?
+bool IsGiven(const Options& options, const OptionInfo& option);
+// Does `option` apply to the symbology / the format?
+bool AppliesTo(const OptionInfo& option, const SymbologyInfo& symbology);
+bool AppliesTo(const OptionInfo& option, Format format);
+// The formats an option applies to in words: "png and pbm", "printer jobs (zpl, epl, tspl, escpos)".
+std::string FormatsInWords(unsigned formats);
+
+// The error's message with the option(s) it is about named in the front
+// end's spelling: "--width-index takes a whole number from 0 to 200",
+// "width_index and narrow both set the module; give one".
+std::string Describe(const Error& error, Spelling spelling);
+
+// Sets one option by the name the tool and the HTTP service share
+// ("width-index", ...; OptionTable()), from its value as text; flags take
+// "", "1", "0", "true", "false". Refused (kind kOption, with the option):
+// an unknown name, a value outside the option's range, and an option that
+// sets what another one given before already set (width-index, narrow and
+// module-mm the module; text and no-text the text), in either order. The
+// same option given again replaces its value.
 std::optional<Error> SetOption(Options& options, std::string_view name, std::string_view value);
+
+// A value as a binding has it: a flag, a whole number, a decimal or text.
+using OptionValue = std::variant<bool, long long, double, std::string_view>;
+// The same for a typed value: a value of a type the option does not take is
+// refused with wrongType set (text only for the options of kind kChoice,
+// kSize, kPoint and kColour; a whole number for a kDecimal too).
+std::optional<Error> SetOption(Options& options, const OptionInfo& option, const OptionValue& value);
+
+// Every rule of the options as a whole: each within its range, none that
+// does not apply to the symbology or (when given) the format, no two that
+// set one thing, the printer's language the format. Render checks it
+// without a format and Write with one; a front end that knows the format
+// early may call it first.
+std::optional<Error> CheckOptions(const SymbologyInfo& symbology, const Options& options,
+                                  std::optional<Format> format);
+
+// ---------------------------------------------------------------- the output budget
+
+// The most one request may make, whatever the format: a picture or a job of
+// at most kMostOutputDots dots (every copy of an ESC/POS job counted, since
+// ESC/POS repeats the raster per copy) and kMostOutputBytes bytes, a side of
+// at most kLargestPictureSide pixels. They bound the memory and time of one
+// request (the service answers many at once) with room for any real label:
+// an A4 page at 600 dpi is 35 million dots.
+constexpr long long kMostOutputDots = 512LL * 1024 * 1024;
+constexpr long long kMostOutputBytes = 64LL * 1024 * 1024;
+constexpr int kLargestPictureSide = 32767;
 
 // ---------------------------------------------------------------- the label
 

@@ -130,7 +130,7 @@ Result<std::string> MapText(std::string_view text, const TextOptions& options) {
         };
         if (c == kNotUtf8) return refuse("the data is not UTF-8 text");
         if (fullAscii) {
-            if (c >= 128) return refuse("code39 --full-ascii takes ASCII (U+0000 to U+007F)");
+            if (c >= 128) return refuse("full ASCII Code 39 takes ASCII (U+0000 to U+007F)");
             bytes += Code39FullAscii(static_cast<unsigned char>(c));
             continue;
         }

@@ -199,12 +199,15 @@ Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
     std::string decoded;
     // Escaped data is element strings without brackets: a bracket at the
     // start begins no identifier.
-    if (protocol == BCD_EAN128 && options.escapes && gs1::LooksLikeElementStrings(data))
-        return Error{ErrorKind::kOption,
-                     "escapes does not read the GS1 form (01)... or [01]...: leave it out, or "
-                     "give the element strings without brackets, \\F1 after each one of "
-                     "variable length",
-                     0};
+    if (protocol == BCD_EAN128 && options.escapes && gs1::LooksLikeElementStrings(data)) {
+        Error error{ErrorKind::kOption,
+                    "does not read the GS1 form (01)... or [01]...: leave it out, or "
+                    "give the element strings without brackets, \\F1 after each one of "
+                    "variable length",
+                    0};
+        error.option = FindOption("escapes");
+        return error;
+    }
     if (protocol == BCD_EAN128) {
         // Bracketed element strings as people write them, or bare ones as
         // the symbol carries them (FNC1 as \F1 with escapes, or GS).

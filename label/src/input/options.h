@@ -1,5 +1,6 @@
-// The ranges of the options, shared by SetOption and by Render, which takes
-// Options filled in by hand as well.
+// What the option table's users inside the library share: the readers of
+// whole numbers and flags as typed, and the rules of the options against a
+// format, which Write checks.
 #pragma once
 
 #include <optional>
@@ -14,11 +15,8 @@ std::optional<int> ParseInt(std::string_view text, int low, int high);
 // A flag's value: "", "1", "true", "0" or "false".
 std::optional<bool> ParseFlag(std::string_view text);
 
-// An error of kind kOption for the first option outside its range; the
-// symbology is not looked at.
-std::optional<Error> CheckRanges(const Options& options);
-
-// An error of kind kOption for an option that does not apply to the symbology.
-std::optional<Error> CheckApplies(const SymbologyInfo& symbology, const Options& options);
+// An error of kind kOption for an option given that does not apply to the
+// format, or a printer's language that is not the format.
+std::optional<Error> CheckFormat(const Options& options, Format format);
 
 }  // namespace kivbcd::label

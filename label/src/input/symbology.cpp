@@ -1,5 +1,7 @@
 #include "input/symbology.h"
 
+#include <cctype>
+#include <cstdio>
 #include <iterator>
 #include <vector>
 
@@ -17,7 +19,7 @@ struct Entry {
 
 constexpr const char* kCode128Accepts =
     "the ASCII characters, control characters included, Latin-1 (U+00A0 to U+00FF) and "
-    "FNC1-FNC4 as \\F1-\\F4 (see --escapes)";
+    "FNC1-FNC4 as \\F1-\\F4 (with escapes on)";
 
 constexpr Entry kEntries[] = {
     {"code39", BCD_CODE39,
@@ -45,8 +47,8 @@ constexpr Entry kEntries[] = {
     {"code128", BCD_CODE128, {Shape::kLinear, kCode128Accepts, 10, 10}},
     {"ean128", BCD_EAN128,
      {Shape::kLinear,
-      "GS1 element strings, as (01)...(10)... or without brackets with FNC1 as \\F1 (see "
-      "--escapes) or GS",
+      "GS1 element strings, as (01)...(10)... or without brackets with FNC1 as \\F1 (with "
+      "escapes on) or GS",
       10, 10}},
     {"postnet", BCD_POSTNET, {Shape::kPostnet, "the digits 0-9", 10, 10}},
 };
@@ -121,11 +123,83 @@ const std::vector<SymbologyInfo>& Symbologies() {
     return infos;
 }
 
+namespace {
+
+// The names people give the symbologies, beside their own, as FindSymbology
+// compares them: lower case with '-', '_', ' ' and '.' left out. From the
+// names zint (its -b names), bwip-js and python-barcode use, and those of
+// the standards (ISO/IEC 15420 "EAN/UPC", 16388 "Code 39", 16390
+// "Interleaved 2 of 5", "USD-4"/"NW-7" for Codabar, "UCC/EAN-128").
+constexpr SymbologyAlias kAliases[] = {
+    {"code39", "code39"},         {"c39", "code39"},           {"code3of9", "code39"},
+    {"3of9", "code39"},           {"itf", "itf"},              {"interleaved2of5", "itf"},
+    {"i2of5", "itf"},             {"int2of5", "itf"},          {"itf25", "itf"},
+    {"interleaved25", "itf"},     {"itfsum", "itf-sum"},       {"upca", "upca"},
+    {"upc", "upca"},              {"upce", "upce"},            {"ean13", "ean13"},
+    {"ean", "ean13"},             {"jan", "ean13"},            {"jan13", "ean13"},
+    {"ean8", "ean8"},             {"jan8", "ean8"},            {"ean13+2", "ean13+2"},
+    {"ean13addon2", "ean13+2"},   {"ean13+5", "ean13+5"},      {"ean13addon5", "ean13+5"},
+    {"isbn", "isbn"},             {"isbn13", "isbn"},          {"bookland", "isbn"},
+    {"codabar", "codabar"},       {"nw7", "codabar"},          {"usd4", "codabar"},
+    {"code2of7", "codabar"},      {"code128", "code128"},      {"c128", "code128"},
+    {"ean128", "ean128"},         {"gs1128", "ean128"},        {"ucc128", "ean128"},
+    {"uccean128", "ean128"},      {"postnet", "postnet"},
+};
+
+constexpr bool Compared(std::string_view alias) {
+    for (const char c : alias)
+        if ((c >= 'A' && c <= 'Z') || c == '-' || c == '_' || c == ' ' || c == '.') return false;
+    return true;
+}
+
+constexpr bool AliasesAreCompared() {
+    for (const SymbologyAlias& a : kAliases)
+        if (!Compared(a.alias)) return false;
+    return true;
+}
+static_assert(AliasesAreCompared(), "aliases are written as FindSymbology compares them");
+
+// The longest name worth comparing: none of the table is longer than 16.
+constexpr size_t kLongestName = 32;
+
+}  // namespace
+
+std::span<const SymbologyAlias> SymbologyAliases() { return kAliases; }
+
 const SymbologyInfo* FindSymbology(std::string_view name) {
-    if (name == "gs1-128") name = "ean128";
+    // The symbology's own name as it is, before any other spelling.
     for (const SymbologyInfo& s : Symbologies())
         if (name == s.name) return &s;
+    if (name.size() > kLongestName) return nullptr;
+    std::string key;
+    for (const char c : name) {
+        if (c == '-' || c == '_' || c == ' ' || c == '.') continue;
+        key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (const SymbologyAlias& a : kAliases) {
+        if (key != a.alias) continue;
+        for (const SymbologyInfo& s : Symbologies())
+            if (std::string_view(a.name) == s.name) return &s;
+    }
     return nullptr;
+}
+
+Error UnknownSymbology(std::string_view name) {
+    std::string quoted;
+    for (const char c : name.substr(0, 64)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f) {
+            quoted += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            quoted += hex;
+        }
+    }
+    if (name.size() > 64) quoted += "...";
+    std::string known;
+    for (const SymbologyInfo& s : Symbologies()) known += std::string(known.empty() ? "" : ", ") + s.name;
+    return Error{ErrorKind::kOption, "unknown symbology '" + quoted + "'; the symbologies are " + known, 0};
 }
 
 const SymbologyInfo* SymbologyOf(int protocol) {
@@ -155,18 +229,30 @@ std::string DescribeLengths(int protocol) {
 std::string ListSymbologies() {
     std::string out = "symbology  code  data length               options that apply\n";
     for (const SymbologyInfo& s : Symbologies()) {
+        // The options that apply to some symbologies only, from the table.
+        // Options that set one thing are joined by '/'.
         std::string options;
-        if (s.width) options += " --width-index/--narrow";
-        if (s.ratio) options += " --ratio";
-        if (s.check) options += " --check";
-        if (s.escapes) options += " --escapes";
-        if (s.protocol == BCD_CODE39) options += " --full-ascii";
-        if (s.protocol == BCD_EAN128) options += " --gs1-nocheck";
+        const char* sets = nullptr;
+        for (const OptionInfo& o : OptionTable()) {
+            if (o.symbologies == AppliesTo::kAll || !AppliesTo(o, s)) continue;
+            const bool joined = sets != nullptr && o.sets != nullptr && std::string_view(sets) == o.sets;
+            options += std::string(joined ? "/--" : " --") + o.name;
+            sets = o.sets;
+        }
         if (s.twoHeights) options += " (two bar heights)";
         out += PadTo(s.name, 11) + PadTo(std::to_string(s.protocol), 6) + PadTo(s.lengths, 26) +
                (options.empty() ? std::string() : options.substr(1)) + "\n";
     }
-    out += "gs1-128 is another name of ean128.\n";
+    // The other names, a line a symbology that has some.
+    out += "Names are taken in any case, with or without '-', '_', ' ' and '.'; other names:\n";
+    for (const SymbologyInfo& s : Symbologies()) {
+        std::string names;
+        for (const SymbologyAlias& a : kAliases)
+            if (std::string_view(a.name) == s.name && std::string_view(a.alias) != s.name &&
+                !(std::string_view(s.name) == "itf-sum" && std::string_view(a.alias) == "itfsum"))
+                names += std::string(names.empty() ? "" : ", ") + a.alias;
+        if (!names.empty()) out += "  " + PadTo(s.name, 9) + names + "\n";
+    }
     return out;
 }
 

@@ -12,7 +12,7 @@ namespace kivbcd::label {
 // The largest side of a picture in pixels, after rotation and scale: the
 // limit of the programs that read them back (cairo among them), and what
 // keeps a bad size request from allocating without end.
-constexpr int kLargestSide = 32767;
+constexpr int kLargestSide = kLargestPictureSide;
 
 // A light bitmap of the size.
 Bitmap MakeBitmap(int width, int height);

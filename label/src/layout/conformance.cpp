@@ -71,21 +71,22 @@ int Gs1BarHeight(const SymbologyInfo& s, int module) {
 }
 
 std::optional<Error> CheckScannable(const LaidOut& laidOut, const Options& options) {
+    const auto refusal = [](const char* option, std::string message) {
+        Error error{ErrorKind::kOption, std::move(message), 0};
+        error.option = FindOption(option);
+        return error;
+    };
     const int narrowest = laidOut.narrowest;
     if (options.barReduction > 0 && 3 * options.barReduction > narrowest)
-        return Error{ErrorKind::kOption,
-                     "bar-reduction " + std::to_string(options.barReduction) +
-                         " takes more than a third of the narrowest bar of " +
-                         std::to_string(narrowest) + " dots; take off at most " +
-                         std::to_string(narrowest / 3),
-                     0};
+        return refusal("bar-reduction", std::to_string(options.barReduction) +
+                                            " takes more than a third of the narrowest bar of " +
+                                            std::to_string(narrowest) + " dots; take off at most " +
+                                            std::to_string(narrowest / 3));
     const int least = kShortestModules * laidOut.layout.module;
     if (laidOut.barHeight < least)
-        return Error{ErrorKind::kOption,
-                     "height " + std::to_string(laidOut.barHeight) +
-                         " dots is too short to scan: the bars need " + std::to_string(least) +
-                         " dots (5 modules) at the least",
-                     0};
+        return refusal("height", std::to_string(laidOut.barHeight) +
+                                     " dots is too short to scan: the bars need " +
+                                     std::to_string(least) + " dots (5 modules) at the least");
     return std::nullopt;
 }
 

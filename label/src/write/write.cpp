@@ -4,6 +4,8 @@
 #include "layout/bitmap.h"
 #include "kivbcd/label.h"
 #include "write/writers.h"
+#include "input/options.h"
+#include "write/print/print_options.h"
 
 namespace kivbcd::label {
 
@@ -21,15 +23,55 @@ bool CanWrite(Format format) {
     }
 }
 
+namespace {
+
+Error Over(std::string message, const char* option) {
+    Error error{ErrorKind::kOutput, std::move(message), 0};
+    if (option != nullptr) error.option = FindOption(option);
+    return error;
+}
+
+std::string Count(long long n) { return std::to_string(n); }
+
+}  // namespace
+
 std::optional<Error> CheckPictureSize(const Label& label) {
-    const long width = static_cast<long>(label.bitmap.width) * label.options.scale;
-    const long height = static_cast<long>(label.bitmap.height) * label.options.scale;
-    if (width <= kLargestSide && height <= kLargestSide) return std::nullopt;
-    return Error{ErrorKind::kOutput,
-                 "the picture would be " + std::to_string(width) + " x " +
-                     std::to_string(height) + " pixels, more than " +
-                     std::to_string(kLargestSide) + " a side; use a smaller --scale",
-                 0};
+    const long long width = static_cast<long long>(label.bitmap.width) * label.options.scale;
+    const long long height = static_cast<long long>(label.bitmap.height) * label.options.scale;
+    const char* scale = label.options.scale > 1 ? "scale" : nullptr;
+    if (width > kLargestPictureSide || height > kLargestPictureSide)
+        return Over("the picture would be " + Count(width) + " x " + Count(height) +
+                        " pixels, more than " + Count(kLargestPictureSide) + " a side",
+                    scale);
+    if (width * height > kMostOutputDots)
+        return Over("the picture would be " + Count(width) + " x " + Count(height) + " = " +
+                        Count(width * height) + " pixels, more than " + Count(kMostOutputDots),
+                    scale);
+    return std::nullopt;
+}
+
+// The budget of a printer job, before any of it is made: the label's dots
+// (ESC/POS sends its raster once a copy, the others once and a count), and
+// the bytes, ZPL's hexadecimal two a byte of rows at worst.
+std::optional<Error> CheckJobSize(const Label& label, Format format) {
+    const PrintOptions print = print::ResolveLabelSize(label.options.print, label.options.dpi);
+    const long long width = print.labelWidth > 0 ? print.labelWidth
+                                                 : static_cast<long long>(print.originX) + label.bitmap.width;
+    const long long height = print.labelHeight > 0 ? print.labelHeight
+                                                   : static_cast<long long>(print.originY) + label.bitmap.height;
+    const long long copies = format == Format::kEscPos ? print.copies : 1;
+    const long long dots = width * height * copies;
+    const long long bytes = (width + 7) / 8 * height * copies * (format == Format::kZpl ? 2 : 1);
+    const bool labelGiven = print.labelWidth > 0 || print.labelHeight > 0;
+    const char* option = copies > 1 ? "copies" : labelGiven ? "label" : nullptr;
+    const std::string what = std::string("the ") + FormatName(format) + " job would be " +
+                             Count(width) + " x " + Count(height) + " dots" +
+                             (copies > 1 ? " x " + Count(copies) + " copies" : "");
+    if (dots > kMostOutputDots)
+        return Over(what + " = " + Count(dots) + " dots, more than " + Count(kMostOutputDots), option);
+    if (bytes > kMostOutputBytes)
+        return Over(what + ", " + Count(bytes) + " bytes, more than " + Count(kMostOutputBytes), option);
+    return std::nullopt;
 }
 
 namespace {
@@ -44,13 +86,12 @@ std::optional<Error> CheckWritable(const Label& label, Format format) {
                      std::string("the label was laid out without its bitmap (RenderLayout); ") +
                          FormatName(format) + " needs Render",
                      0};
-    const bool coloured = format == Format::kPng || vector;
-    if (!coloured && !BlackOnWhite(label.options))
-        return Error{ErrorKind::kOption,
-                     std::string("colours other than black on white (fg, bg) are for png, svg "
-                                 "and pdf, not ") +
-                         FormatName(format),
-                     0};
+    if (auto error = CheckFormat(label.options, format)) return *std::move(error);
+    if (format == Format::kPng || format == Format::kPbm) {
+        if (auto error = CheckPictureSize(label)) return *std::move(error);
+    } else if (!vector) {
+        if (auto error = CheckJobSize(label, format)) return *std::move(error);
+    }
     return std::nullopt;
 }
 

@@ -4,6 +4,8 @@
 #include <set>
 
 #include "input/charmap.h"
+#include "input/input.h"
+#include "input/symbology.h"
 #include "kivbcd.h"
 #include "input/utf8.h"
 
@@ -54,8 +56,8 @@ const Mapping kMappings[] = {
     {BCD_CODE39, false, true, "a$%/+ -.", "+A/D/E/O/K -.", true},
     {BCD_CODE39, false, true, "@[\\]^_`{|}~", "%V%K%L%M%N%O%W%P%Q%R%S", true},
     {BCD_CODE39, false, true, "!\"#&'(),:;<=>?", "/A/B/C/F/G/H/I/L/Z%F%G%H%I%J", true},
-    {BCD_CODE39, false, true, "\xC3\xBC", "'\xC3\xBC' (U+00FC) at character 1: code39 "
-     "--full-ascii takes ASCII (U+0000 to U+007F)", false},
+    {BCD_CODE39, false, true, "\xC3\xBC", "'\xC3\xBC' (U+00FC) at character 1: full "
+     "ASCII Code 39 takes ASCII (U+0000 to U+007F)", false},
     // Without full ASCII, Code 39 text passes as it is for the record's check.
     {BCD_CODE39, false, false, "ab", "ab", true},
     // Elsewhere a character beyond ASCII is named as a character.
@@ -66,8 +68,8 @@ TEST(TextMapping, EachCharacterBecomesWhatTheSymbologyCarries) {
     for (const Mapping& m : kMappings) {
         const Result<std::string> r =
             MapText(m.text, {m.protocol, m.escapes, m.fullAscii, "TAKES"});
-        ASSERT_EQ(r.ok(), m.ok) << m.text << ": " << (r.ok() ? r.value() : r.error().message);
-        EXPECT_EQ(r.ok() ? r.value() : r.error().message, m.record) << m.text;
+        ASSERT_EQ(r.ok(), m.ok) << m.text << ": " << (r.ok() ? r.value() : Describe(r.error(), Spelling::kService));
+        EXPECT_EQ(r.ok() ? r.value() : Describe(r.error(), Spelling::kService), m.record) << m.text;
     }
 }
 
@@ -96,6 +98,125 @@ TEST(Utf8, DecodesAndShowsCharacters) {
         size_t k = 0;
         EXPECT_EQ(NextCharacter(bad, k), kNotUtf8) << bad;
         EXPECT_EQ(k, 1u);
+    }
+}
+
+// The code points at the edges of each UTF-8 form, their overlong forms,
+// the surrogates and cut sequences (RFC 3629): the value read and the bytes
+// taken, one byte for a sequence refused.
+TEST(Utf8, EachFormHoldsItsEdgesAndRefusesWhatLiesBeyond) {
+    const struct {
+        const char* bytes;
+        char32_t value;  // kNotUtf8: refused
+    } kEdges[] = {
+        {"\x7F", 0x7F},
+        {"\xC2\x80", 0x80},
+        {"\xC1\xBF", kNotUtf8},  // U+007F overlong in two bytes
+        {"\xC0\x80", kNotUtf8},
+        {"\xDF\xBF", 0x7FF},
+        {"\xE0\xA0\x80", 0x800},
+        {"\xE0\x9F\xBF", kNotUtf8},  // U+07FF overlong in three bytes
+        {"\xED\x9F\xBF", 0xD7FF},
+        {"\xED\xA0\x80", kNotUtf8},  // the surrogates U+D800 to U+DFFF
+        {"\xED\xBF\xBF", kNotUtf8},
+        {"\xEE\x80\x80", 0xE000},
+        {"\xEF\xBF\xBF", 0xFFFF},
+        {"\xF0\x90\x80\x80", 0x10000},
+        {"\xF0\x8F\xBF\xBF", kNotUtf8},  // U+FFFF overlong in four bytes
+        {"\xF4\x8F\xBF\xBF", 0x10FFFF},
+        {"\xF4\x90\x80\x80", kNotUtf8},  // U+110000
+        {"\xF5\x80\x80\x80", kNotUtf8},
+        {"\xF8\x88\x80\x80\x80", kNotUtf8},  // no five-byte form
+        {"\xF8\x90\x80\x80", kNotUtf8},      // nor a lead 0xF8 read as of four
+        {"\x80", kNotUtf8},                  // continuation bytes alone
+        {"\xBF", kNotUtf8},
+        {"\xC2", kNotUtf8},  // cut short at the end
+        {"\xE2\x82", kNotUtf8},
+        {"\xF0\x9F\x98", kNotUtf8},
+        {"\xC2" "A", kNotUtf8},  // cut short by an ASCII character
+        {"\xE2\x82" "A", kNotUtf8},
+        {"\xF0\x9F\x98" "A", kNotUtf8},
+    };
+    for (const auto& e : kEdges) {
+        const std::string_view bytes = e.bytes;
+        size_t i = 0;
+        EXPECT_EQ(NextCharacter(bytes, i), e.value) << std::hex << static_cast<unsigned>(e.value);
+        if (e.value == kNotUtf8) {
+            EXPECT_EQ(i, 1u) << bytes.size();
+            continue;
+        }
+        EXPECT_EQ(i, bytes.size()) << std::hex << static_cast<unsigned>(e.value);
+        std::string encoded;
+        AppendUtf8(encoded, e.value);
+        EXPECT_EQ(encoded, bytes) << std::hex << static_cast<unsigned>(e.value);
+    }
+}
+
+// Each symbology's characters at the edges of its set: the first and last
+// it takes and their neighbours. Code 128 and the full ASCII Code 39 in
+// the text mapping; the others by the record's own check, which Prepare
+// runs (Code 39 and Codabar read lower case as upper case).
+TEST(TextMapping, EachSymbologyTakesTheEdgesOfItsSetAndNotTheirNeighbours) {
+    Options fullAscii;
+    fullAscii.fullAscii = true;
+    const struct {
+        int protocol;
+        bool fullAscii;
+        std::string data;
+        const char* refused;  // the start of the message, nullptr when taken
+    } kCases[] = {
+        {BCD_CODE128, false, std::string("A\0", 2), nullptr},
+        {BCD_CODE128, false, "A\x1F", nullptr},
+        {BCD_CODE128, false, "A\x7F", nullptr},
+        {BCD_CODE128, false, "A\xC2\x80", nullptr},
+        {BCD_CODE128, false, "A\xC2\x9F", nullptr},
+        {BCD_CODE128, false, "A\xC2\xA0", nullptr},
+        {BCD_CODE128, false, "A\xC3\xBF", nullptr},
+        {BCD_CODE128, false, "A\xC4\x80", "'\xC4\x80' (U+0100) at character 2: "},  // U+0100
+        {BCD_CODE39, true, std::string("A\0", 2), nullptr},
+        {BCD_CODE39, true, "A\x7F", nullptr},
+        {BCD_CODE39, true, "A\xC2\x80", "U+0080 at character 2: "},
+        {BCD_CODE39, false, "09AZ", nullptr},
+        {BCD_CODE39, false, "az", nullptr},
+        {BCD_CODE39, false, " -.$/+%", nullptr},
+        {BCD_CODE39, false, "A@", "'@' at position 2 is not accepted"},  // before A
+        {BCD_CODE39, false, "A[", "'[' at position 2 is not accepted"},  // after Z
+        {BCD_CODE39, false, "A`", "'`' at position 2 is not accepted"},  // before a
+        {BCD_CODE39, false, "A{", "'{' at position 2 is not accepted"},  // after z
+        {BCD_CODE39, false, "A,", "',' at position 2 is not accepted"},  // between + and -
+        {BCD_CODE39, false, "A*", "'*' at position 2 is not accepted"},  // the start/stop
+        {BCD_CODE39, false, "A\x7F", "0x7F at position 2 is not accepted"},
+        {BCD_CODE39, false, "A\xC2\x80", "U+0080 at character 2: "},  // beyond ASCII: the mapping
+        {BCD_CODABAR, false, "A0123456789-$:/.+A", nullptr},
+        {BCD_CODABAR, false, "D1D", nullptr},
+        {BCD_CODABAR, false, "a1d", nullptr},
+        {BCD_CODABAR, false, "E1A", "'E' at position 1 is not accepted"},  // after D
+        {BCD_CODABAR, false, "@1A", "'@' at position 1 is not accepted"},  // before A
+        {BCD_CODABAR, false, "A1,A", "',' at position 3 is not accepted"},
+        {BCD_CODABAR, false, "A1;A", "';' at position 3 is not accepted"},
+        {BCD_ITF, false, "0099", nullptr},
+        {BCD_ITF, false, "00/9", "'/' at position 3 is not accepted"},
+        {BCD_ITF, false, "00:9", "':' at position 3 is not accepted"},
+        {BCD_EAN8, false, "0000000", nullptr},
+        {BCD_EAN8, false, "000000/", "'/' at position 7 is not accepted"},
+        {BCD_EAN8, false, "000000:", "':' at position 7 is not accepted"},
+        {BCD_EAN13, false, "999999999999", nullptr},
+        {BCD_EAN13, false, "99999999999/", "'/' at position 12 is not accepted"},
+        {BCD_EAN13, false, "99999999999:", "':' at position 12 is not accepted"},
+        {BCD_UPCA, false, "/00000000000", "'/' at position 1 is not accepted"},
+        {BCD_UPCA, false, ":00000000000", "':' at position 1 is not accepted"},
+    };
+    for (const auto& c : kCases) {
+        const auto prepared =
+            Prepare(*SymbologyOf(c.protocol), c.data, c.fullAscii ? fullAscii : Options{});
+        if (c.refused == nullptr) {
+            EXPECT_TRUE(prepared.ok()) << c.protocol << " " << c.data << ": "
+                                       << prepared.error().message;
+            continue;
+        }
+        ASSERT_FALSE(prepared.ok()) << c.protocol << " " << c.data;
+        EXPECT_EQ(prepared.error().message.rfind(c.refused, 0), 0u)
+            << c.data << ": " << prepared.error().message << " / " << c.refused;
     }
 }
 

@@ -30,6 +30,18 @@ const Form kForms[] = {
     // Lengths no form has are left to the record's checks.
     {BCD_EAN13, false, "40063813339", BCD_EAN13, "40063813339", true},
     {BCD_EAN13, false, "400638133393x", BCD_EAN13, "400638133393x", true},
+    // One digit more than the form with the check digit: no form, left as
+    // it is for the record's length check (as one digit less than without).
+    {BCD_EAN13, false, "40063813339310", BCD_EAN13, "40063813339310", true},
+    {BCD_UPCA, false, "0360002914520", BCD_UPCA, "0360002914520", true},
+    {BCD_UPCA, false, "0360002914", BCD_UPCA, "0360002914", true},
+    {BCD_EAN8, false, "963850740", BCD_EAN8, "963850740", true},
+    {BCD_EAN8, false, "963850", BCD_EAN8, "963850", true},
+    // The add-on run on after the number: exactly 13 + 2 or 13 + 5 digits.
+    {BCD_EAN13_ADDON2, false, "4006381333931123", BCD_EAN13_ADDON2, "4006381333931123", true},
+    {BCD_EAN13_ADDON5, false, "400638133393152495", BCD_EAN13_ADDON5, "40063813339352495",
+     true},
+    {BCD_EAN13_ADDON5, false, "40063813339315249", BCD_EAN13_ADDON5, "40063813339315249", true},
     // UPC-E: 6 digits, with the number system, with the check digit, and a
     // UPC-A number that zero-suppresses (each of the four forms).
     {BCD_UPCE, false, "654321", BCD_UPCE, "654321", true},
@@ -105,6 +117,23 @@ const Form kForms[] = {
     {BCD_EAN13, true, "9783161484101", 0, "check digit 1 given, 0 expected", false},
     {BCD_EAN13, true, "9773161484100", 0, "an ISBN-13 begins with 978 or 979, 977 given", false},
     {BCD_EAN13, true, "9783161484100+51299", BCD_EAN13_ADDON5, "97831614841051299", true},
+    // The edges of the ISBN forms: a check digit of 0 (a sum that 11
+    // divides), x for X, the 979 prefix (ISO 2108's example for France),
+    // ISBN-10 one character short and over.
+    {BCD_EAN13, true, "306406155-0", BCD_EAN13, "978306406155", true},
+    {BCD_EAN13, true, "306406155-1", 0, "ISBN-10 check digit 1 given, 0 expected", false},
+    {BCD_EAN13, true, "3-16-148410-x", BCD_EAN13, "978316148410", true},
+    {BCD_EAN13, true, "3-16-148410-0", 0, "ISBN-10 check digit 0 given, X expected", false},
+    {BCD_EAN13, true, "979-10-90636-07-1", BCD_EAN13, "979109063607", true},
+    {BCD_EAN13, true, "980-10-90636-07-1", 0, "an ISBN-13 begins with 978 or 979, 980 given", false},
+    {BCD_EAN13, true, "3-16-148410", 0,
+     "isbn takes an ISBN-13 (13 digits) or an ISBN-10 (10 characters, the last a digit or X), "
+     "hyphens allowed",
+     false},
+    {BCD_EAN13, true, "3-16-148410-X0", 0,
+     "isbn takes an ISBN-13 (13 digits) or an ISBN-10 (10 characters, the last a digit or X), "
+     "hyphens allowed",
+     false},
     {BCD_EAN13, true, "31614841", 0,
      "isbn takes an ISBN-13 (13 digits) or an ISBN-10 (10 characters, the last a digit or X), "
      "hyphens allowed",

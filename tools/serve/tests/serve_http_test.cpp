@@ -235,10 +235,12 @@ std::string LibraryMessage(const std::string& symbology, const std::string& data
                            const std::string& option = {}, const std::string& value = {}) {
     label::Options options;
     if (!option.empty()) {
-        if (auto error = label::SetOption(options, option, value)) return error->message + "\n";
+        if (auto error = label::SetOption(options, option, value))
+            return label::Describe(*error, label::Spelling::kService) + "\n";
     }
     auto made = label::Render(symbology, data, options);
-    return made ? std::string("(rendered)") : made.error().message + "\n";
+    return made ? std::string("(rendered)")
+                : label::Describe(made.error(), label::Spelling::kService) + "\n";
 }
 
 TEST(ServeRefusals, StatusAndOneLineMessage) {
@@ -260,21 +262,23 @@ TEST(ServeRefusals, StatusAndOneLineMessage) {
         // Within the library's limits but more dots than the server draws.
         {"GET", "/code128/" + std::string(20, 'W') + ".pbm?scale=30&height=1000", 400,
          "~more than this server's"},
-        // Printer options on a picture, refused as the tool refuses them.
+        // Printer options on a picture, refused by the library's one rule.
         {"GET", kEan13 + "?copies=2", 400,
-         "--label, --origin, --copies and --cut are for printer jobs (zpl, epl, tspl, escpos)\n"},
+         "copies does not apply to png: it is for printer jobs (zpl, epl, tspl, escpos)\n"},
+        {"GET", kEan13 + "?width-index=1&narrow=5", 400,
+         "width-index and narrow both set the module; give one\n"},
         // Bytes the library quotes back stay on one line.
         {"GET", kEan13 + "?dp%0Ai=1", 400, "~'dp\\x0Ai'"},
         {"GET", "/code39/ab%ZZ.png", 400, "malformed percent-encoding in the data\n"},
         {"GET", kEan13 + "?dpi=%3", 400, "malformed percent-encoding in the query\n"},
         {"GET", kEan13 + "?=1", 400, "an option without a name in the query\n"},
         // Paths that name nothing.
-        {"GET", "/qrcode/400638133393.png", 404, "unknown symbology 'qrcode'\n"},
+        {"GET", "/qrcode/400638133393.png", 404, "~unknown symbology 'qrcode'; the symbologies are code39,"},
         {"GET", "/ean13/400638133393.gif", 404, "unknown format 'gif'\n"},
         {"GET", "/ean13/400638133393", 404, "~no format"},
         {"GET", "/favicon.ico", 404, "~no such page"},
-        {"GET", "/../../etc/passwd", 404, "unknown symbology '..'\n"},
-        {"GET", "/%2e%2e/%2e%2e/etc/passwd", 404, "unknown symbology '..'\n"},
+        {"GET", "/../../etc/passwd", 404, "~unknown symbology '..';"},
+        {"GET", "/%2e%2e/%2e%2e/etc/passwd", 404, "~unknown symbology '..';"},
         {"GET", "/ean13%2F..%2F..%2Fetc/passwd", 404, "~unknown symbology"},
         // Methods.
         {"POST", kEan13, 405, "method not allowed: use GET\n"},

@@ -50,9 +50,9 @@ int DaysInMonth(int month, int year) {
 }
 
 // YYMMDD or YYYYMMDD (yearDigits 2 or 4). A two-digit year is taken in this
-// century: of the years it may stand for (the 50 years before now and the
-// 49 after), the only ones where leap years differ are 1900 and 2100, both
-// at least 74 years away.
+// century: of the years GS1's sliding window lets it stand for (the 49
+// years before now and the 50 after), the only ones where leap years differ
+// are 1900 and 2100, and the window reaches 2100 only in 2050.
 std::optional<Fault> CheckDate(std::string_view date, size_t yearDigits, bool day00) {
     const int year = yearDigits == 2 ? 2000 + Number(date.substr(0, 2)) : Number(date.substr(0, 4));
     const int month = Number(date.substr(yearDigits, 2));

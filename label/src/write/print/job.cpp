@@ -19,13 +19,16 @@ std::string Size(int width, int height) {
 Result<Placement> Place(const Bitmap& bitmap, const PrintOptions& print) {
     if (bitmap.width <= 0 || bitmap.height <= 0)
         return Error{ErrorKind::kOutput, "the label is empty", 0};
-    if (print.originX < 0 || print.originY < 0)
-        return Error{ErrorKind::kOption, "origin takes X,Y in whole dots from 0", 0};
-    if (print.labelWidth < 0 || print.labelHeight < 0)
-        return Error{ErrorKind::kOption, "label takes WxH above 0", 0};
+    // Options filled in by hand that Render's checks did not see.
+    const auto refuse = [](const char* option, const char* takes) {
+        Error error{ErrorKind::kOption, takes, 0};
+        error.option = FindOption(option);
+        return error;
+    };
+    if (print.originX < 0 || print.originY < 0) return refuse("origin", "takes X,Y in whole dots from 0");
+    if (print.labelWidth < 0 || print.labelHeight < 0) return refuse("label", "takes WxH above 0");
     if (print.copies < 1 || print.copies > kMostCopies)
-        return Error{ErrorKind::kOption,
-                     "copies takes a whole number from 1 to " + std::to_string(kMostCopies), 0};
+        return refuse("copies", "takes a whole number from 1 to 65535");
 
     // Widths in long: an origin near INT_MAX must not wrap around.
     const long needWidth = static_cast<long>(print.originX) + bitmap.width;
