@@ -87,7 +87,9 @@ test('every front end\'s contract, through the npm package', () => {
     if (c.format === 'png') {
       const ours = readPng(bytes);
       const theirs = readPng(native);
-      assert.deepEqual(ours.chunks[1], theirs.chunks[1], `pHYs of ${name}`);
+      // pHYs, and a coloured label's PLTE and tRNS: every chunk but the pixels.
+      const others = (png) => png.chunks.filter((chunk) => chunk.type !== 'IDAT');
+      assert.deepEqual(others(ours), others(theirs), `chunks of ${name}`);
       assert.deepEqual(pixelRows(ours), pixelRows(theirs), name);
     } else if (c.format === 'pdf') {
       assert.equal(pdfDrawing(bytes), pdfDrawing(native), name);

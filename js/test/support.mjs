@@ -78,15 +78,21 @@ export function readPng(bytes) {
   const header = new DataView(chunks[0].body.buffer, chunks[0].body.byteOffset, 13);
   const width = header.getUint32(0), height = header.getUint32(4);
   const depth = chunks[0].body[8], colour = chunks[0].body[9];
-  if (colour !== 0 || (depth !== 1 && depth !== 8)) throw new Error(`greyscale 1 or 8 bits expected`);
+  // Grey of 1 or 8 bits, or the 1-bit palette of a coloured label, whose
+  // index 1 is the foreground (PLTE and tRNS are the caller's to compare).
+  const palette = colour === 3 && depth === 1;
+  if (!palette && (colour !== 0 || (depth !== 1 && depth !== 8))) {
+    throw new Error('greyscale 1 or 8 bits or a 1-bit palette expected');
+  }
   const raw = inflateSync(Buffer.concat(idat));
   const rowBytes = depth === 1 ? (width + 7) >> 3 : width;
   if (raw.length !== (rowBytes + 1) * height) throw new Error('wrong amount of pixel data');
   for (let y = 0; y < height; ++y) {
     if (raw[y * (rowBytes + 1)] !== 0) throw new Error('a row with a filter');
   }
+  const ink = palette ? 1 : 0;
   const dark = depth === 1
-    ? (x, y) => ((raw[y * (rowBytes + 1) + 1 + (x >> 3)] >> (7 - (x & 7))) & 1) === 0
+    ? (x, y) => ((raw[y * (rowBytes + 1) + 1 + (x >> 3)] >> (7 - (x & 7))) & 1) === ink
     : (x, y) => raw[y * (rowBytes + 1) + 1 + x] < 128;
   return { width, height, depth, chunks, dark };
 }
