@@ -40,6 +40,7 @@ struct Line {
     off_t spooled = -1;                 // or the part of one job at this offset of the spool
     size_t size = 0;                    // of the file or the part
     bool named = false;                 // the file has taken its name
+    bool created = false;               // and the name was new: taken back if the batch fails
     std::vector<std::string> warnings;  // of the label, when made
 };
 
@@ -458,8 +459,10 @@ int RunBatch(const Batch& batch) {
                 if (!line.temporary.empty()) {
                     fault = Rename(line.temporary, line.target.path);
                     line.temporary.clear();  // renamed, or removed by Rename
+                    line.created = !line.target.exists;
                 } else {
-                    fault = WriteWhole(line.target.path, line.bytes.data(), line.bytes.size());
+                    fault = WriteWhole(line.target, line.bytes.data(), line.bytes.size(),
+                                       &line.created);
                     label::Bytes().swap(line.bytes);
                 }
             } catch (const std::bad_alloc&) {
@@ -478,7 +481,7 @@ int RunBatch(const Batch& batch) {
     // made are taken back (a file it replaced cannot be, and stays new).
     if (failed.load() && !batch.keepGoing) {
         for (const Line& line : lines)
-            if (line.named && !line.target.exists) unlink(line.target.path.c_str());
+            if (line.named && line.created) unlink(line.target.path.c_str());
         removeTemporaries();
     }
     ReportErrors(lines);
