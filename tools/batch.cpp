@@ -16,6 +16,8 @@
 #include <optional>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "output_file.h"
@@ -306,10 +308,27 @@ int RunBatch(const Batch& batch) {
     std::map<std::string, int> firstWriter;
     std::map<std::string, std::optional<std::string>> folders;
     bool unusable = false;
+    for (Line& line : lines) line.name = OutputName(batch.pattern, line.number, width, line.data);
+    // A name its folder does not list is new, and needs no look-up of its
+    // own: each folder is listed once (10 000 EAN-13 PNGs into a new folder,
+    // 4 cores: tmpfs 136 -> 108 ms; ext4 200 -> 210 ms, where the look-ups
+    // had left the kernel its answers for the links).
+    std::unordered_map<std::string, std::unordered_set<std::string_view>> listed;
+    if (!batch.oneJob) {
+        for (const Line& line : lines) listed[FolderOf(line.name)].insert(BaseOf(line.name));
+        for (auto it = listed.begin(); it != listed.end();)
+            it = KeepListed(it->first, it->second) ? std::next(it) : listed.erase(it);
+    }
     for (Line& line : lines) {
-        line.name = OutputName(batch.pattern, line.number, width, line.data);
         if (batch.oneJob) continue;
-        std::optional<std::string> fault = Follow(line.name, line.target);
+        const std::string_view base = BaseOf(line.name);
+        const auto inFolder = listed.find(FolderOf(line.name));
+        std::optional<std::string> fault;
+        if (inFolder != listed.end() && !inFolder->second.count(base) && base != "" && base != "." &&
+            base != "..")
+            line.target.path = line.name;  // as Follow has it for a name not there
+        else
+            fault = Follow(line.name, line.target);
         if (!fault) fault = CheckKind(line.name, line.target);
         if (!fault) {
             const std::string folder = FolderOf(line.target.path);
