@@ -16,8 +16,6 @@
 #include <optional>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "output_file.h"
@@ -309,26 +307,26 @@ int RunBatch(const Batch& batch) {
     std::map<std::string, std::optional<std::string>> folders;
     bool unusable = false;
     for (Line& line : lines) line.name = OutputName(batch.pattern, line.number, width, line.data);
-    // A name its folder does not list is new, and needs no look-up of its
-    // own: each folder is listed once (10 000 EAN-13 PNGs into a new folder,
-    // 4 cores: tmpfs 136 -> 108 ms; ext4 200 -> 210 ms, where the look-ups
-    // had left the kernel its answers for the links).
-    std::unordered_map<std::string, std::unordered_set<std::string_view>> listed;
-    if (!batch.oneJob) {
-        for (const Line& line : lines) listed[FolderOf(line.name)].insert(BaseOf(line.name));
-        for (auto it = listed.begin(); it != listed.end();)
-            it = KeepListed(it->first, it->second) ? std::next(it) : listed.erase(it);
-    }
-    for (Line& line : lines) {
-        if (batch.oneJob) continue;
-        const std::string_view base = BaseOf(line.name);
-        const auto inFolder = listed.find(FolderOf(line.name));
-        std::optional<std::string> fault;
-        if (inFolder != listed.end() && !inFolder->second.count(base) && base != "" && base != "." &&
-            base != "..")
-            line.target.path = line.name;  // as Follow has it for a name not there
-        else
-            fault = Follow(line.name, line.target);
+    // The names' links followed on all cores. Each look-up also leaves the
+    // kernel its answer for the link of the name at the end, which would
+    // otherwise look the name up again while it holds the folder (10 000
+    // EAN-13 PNGs into a new folder, 4 cores: ext4 197 -> 175 ms, tmpfs
+    // 138 -> 124 ms against one core; listing each folder once instead of
+    // looking up each name took tmpfs to 110 ms but ext4 to 210).
+    std::vector<std::optional<std::string>> followed(batch.oneJob ? 0 : lines.size());
+    InParallel(
+        followed.size(),
+        [&](size_t i) {
+            try {
+                followed[i] = Follow(lines[i].name, lines[i].target);
+            } catch (const std::bad_alloc&) {
+                followed[i] = "out of memory";
+            }
+        },
+        [](size_t) {});
+    for (size_t i = 0; i < followed.size(); ++i) {
+        Line& line = lines[i];
+        std::optional<std::string> fault = std::move(followed[i]);
         if (!fault) fault = CheckKind(line.name, line.target);
         if (!fault) {
             const std::string folder = FolderOf(line.target.path);

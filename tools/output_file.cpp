@@ -1,6 +1,5 @@
 #include "output_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,24 +124,6 @@ std::optional<std::string> CheckFolder(const std::string& name, const std::strin
 }
 
 std::string FolderOf(const std::string& path) { return Directory(path); }
-
-std::string_view BaseOf(std::string_view path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-bool KeepListed(const std::string& folder, std::unordered_set<std::string_view>& names) {
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return false;
-    std::unordered_set<std::string_view> listed;
-    while (const dirent* entry = readdir(dir)) {
-        const auto it = names.find(entry->d_name);
-        if (it != names.end()) listed.insert(*it);
-    }
-    closedir(dir);
-    names.swap(listed);
-    return true;
-}
 
 std::optional<std::string> Rename(const std::string& temporary, const std::string& path) {
     if (std::rename(temporary.c_str(), path.c_str()) == 0) return std::nullopt;

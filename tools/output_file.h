@@ -11,8 +11,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace kivbcd::tool {
@@ -39,14 +37,6 @@ std::optional<std::string> CheckFolder(const std::string& name, const std::strin
 
 // The folder a path is in ("." for a bare name).
 std::string FolderOf(const std::string& path);
-
-// The last part of a path, after its last slash.
-std::string_view BaseOf(std::string_view path);
-
-// Keeps of `names` those that `folder` lists now (one pass over the folder,
-// where looking up each name would take a system call a name); false, with
-// `names` as they were, when the folder cannot be listed.
-bool KeepListed(const std::string& folder, std::unordered_set<std::string_view>& names);
 
 // Writes the bytes to `path` (its links followed), replacing a file of that
 // name in one step; the message when it cannot.
