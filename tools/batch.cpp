@@ -40,6 +40,7 @@ struct Line {
     off_t spooled = -1;                 // or the part of one job at this offset of the spool
     size_t size = 0;                    // of the file or the part
     bool named = false;                 // the file has taken its name
+    bool created = false;               // and the name was new: taken back if the batch fails
     std::vector<std::string> warnings;  // of the label, when made
 };
 
@@ -305,10 +306,27 @@ int RunBatch(const Batch& batch) {
     std::map<std::string, int> firstWriter;
     std::map<std::string, std::optional<std::string>> folders;
     bool unusable = false;
-    for (Line& line : lines) {
-        line.name = OutputName(batch.pattern, line.number, width, line.data);
-        if (batch.oneJob) continue;
-        std::optional<std::string> fault = Follow(line.name, line.target);
+    for (Line& line : lines) line.name = OutputName(batch.pattern, line.number, width, line.data);
+    // The names' links followed on all cores. Each look-up also leaves the
+    // kernel its answer for the link of the name at the end, which would
+    // otherwise look the name up again while it holds the folder (10 000
+    // EAN-13 PNGs into a new folder, 4 cores: ext4 197 -> 175 ms, tmpfs
+    // 138 -> 124 ms against one core; listing each folder once instead of
+    // looking up each name took tmpfs to 110 ms but ext4 to 210).
+    std::vector<std::optional<std::string>> followed(batch.oneJob ? 0 : lines.size());
+    InParallel(
+        followed.size(),
+        [&](size_t i) {
+            try {
+                followed[i] = Follow(lines[i].name, lines[i].target);
+            } catch (const std::bad_alloc&) {
+                followed[i] = "out of memory";
+            }
+        },
+        [](size_t) {});
+    for (size_t i = 0; i < followed.size(); ++i) {
+        Line& line = lines[i];
+        std::optional<std::string> fault = std::move(followed[i]);
         if (!fault) fault = CheckKind(line.name, line.target);
         if (!fault) {
             const std::string folder = FolderOf(line.target.path);
@@ -458,8 +476,10 @@ int RunBatch(const Batch& batch) {
                 if (!line.temporary.empty()) {
                     fault = Rename(line.temporary, line.target.path);
                     line.temporary.clear();  // renamed, or removed by Rename
+                    line.created = !line.target.exists;
                 } else {
-                    fault = WriteWhole(line.target.path, line.bytes.data(), line.bytes.size());
+                    fault = WriteWhole(line.target, line.bytes.data(), line.bytes.size(),
+                                       &line.created);
                     label::Bytes().swap(line.bytes);
                 }
             } catch (const std::bad_alloc&) {
@@ -478,7 +498,7 @@ int RunBatch(const Batch& batch) {
     // made are taken back (a file it replaced cannot be, and stays new).
     if (failed.load() && !batch.keepGoing) {
         for (const Line& line : lines)
-            if (line.named && !line.target.exists) unlink(line.target.path.c_str());
+            if (line.named && line.created) unlink(line.target.path.c_str());
         removeTemporaries();
     }
     ReportErrors(lines);

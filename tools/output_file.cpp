@@ -181,17 +181,17 @@ std::optional<std::string> WriteWholeInParts(const std::string& name, const Next
 // and the kernel does them one at a time for a directory: a batch of 10 000
 // EAN-13 PNGs 290 -> 160 ms. The file vanishes by itself when anything
 // fails before it is named.
-std::optional<std::string> WriteWhole(const std::string& name, const void* data, size_t size,
+std::optional<std::string> WriteWhole(const OutputTarget& target, const void* data, size_t size,
                                       bool* created) {
-    OutputTarget target;
-    if (std::optional<std::string> error = Follow(name, target)) return error;
     const std::string& path = target.path;
-    if (created != nullptr) *created = !target.exists;
+    if (created != nullptr) *created = false;
     const auto viaTemporary = [&]() -> std::optional<std::string> {
         std::string temporary;
         if (std::optional<std::string> error = WriteTemporary(target, data, size, temporary))
             return error;
-        return Rename(temporary, path);
+        if (std::optional<std::string> error = Rename(temporary, path)) return error;
+        if (created != nullptr) *created = !target.exists;
+        return std::nullopt;
     };
     // EOPNOTSUPP where the file system has no unnamed files, EISDIR or
     // EINVAL from kernels without them; the temporary file's own errors
@@ -206,6 +206,7 @@ std::optional<std::string> WriteWhole(const std::string& name, const void* data,
     }
     if (!target.exists && Link(fd, path)) {
         Close(fd);
+        if (created != nullptr) *created = true;
         return std::nullopt;
     }
     // Not linked for want of /proc (a sandbox may hide it): written again
@@ -213,6 +214,18 @@ std::optional<std::string> WriteWhole(const std::string& name, const void* data,
     if (!target.exists && errno != EEXIST) {
         Close(fd);
         return viaTemporary();
+    }
+    // A file of that name, though the target was taken for a new name (made
+    // since, or found under another spelling where the file system ignores
+    // case): written again as the file that is there now, through its links
+    // and with its permissions.
+    if (!target.exists) {
+        Close(fd);
+        OutputTarget now;
+        if (std::optional<std::string> error = Follow(path, now)) return error;
+        if (!now.exists) return WriteError(path, EEXIST);  // gone again: no loop
+        if (std::optional<std::string> error = CheckKind(path, now)) return error;
+        return WriteWhole(now, data, size, created);
     }
     // A file of that name: the new one takes a temporary name and is
     // renamed over it.
@@ -225,6 +238,12 @@ std::optional<std::string> WriteWhole(const std::string& name, const void* data,
     Close(fd);
     if (!linked) return WriteError(path, errno);
     return Rename(temporary, path);
+}
+
+std::optional<std::string> WriteWhole(const std::string& name, const void* data, size_t size) {
+    OutputTarget target;
+    if (std::optional<std::string> error = Follow(name, target)) return error;
+    return WriteWhole(target, data, size);
 }
 
 }  // namespace kivbcd::tool

@@ -39,9 +39,13 @@ std::optional<std::string> CheckFolder(const std::string& name, const std::strin
 std::string FolderOf(const std::string& path);
 
 // Writes the bytes to `path` (its links followed), replacing a file of that
-// name in one step; the message when it cannot. `created` says whether the
-// name was new.
-std::optional<std::string> WriteWhole(const std::string& path, const void* data, size_t size,
+// name in one step; the message when it cannot.
+std::optional<std::string> WriteWhole(const std::string& path, const void* data, size_t size);
+
+// WriteWhole to a name already followed (a batch's, checked before the
+// first write). `created` says whether this write made the file: false when
+// it replaced one, even one the target did not know of.
+std::optional<std::string> WriteWhole(const OutputTarget& target, const void* data, size_t size,
                                       bool* created = nullptr);
 
 // Bytes that come in parts, in order: fills `part` with the next one (left
