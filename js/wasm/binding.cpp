@@ -68,16 +68,22 @@ int32_t TableIndex(const label::OptionInfo* option) {
     return option == nullptr ? -1 : static_cast<int32_t>(option - label::OptionTable().data());
 }
 
+// A text answer (a message, a JSON table): kept in lastMessage until the
+// next call, its bytes and size in a fresh answer.
+void SetText(std::string text) {
+    lastMessage = std::move(text);
+    answer = Answer{};
+    answer.bytes = Address(lastMessage.data());
+    answer.size = static_cast<int32_t>(lastMessage.size());
+}
+
 void SetError(const label::Error& error) {
     // The message names its option as JavaScript spells it, widthIndex.
-    lastMessage = label::Describe(error, label::Spelling::kJavaScript);
-    answer = Answer{};
+    SetText(label::Describe(error, label::Spelling::kJavaScript));
     answer.option = TableIndex(error.option);
     answer.wrongType = error.wrongType ? 1 : 0;
     answer.status = 1 + static_cast<int32_t>(error.kind);
     answer.position = error.position;
-    answer.bytes = Address(lastMessage.data());
-    answer.size = static_cast<int32_t>(lastMessage.size());
 }
 
 void SetLabel(const label::Label& l) {
@@ -262,10 +268,7 @@ EMSCRIPTEN_KEEPALIVE int32_t kv_options() {
         json += '}';
     }
     json += ']';
-    lastMessage = std::move(json);
-    answer = Answer{};
-    answer.bytes = Address(lastMessage.data());
-    answer.size = static_cast<int32_t>(lastMessage.size());
+    SetText(std::move(json));
     return 0;
 }
 
@@ -289,10 +292,7 @@ EMSCRIPTEN_KEEPALIVE int32_t kv_symbologies() {
         json += '}';
     }
     json += ']';
-    lastMessage = std::move(json);
-    answer = Answer{};
-    answer.bytes = Address(lastMessage.data());
-    answer.size = static_cast<int32_t>(lastMessage.size());
+    SetText(std::move(json));
     return 0;
 }
 

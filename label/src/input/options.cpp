@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "input/utf8.h"
 #include "kivbcd.h"
 #include "write/print/print.h"
 
@@ -566,18 +567,7 @@ std::string Describe(const Error& error, Spelling spelling) {
 std::optional<Error> SetOption(Options& options, std::string_view name, std::string_view value) {
     const OptionInfo* info = FindOption(name);
     if (info == nullptr) {
-        std::string quoted;
-        for (const char c : name.substr(0, 64)) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (byte >= 0x20 && byte < 0x7f) {
-                quoted += c;
-            } else {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-                quoted += hex;
-            }
-        }
-        return Error{ErrorKind::kOption, "unknown option '" + quoted + "'", 0};
+        return Error{ErrorKind::kOption, "unknown option '" + QuoteName(name) + "'", 0};
     }
     const std::optional<OptionValue> typed = FromText(*info, value);
     if (!typed) return Takes(*info);

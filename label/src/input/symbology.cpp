@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "input/lengths.h"
+#include "input/utf8.h"
 
 namespace kivbcd::label {
 
@@ -185,18 +186,7 @@ const SymbologyInfo* FindSymbology(std::string_view name) {
 }
 
 Error UnknownSymbology(std::string_view name) {
-    std::string quoted;
-    for (const char c : name.substr(0, 64)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7f) {
-            quoted += c;
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-            quoted += hex;
-        }
-    }
-    if (name.size() > 64) quoted += "...";
+    const std::string quoted = QuoteName(name);
     std::string known;
     for (const SymbologyInfo& s : Symbologies()) known += std::string(known.empty() ? "" : ", ") + s.name;
     return Error{ErrorKind::kOption, "unknown symbology '" + quoted + "'; the symbologies are " + known, 0};

@@ -95,4 +95,20 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+std::string QuoteName(std::string_view name, size_t most) {
+    std::string quoted;
+    for (const char c : name.substr(0, most)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f) {
+            quoted += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            quoted += hex;
+        }
+    }
+    if (name.size() > most) quoted += "...";
+    return quoted;
+}
+
 }  // namespace kivbcd::label

@@ -29,6 +29,11 @@ std::string ShowCharacter(char32_t c, unsigned char byte = 0);
 // The character at byte `offset` of `text` as ShowCharacter shows it.
 std::string ShowCharacterAt(std::string_view text, size_t offset);
 
+// A name the caller typed (an option, a symbology) for a message: printable
+// ASCII as it is, every other byte as \xHH, at most `most` bytes and "..."
+// after them, so that the message stays one readable line.
+std::string QuoteName(std::string_view name, size_t most = 64);
+
 // Appends the UTF-8 form of `c`.
 void AppendUtf8(std::string& out, char32_t c);
 
