@@ -212,20 +212,27 @@ std::optional<Error> Make(std::string_view name, std::string_view data, const Op
     label.text = laidOut.caption;
     label.options = options;
     std::swap(label.layout, laidOut.layout);
-    if (!draw) {
-        label.bitmap = Bitmap{};
-    } else if (options.rotate == 0) {
-        DrawLayout(label.layout, label.bitmap);
+    if (draw) {
+        DrawBitmap(label);
     } else {
-        KIVBCD_PER_THREAD Bitmap unturned;
-        DrawLayout(label.layout, unturned);
-        RotateInto(unturned, options.rotate, label.bitmap);
+        label.bitmap = Bitmap{};
     }
     label.warnings.swap(prepared.value().warnings);
     return std::nullopt;
 }
 
 }  // namespace
+
+void DrawBitmap(Label& label) {
+    const int rotate = label.options.rotate;
+    if (rotate == 0) {
+        DrawLayout(label.layout, label.bitmap);
+        return;
+    }
+    KIVBCD_PER_THREAD Bitmap unturned;
+    DrawLayout(label.layout, unturned);
+    RotateInto(unturned, rotate, label.bitmap);
+}
 
 Result<Label> Render(std::string_view name, std::string_view data, const Options& options) {
     Label label;

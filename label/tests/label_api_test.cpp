@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -359,6 +360,47 @@ TEST(RenderLayout, TheVectorFormatsWithoutTheBitmap) {
         }
     }
     EXPECT_EQ(RenderLayout("ean13", "40063813339A", options).error().position, 12);
+}
+
+// A layout's bitmap drawn afterwards is Render's, at every rotation; and
+// the output budget is checked from the layout alone, both edges of it.
+TEST(RenderLayout, DrawnAfterwardsAndCheckedBeforehand) {
+    for (const int rotate : {0, 90, 180, 270}) {
+        Options options;
+        options.rotate = rotate;
+        options.scale = 3;
+        const Label drawn = Made("code128", "AB-1234", options);
+        Label laid = RenderLayout("code128", "AB-1234", options).value();
+        EXPECT_FALSE(CheckWrite(laid, Format::kPng)) << rotate;
+        DrawBitmap(laid);
+        EXPECT_EQ(laid.Width(), drawn.Width()) << rotate;
+        EXPECT_EQ(laid.bitmap.bits, drawn.bitmap.bits) << rotate;
+        EXPECT_EQ(Write(laid, Format::kPng).value(), Write(drawn, Format::kPng).value()) << rotate;
+    }
+    // A picture just inside kMostOutputDots and one scale step over it (a
+    // label about square, so that no side reaches kLargestPictureSide
+    // first): the same verdict from the layout as from Write.
+    Options options;
+    options.rotate = 90;
+    options.height = 800;
+    Label laid = RenderLayout("code128", "WWWWWWWWWWWWWWWWWWWW", options).value();
+    const long long dots = static_cast<long long>(laid.layout.width) * laid.layout.height;
+    int inside = 1;
+    while (dots * (inside + 1) * (inside + 1) <= kMostOutputDots) ++inside;
+    ASSERT_LT(std::max(laid.layout.width, laid.layout.height) * (inside + 1), kLargestPictureSide);
+    for (const int scale : {inside, inside + 1}) {
+        laid.options.scale = scale;
+        const std::optional<Error> checked = CheckWrite(laid, Format::kPbm);
+        EXPECT_EQ(checked.has_value(), scale > inside) << scale;
+        Label whole = laid;
+        DrawBitmap(whole);
+        const std::optional<Error> written = CheckWrite(whole, Format::kPbm);
+        ASSERT_EQ(written.has_value(), checked.has_value()) << scale;
+        if (checked) {
+            EXPECT_EQ(checked->kind, ErrorKind::kOutput);
+            EXPECT_EQ(checked->message, written->message);
+        }
+    }
 }
 
 TEST(Render, ManyThreadsAtOnceGetWhatOneGets) {

@@ -46,11 +46,6 @@ std::string Usage() {
     return usage + "\nExample: /ean13/400638133393.png?dpi=300&text=0";
 }
 
-// The most dots a picture may have here (8 MiB of bits; a 4 x 6 inch label
-// at 600 dpi has 8.6 million): the label library allows 32767 a side, and
-// a few such requests at once would take gigabytes from every other client.
-constexpr long long kMostDots = 1LL << 26;
-
 Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 Response Text(int status, std::string_view text) {
@@ -102,14 +97,6 @@ const char* WebMediaType(const std::filesystem::path& path) {
     };
     const auto found = kTypes.find(path.extension().string());
     return found == kTypes.end() ? nullptr : found->second;
-}
-
-bool TooLarge(long long width, long long height) { return width * height > kMostDots; }
-
-std::string TooLargeMessage(long long width, long long height) {
-    return "the picture would be " + std::to_string(width) + " x " + std::to_string(height) +
-           " dots, more than this server's " + std::to_string(kMostDots) +
-           "; use a smaller scale or height";
 }
 
 // The gzip form of the bytes at the strongest level (done once, at start);
@@ -274,13 +261,12 @@ std::variant<Response, Job> Handler::Prepare(const Request& request) const try {
 
     // The checks and the layout without a dot drawn: the size of what is
     // asked is known before it takes memory or time.
+    // The library's output budget refuses what is too large to make; the
+    // cost only says how the drawing waits its turn.
     auto layout = label::RenderLayout(symbol.symbology->name, symbol.data, symbol.options);
     if (!layout) return Text(400, OneLine(label::Describe(layout.error(), label::Spelling::kService)));
-    const bool turned = symbol.options.rotate == 90 || symbol.options.rotate == 270;
-    const long long scale = std::max(symbol.options.scale, 1);
-    const long long width = (turned ? layout.value().layout.height : layout.value().layout.width) * scale;
-    const long long height = (turned ? layout.value().layout.width : layout.value().layout.height) * scale;
-    if (TooLarge(width, height)) return Text(400, TooLargeMessage(width, height));
+    if (auto error = label::CheckWrite(layout.value(), symbol.format))
+        return Text(400, OneLine(label::Describe(*error, label::Spelling::kService)));
     job.cost = Cost(layout.value(), symbol.format);
     job.layout = std::move(layout).value();
     job.ifNoneMatch = request.ifNoneMatch;
@@ -300,9 +286,10 @@ Response Handler::Draw(const Job& job, Bytes reuse) const try {
         }
     } shrink{job.cost > kKeptCost};
     if (!vector) {
-        if (auto error = label::RenderInto(drawn, symbol.symbology->name, symbol.data, symbol.options)) {
-            return Text(400, OneLine(label::Describe(*error, label::Spelling::kService)));
-        }
+        // The bitmap from the layout Prepare made: copied into the thread's
+        // label, whose vectors keep their memory, and drawn.
+        drawn = job.layout;
+        label::DrawBitmap(drawn);
     }
     Bytes bytes = std::move(reuse);
     if (auto error = label::WriteInto(bytes, vector ? job.layout : drawn, symbol.format)) {

@@ -66,7 +66,8 @@ struct Response {
 // before a dot is drawn.
 struct Job {
     SymbolRequest symbol;
-    label::Label layout;     // the checked layout (SVG and PDF are written from it)
+    label::Label layout;     // the checked layout (SVG and PDF are written from it, the
+                             // bitmap of the others drawn from it)
     std::string ifNoneMatch;
     // Bytes of memory the picture, its bitmap and its answer take together,
     // at most (an estimate from above, from the sizes of the layout).

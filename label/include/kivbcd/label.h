@@ -344,10 +344,21 @@ Result<Label> Render(std::string_view symbology, std::string_view data, const Op
 Result<Label> RenderLayout(std::string_view symbology, std::string_view data,
                            const Options& options);
 
+// Draws the bitmap of a laid-out label (RenderLayout's, or Render's again)
+// from its layout and rotation: a caller that checks the layout before the
+// costly part lays the label out once.
+void DrawBitmap(Label& label);
+
 using Bytes = std::vector<uint8_t>;
 
 // The whole file or job in memory; nothing is partial on an error.
 Result<Bytes> Write(const Label& label, Format format);
+
+// Write's checks without the writing: the format this build writes, the
+// options that apply to it, and the output budget (kOutput). A label from
+// RenderLayout is checked by its layout, so that a caller refuses a picture
+// too large before a dot of it is drawn.
+std::optional<Error> CheckWrite(const Label& label, Format format);
 
 // For callers that make many labels (a service, a batch, a binding): Render
 // and Write into a Label and bytes the caller keeps from call to call. Their

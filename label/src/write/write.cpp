@@ -33,11 +33,26 @@ Error Over(std::string message, const char* option) {
 
 std::string Count(long long n) { return std::to_string(n); }
 
+struct Size {
+    long long width;
+    long long height;
+};
+
+// The label's dots after rotation: its bitmap's, or for a label laid out
+// without one, its layout's turned as the bitmap would be.
+Size DotsOf(const Label& label) {
+    if (!label.bitmap.bits.empty()) return {label.bitmap.width, label.bitmap.height};
+    const bool turned = label.options.rotate == 90 || label.options.rotate == 270;
+    const Layout& layout = label.layout;
+    return turned ? Size{layout.height, layout.width} : Size{layout.width, layout.height};
+}
+
 }  // namespace
 
 std::optional<Error> CheckPictureSize(const Label& label) {
-    const long long width = static_cast<long long>(label.bitmap.width) * label.options.scale;
-    const long long height = static_cast<long long>(label.bitmap.height) * label.options.scale;
+    const Size dots = DotsOf(label);
+    const long long width = dots.width * label.options.scale;
+    const long long height = dots.height * label.options.scale;
     const char* scale = label.options.scale > 1 ? "scale" : nullptr;
     if (width > kLargestPictureSide || height > kLargestPictureSide)
         return Over("the picture would be " + Count(width) + " x " + Count(height) +
@@ -55,10 +70,9 @@ std::optional<Error> CheckPictureSize(const Label& label) {
 // the bytes, ZPL's hexadecimal two a byte of rows at worst.
 std::optional<Error> CheckJobSize(const Label& label, Format format) {
     const PrintOptions print = print::ResolveLabelSize(label.options.print, label.options.dpi);
-    const long long width = print.labelWidth > 0 ? print.labelWidth
-                                                 : static_cast<long long>(print.originX) + label.bitmap.width;
-    const long long height = print.labelHeight > 0 ? print.labelHeight
-                                                   : static_cast<long long>(print.originY) + label.bitmap.height;
+    const Size own = DotsOf(label);
+    const long long width = print.labelWidth > 0 ? print.labelWidth : print.originX + own.width;
+    const long long height = print.labelHeight > 0 ? print.labelHeight : print.originY + own.height;
     const long long copies = format == Format::kEscPos ? print.copies : 1;
     const long long dots = width * height * copies;
     const long long bytes = (width + 7) / 8 * height * copies * (format == Format::kZpl ? 2 : 1);
@@ -76,26 +90,32 @@ std::optional<Error> CheckJobSize(const Label& label, Format format) {
 
 namespace {
 
+bool IsVector(Format format) { return format == Format::kSvg || format == Format::kPdf; }
+
 std::optional<Error> CheckWritable(const Label& label, Format format) {
-    if (!CanWrite(format))
-        return Error{ErrorKind::kOutput,
-                     std::string("this build cannot write ") + FormatName(format), 0};
-    const bool vector = format == Format::kSvg || format == Format::kPdf;
-    if (!vector && label.bitmap.bits.empty())
+    if (auto error = CheckWrite(label, format)) return error;
+    if (!IsVector(format) && label.bitmap.bits.empty())
         return Error{ErrorKind::kOutput,
                      std::string("the label was laid out without its bitmap (RenderLayout); ") +
                          FormatName(format) + " needs Render",
                      0};
-    if (auto error = CheckFormat(label.options, format)) return *std::move(error);
-    if (format == Format::kPng || format == Format::kPbm) {
-        if (auto error = CheckPictureSize(label)) return *std::move(error);
-    } else if (!vector) {
-        if (auto error = CheckJobSize(label, format)) return *std::move(error);
-    }
     return std::nullopt;
 }
 
 }  // namespace
+
+std::optional<Error> CheckWrite(const Label& label, Format format) {
+    if (!CanWrite(format))
+        return Error{ErrorKind::kOutput,
+                     std::string("this build cannot write ") + FormatName(format), 0};
+    if (auto error = CheckFormat(label.options, format)) return *std::move(error);
+    if (format == Format::kPng || format == Format::kPbm) {
+        if (auto error = CheckPictureSize(label)) return *std::move(error);
+    } else if (!IsVector(format)) {
+        if (auto error = CheckJobSize(label, format)) return *std::move(error);
+    }
+    return std::nullopt;
+}
 
 Result<Bytes> Write(const Label& label, Format format) {
     if (auto error = CheckWritable(label, format)) return *std::move(error);

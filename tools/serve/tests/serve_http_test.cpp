@@ -259,9 +259,10 @@ TEST(ServeRefusals, StatusAndOneLineMessage) {
         {"GET", kEan13 + "?rotate=45", 400, LibraryMessage("ean13", "400638133393", "rotate", "45")},
         {"GET", kEan13 + "?colour=red", 400,
          LibraryMessage("ean13", "400638133393", "colour", "red")},
-        // Within the library's limits but more dots than the server draws.
+        // A picture over the library's output budget, refused by that one
+        // rule before it is drawn.
         {"GET", "/code128/" + std::string(20, 'W') + ".pbm?scale=30&height=1000", 400,
-         "~more than this server's"},
+         "~pixels, more than " + std::to_string(label::kMostOutputDots)},
         // Printer options on a picture, refused by the library's one rule.
         {"GET", kEan13 + "?copies=2", 400,
          "copies does not apply to png: it is for printer jobs (zpl, epl, tspl, escpos)\n"},
