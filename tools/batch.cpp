@@ -48,8 +48,8 @@ std::string Shown(const std::string& path) {
     return path == "-" ? "standard input" : "'" + path + "'";
 }
 
-bool ReadAll(const std::string& path, std::string& content, std::string& error) {
-    std::FILE* stream = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+bool ReadAll(const std::string& path, std::FILE* in, std::string& content, std::string& error) {
+    std::FILE* stream = path == "-" ? in : std::fopen(path.c_str(), "rb");
     if (stream == nullptr) {
         error = "cannot read " + Shown(path) + ": " + std::strerror(errno);
         return false;
@@ -59,7 +59,7 @@ bool ReadAll(const std::string& path, std::string& content, std::string& error) 
     while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0) content.append(buffer, n);
     const bool failed = std::ferror(stream) != 0;
     const int saved = errno;
-    if (stream != stdin) std::fclose(stream);
+    if (stream != in) std::fclose(stream);
     if (failed) {
         error = "cannot read " + Shown(path) + ": " + std::strerror(saved);
         return false;
@@ -100,14 +100,14 @@ std::vector<Line> SplitLines(std::string_view content, int& skipped) {
 // The first errors, in the order of the lines, and how many more there are:
 // a disk that fills early in a batch of thousands is one fault, not
 // thousands of lines.
-void ReportErrors(const std::vector<Line>& lines) {
+void ReportErrors(std::FILE* err, const std::vector<Line>& lines) {
     constexpr int kShown = 10;
     int count = 0;
     for (const Line& line : lines)
         if (!line.error.empty() && ++count <= kShown)
-            std::fprintf(stderr, "kivbcd: %s\n", line.error.c_str());
+            std::fprintf(err, "kivbcd: %s\n", line.error.c_str());
     if (count > kShown)
-        std::fprintf(stderr, "kivbcd: %d more errors not shown (%d in all)\n", count - kShown,
+        std::fprintf(err, "kivbcd: %d more errors not shown (%d in all)\n", count - kShown,
                      count);
 }
 
@@ -190,9 +190,9 @@ bool SafeInName(char c) {
 // making them.
 class Progress {
 public:
-    // `lines` labels of `steps` steps each.
-    Progress(size_t lines, size_t steps)
-        : lines_(lines), steps_(steps), terminal_(isatty(STDERR_FILENO) == 1) {}
+    // `lines` labels of `steps` steps each, shown on `err`.
+    Progress(size_t lines, size_t steps, std::FILE* err)
+        : lines_(lines), steps_(steps), err_(err), terminal_(fileno(err) >= 0 && isatty(fileno(err)) == 1) {}
 
     // `done` steps of all.
     void Show(size_t done) {
@@ -202,13 +202,13 @@ public:
         const double labels = static_cast<double>(done) / static_cast<double>(steps_);
         const double rate = labels / seconds;
         const double left = rate > 0 ? (static_cast<double>(lines_) - labels) / rate : 0;
-        std::fprintf(stderr, "\rkivbcd: %zu of %zu, %.0f a second, %.1f s left  ",
+        std::fprintf(err_, "\rkivbcd: %zu of %zu, %.0f a second, %.1f s left  ",
                      done / steps_, lines_, rate, left);
         shown_ = true;
     }
 
     void Clear() {
-        if (shown_) std::fputs("\r\033[K", stderr);
+        if (shown_) std::fputs("\r\033[K", err_);
     }
 
 private:
@@ -217,6 +217,7 @@ private:
     }
     size_t lines_;
     size_t steps_;
+    std::FILE* err_;
     bool terminal_;
     bool shown_ = false;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
@@ -282,18 +283,19 @@ std::string OutputName(const std::string& pattern, int number, int width, std::s
 int RunBatch(const Batch& batch) {
     std::string content;
     std::string error;
-    if (!ReadAll(batch.input, content, error)) {
-        std::fprintf(stderr, "kivbcd: %s\n", error.c_str());
+    std::FILE* err = batch.streams.err;
+    if (!ReadAll(batch.input, batch.streams.in, content, error)) {
+        std::fprintf(err, "kivbcd: %s\n", error.c_str());
         return kDataError;
     }
     int skipped = 0;
     std::vector<Line> lines = SplitLines(content, skipped);
     std::string().swap(content);
     if (skipped > 0)
-        std::fprintf(stderr, "kivbcd: %s: %d empty line%s skipped\n", Shown(batch.input).c_str(),
+        std::fprintf(err, "kivbcd: %s: %d empty line%s skipped\n", Shown(batch.input).c_str(),
                      skipped, skipped == 1 ? "" : "s");
     if (lines.empty()) {
-        std::fprintf(stderr, "kivbcd: no data in %s: nothing written\n",
+        std::fprintf(err, "kivbcd: no data in %s: nothing written\n",
                      Shown(batch.input).c_str());
         return 0;
     }
@@ -344,7 +346,7 @@ int RunBatch(const Batch& batch) {
         }
     }
     if (unusable) {
-        ReportErrors(lines);
+        ReportErrors(err, lines);
         return kDataError;
     }
 
@@ -362,7 +364,7 @@ int RunBatch(const Batch& batch) {
     Spool spool;  // the parts of one job past kHeld
     const char* name = batch.symbology->name;
     std::atomic<bool> refused{false};
-    Progress progress(lines.size(), batch.oneJob ? 1 : 2);
+    Progress progress(lines.size(), batch.oneJob ? 1 : 2, err);
     InParallel(
         lines.size(),
         [&](size_t i) {
@@ -427,16 +429,16 @@ int RunBatch(const Batch& batch) {
     if (refused.load() && !batch.keepGoing) {
         removeTemporaries();
         progress.Clear();
-        ReportErrors(lines);
+        ReportErrors(err, lines);
         return refusedStatus;
     }
     for (const Line& line : lines)
         for (const std::string& warning : line.warnings)
-            std::fprintf(stderr, "kivbcd: line %d: %s: warning: %s\n", line.number, name,
+            std::fprintf(err, "kivbcd: line %d: %s: warning: %s\n", line.number, name,
                          warning.c_str());
     if (batch.oneJob) {
         progress.Clear();
-        ReportErrors(lines);
+        ReportErrors(err, lines);
         size_t size = 0;
         for (const Line& line : lines)
             if (line.error.empty()) size += line.size;
@@ -457,8 +459,8 @@ int RunBatch(const Batch& batch) {
             return std::nullopt;
         };
         if (const std::optional<std::string> failed =
-                DeliverInParts(batch.pattern, size, part, batch.timeoutMs)) {
-            std::fprintf(stderr, "kivbcd: %s\n", failed->c_str());
+                DeliverInParts(batch.pattern, size, part, batch.timeoutMs, batch.streams.out)) {
+            std::fprintf(err, "kivbcd: %s\n", failed->c_str());
             return kDataError;
         }
         return refused.load() ? refusedStatus : 0;
@@ -501,7 +503,7 @@ int RunBatch(const Batch& batch) {
             if (line.named && line.created) unlink(line.target.path.c_str());
         removeTemporaries();
     }
-    ReportErrors(lines);
+    ReportErrors(err, lines);
     return usage ? kUsageError : (failed.load() || refused.load()) ? kDataError : 0;
 }
 

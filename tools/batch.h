@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "command_line.h"
 #include "kivbcd/label.h"
 
 namespace kivbcd::tool {
@@ -20,6 +21,7 @@ struct Batch {
     // `pattern` (a file, "-", a device or tcp://), sent once all are made.
     bool oneJob = false;
     int timeoutMs = 0;       // for a device or network printer
+    Streams streams{stdin, stdout, stderr};  // "-" reads `in`, or writes `out`; messages to `err`
 };
 
 // The name line `number` of `data` writes: {n} the number zero-padded to

@@ -1,6 +1,7 @@
-// kivbcd: draws a barcode through the label library and writes it as PNG,
-// SVG, PDF or PBM, or shows it in the terminal. Argument parsing, files and
-// exit statuses live here; everything else is the label library's.
+// The kivbcd command line (command_line.h): draws a barcode through the
+// label library and writes it as PNG, SVG, PDF or PBM, or shows it in the
+// terminal. Argument parsing, files and exit statuses live here; everything
+// else is the label library's.
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "batch.h"
+#include "command_line.h"
 #include "kivbcd.h"
 #include "kivbcd/label.h"
 #include "serve.h"
@@ -184,8 +186,8 @@ struct UsageError {
 
 // One line that names the fault and one that says where the rest is, as
 // other command-line tools do; the whole usage is in --help.
-int ReportUsageError(const std::string& message) {
-    std::fprintf(stderr, "kivbcd: %s\nTry 'kivbcd --help' for more information.\n",
+int ReportUsageError(std::FILE* err, const std::string& message) {
+    std::fprintf(err, "kivbcd: %s\nTry 'kivbcd --help' for more information.\n",
                  message.c_str());
     return kUsageError;
 }
@@ -350,37 +352,38 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
     return std::nullopt;
 }
 
-int ReportError(const label::SymbologyInfo& s, const label::Error& error) {
+int ReportError(std::FILE* err, const label::SymbologyInfo& s, const label::Error& error) {
     const std::string message = label::Describe(error, label::Spelling::kTool);
-    if (error.kind == label::ErrorKind::kOption) return ReportUsageError(message);
+    if (error.kind == label::ErrorKind::kOption) return ReportUsageError(err, message);
     if (error.kind == label::ErrorKind::kData)
-        std::fprintf(stderr, "kivbcd: %s: %s\n", s.name, message.c_str());
+        std::fprintf(err, "kivbcd: %s: %s\n", s.name, message.c_str());
     else
-        std::fprintf(stderr, "kivbcd: %s\n", message.c_str());
+        std::fprintf(err, "kivbcd: %s\n", message.c_str());
     return kDataError;
 }
 
 // What --module-mm came to: the nearest whole dots at the dpi, as Render
 // rounds it.
-void NoteModule(const label::Options& o) {
+void NoteModule(std::FILE* err, const label::Options& o) {
     const long dots = std::lround(o.moduleMm * o.dpi / 25.4);
-    std::fprintf(stderr, "kivbcd: --module-mm %g at %d dpi: %ld dots, %.3f mm\n", o.moduleMm,
+    std::fprintf(err, "kivbcd: --module-mm %g at %d dpi: %ld dots, %.3f mm\n", o.moduleMm,
                  o.dpi, dots, static_cast<double>(dots) * 25.4 / o.dpi);
 }
 
 // 0 when everything written to standard output got there (a full disk, a
 // closed pipe's EPIPE), else the message and 1.
-int StandardOutputWritten() {
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
-    std::fprintf(stderr, "kivbcd: cannot write to standard output: %s\n", std::strerror(errno));
+int StandardOutputWritten(const Streams& io) {
+    if (std::fflush(io.out) == 0 && std::ferror(io.out) == 0) return 0;
+    std::fprintf(io.err, "kivbcd: cannot write to standard output: %s\n", std::strerror(errno));
     return kDataError;
 }
 
 // The width of the terminal standard output goes to, or COLUMNS where it
 // goes elsewhere and COLUMNS is set; 0 when there is no limit.
-int TerminalColumns() {
+int TerminalColumns(std::FILE* out) {
+    const int fd = fileno(out);
     winsize size{};
-    if (isatty(STDOUT_FILENO) == 1 && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+    if (fd >= 0 && isatty(fd) == 1 && ioctl(fd, TIOCGWINSZ, &size) == 0 &&
         size.ws_col > 0)
         return size.ws_col;
     const char* columns = std::getenv("COLUMNS");
@@ -400,7 +403,7 @@ size_t Characters(std::string_view text) {
 // The preview as the library draws it (as small as every bar stays true),
 // or, when its widest line is wider than the terminal, which would wrap it
 // into stripes no one can read, a message and status 1.
-int ShowPreview(const std::string& preview) {
+int ShowPreview(const std::string& preview, const Streams& io) {
     size_t widest = 0;
     for (size_t at = 0; at < preview.size();) {
         size_t end = preview.find('\n', at);
@@ -408,39 +411,40 @@ int ShowPreview(const std::string& preview) {
         widest = std::max(widest, Characters(std::string_view(preview).substr(at, end - at)));
         at = end + 1;
     }
-    const int columns = TerminalColumns();
+    const int columns = TerminalColumns(io.out);
     if (columns > 0 && widest > static_cast<size_t>(columns)) {
-        std::fprintf(stderr,
+        std::fprintf(io.err,
                      "kivbcd: the preview takes %zu columns and the terminal has %d: widen "
                      "it, or write a file with -o\n",
                      widest, columns);
         return kDataError;
     }
-    std::fputs(preview.c_str(), stdout);
-    return StandardOutputWritten();
+    std::fputs(preview.c_str(), io.out);
+    return StandardOutputWritten(io);
 }
 
-int Run(int argc, char** argv) {
+int Run(int argc, char** argv, const Streams& io) {
     if (argc >= 2 && std::strcmp(argv[1], "serve") == 0) {
-        return serve::ServeCommand(argc - 2, argv + 2);
+        return serve::ServeCommand(argc - 2, argv + 2, io.out, io.err);
     }
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(kUsage, stdout);
-        std::fputs("\n", stdout);
-        std::fputs(Help().c_str(), stdout);
-        return StandardOutputWritten();
+        std::fputs(kUsage, io.out);
+        std::fputs("\n", io.out);
+        std::fputs(Help().c_str(), io.out);
+        return StandardOutputWritten(io);
     }
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
-        std::fputs(label::ListSymbologies().c_str(), stdout);
-        return StandardOutputWritten();
+        std::fputs(label::ListSymbologies().c_str(), io.out);
+        return StandardOutputWritten(io);
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("kivbcd %s (label library %s)\n", KIVBCD_TOOL_VERSION, label::Version());
-        return StandardOutputWritten();
+        std::fprintf(io.out, "kivbcd %s (label library %s)\n", KIVBCD_TOOL_VERSION,
+                     label::Version());
+        return StandardOutputWritten(io);
     }
     Request request;
     if (const auto error = ParseArguments(argc, argv, request))
-        return ReportUsageError(error->message);
+        return ReportUsageError(io.err, error->message);
     const label::SymbologyInfo& s = *request.symbology;
     if (request.batch) {
         Batch batch;
@@ -455,38 +459,48 @@ int Run(int argc, char** argv) {
                        batch.pattern.find("{n}") == std::string::npos &&
                        batch.pattern.find("{data}") == std::string::npos;
         batch.timeoutMs = request.timeoutMs;
+        batch.streams = io;
         const int status = RunBatch(batch);
-        if (status == 0 && request.options.moduleMm > 0) NoteModule(request.options);
+        if (status == 0 && request.options.moduleMm > 0) NoteModule(io.err, request.options);
         return status;
     }
 
     const label::Result<label::Label> made = label::Render(s.name, request.data, request.options);
-    if (!made) return ReportError(s, made.error());
+    if (!made) return ReportError(io.err, s, made.error());
     for (const std::string& warning : made.value().warnings)
-        std::fprintf(stderr, "kivbcd: %s: warning: %s\n", s.name, warning.c_str());
-    if (!request.outputGiven) return ShowPreview(label::Preview(made.value()));
+        std::fprintf(io.err, "kivbcd: %s: warning: %s\n", s.name, warning.c_str());
+    if (!request.outputGiven) return ShowPreview(label::Preview(made.value()), io);
     const label::Result<label::Bytes> bytes = label::Write(made.value(), *request.format);
-    if (!bytes) return ReportError(s, bytes.error());
-    if (std::optional<std::string> failed = Deliver(request.output, bytes.value(), request.timeoutMs)) {
-        std::fprintf(stderr, "kivbcd: %s\n", failed->c_str());
+    if (!bytes) return ReportError(io.err, s, bytes.error());
+    if (std::optional<std::string> failed =
+            Deliver(request.output, bytes.value(), request.timeoutMs, io.out)) {
+        std::fprintf(io.err, "kivbcd: %s\n", failed->c_str());
         return kDataError;
     }
-    if (request.options.moduleMm > 0) NoteModule(request.options);
+    if (request.options.moduleMm > 0) NoteModule(io.err, request.options);
     return 0;
 }
 
 }  // namespace
 
-}  // namespace kivbcd::tool
-
 // Memory running out anywhere (a huge --scale, a limit on the process) is a
 // one-line error and status 1, never an abort; a batch's own threads catch
 // it for their line.
-int main(int argc, char** argv) {
+int RunCommandLine(const std::vector<std::string>& args, const Streams& streams) {
+    std::vector<std::string> copies{"kivbcd"};
+    copies.insert(copies.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int status = 1;
     try {
-        return kivbcd::tool::Run(argc, argv);
+        status = Run(static_cast<int>(copies.size()), argv.data(), streams);
     } catch (const std::bad_alloc&) {
-        std::fputs("kivbcd: out of memory\n", stderr);
-        return 1;
+        std::fputs("kivbcd: out of memory\n", streams.err);
     }
+    std::fflush(streams.out);
+    std::fflush(streams.err);
+    return status;
 }
+
+}  // namespace kivbcd::tool

@@ -290,10 +290,10 @@ std::optional<std::string> SendJob(const std::string& target, const std::vector<
 }
 
 std::optional<std::string> Deliver(const std::string& target, const std::vector<uint8_t>& bytes,
-                                   int timeoutMs) {
+                                   int timeoutMs, std::FILE* out) {
     if (target == "-") {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
-            std::fflush(stdout) == 0)
+        if (std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() &&
+            std::fflush(out) == 0)
             return std::nullopt;
         return std::string("cannot write to standard output: ") + std::strerror(errno);
     }
@@ -304,16 +304,16 @@ std::optional<std::string> Deliver(const std::string& target, const std::vector<
 }
 
 std::optional<std::string> DeliverInParts(const std::string& target, size_t size,
-                                          const NextPart& next, int timeoutMs) {
+                                          const NextPart& next, int timeoutMs, std::FILE* out) {
     if (target == "-") {
         Cursor cursor(next);
         for (;;) {
             if (std::optional<std::string> fault = cursor.Fill()) return fault;
             if (cursor.left() == 0) break;
-            if (std::fwrite(cursor.data(), 1, cursor.left(), stdout) != cursor.left()) break;
+            if (std::fwrite(cursor.data(), 1, cursor.left(), out) != cursor.left()) break;
             cursor.Advance(cursor.left());
         }
-        if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return std::nullopt;
+        if (std::fflush(out) == 0 && std::ferror(out) == 0) return std::nullopt;
         return std::string("cannot write to standard output: ") + std::strerror(errno);
     }
     if (IsNetworkTarget(target)) return SendTcp(target, size, next, timeoutMs);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,15 +29,16 @@ bool IsDeviceTarget(const std::string& path);
 // written to it as a stream, as to standard output.
 bool IsStreamTarget(const std::string& path);
 
-// Writes the whole file or job where `target` says: standard output ("-"),
-// a network printer, a device or a FIFO (SendJob), or else a file, written
-// whole before it takes its name, through a symbolic link to its target. The error in one line; nullopt when done.
+// Writes the whole file or job where `target` says: the run's standard
+// output `out` ("-"), a network printer, a device or a FIFO (SendJob), or
+// else a file, written whole before it takes its name, through a symbolic
+// link to its target. The error in one line; nullopt when done.
 std::optional<std::string> Deliver(const std::string& target, const std::vector<uint8_t>& bytes,
-                                   int timeoutMs);
+                                   int timeoutMs, std::FILE* out);
 
 // Deliver for a job that comes in parts (NextPart), `size` bytes in all.
 std::optional<std::string> DeliverInParts(const std::string& target, size_t size,
-                                          const NextPart& next, int timeoutMs);
+                                          const NextPart& next, int timeoutMs, std::FILE* out);
 
 // Sends the whole job to a network printer or a device. The error names the
 // target and the fault in one line; nullopt when the job went through.

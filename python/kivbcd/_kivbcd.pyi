@@ -1,7 +1,7 @@
 # Types of the C++ module kivbcd._kivbcd, which the package kivbcd re-exports.
 import sys
 from os import PathLike
-from typing import Any, Dict, List, Optional, Protocol, Sequence, Tuple, Union, overload
+from typing import Any, Callable, Dict, List, Optional, Protocol, Sequence, Tuple, Union, overload
 
 from ._types import Barcode, CheckedData, Symbology
 
@@ -79,7 +79,9 @@ OPTIONS: List[Dict[str, Any]]
 
 def render(symbology: str, data: Union[str, bytes], options: Dict[str, Any]) -> Label: ...
 def format_of(path: str) -> Optional[str]: ...
-def run_tool(argv: Sequence[str]) -> int: ...
+def run_command_line(args: Sequence[str], stdin: Union[int, Callable[[int], bytes]],
+                     stdout: Union[int, Callable[[bytes], Any]],
+                     stderr: Union[int, Callable[[bytes], Any]]) -> int: ...
 def symbologies() -> List[Symbology]: ...
 def list_symbologies() -> str: ...
 

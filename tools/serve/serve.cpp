@@ -41,8 +41,8 @@ constexpr const char* kHelp =
     "  --log-format FORMAT    the access log on standard error: combined (default) or json\n"
     "  --quiet                no access log\n";
 
-int Usage(const std::string& message) {
-    std::fprintf(stderr, "kivbcd serve: %s\nTry 'kivbcd serve --help'.\n", message.c_str());
+int Usage(std::FILE* err, const std::string& message) {
+    std::fprintf(err, "kivbcd serve: %s\nTry 'kivbcd serve --help'.\n", message.c_str());
     return 2;
 }
 
@@ -90,7 +90,8 @@ std::string InstalledWebDir() {
 
 }  // namespace
 
-int ServeCommand(int argc, char** argv) {
+int ServeCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
+    const auto usage = [err](const std::string& message) { return Usage(err, message); };
     ServerConfig config;
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     config.threads = cores;
@@ -102,7 +103,7 @@ int ServeCommand(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::fputs(kHelp, stdout);
+            std::fputs(kHelp, out);
             return 0;
         }
         if (arg == "--quiet") {
@@ -116,36 +117,36 @@ int ServeCommand(int argc, char** argv) {
                                 arg == "--render-threads" || arg == "--queue" ||
                                 arg == "--answer-memory" || arg == "--trusted-proxy" ||
                                 arg == "--log-format";
-        if (!takesValue) return Usage("unknown option '" + std::string(arg) + "'");
-        if (i + 1 == argc) return Usage("option '" + std::string(arg) + "' needs a value");
+        if (!takesValue) return usage("unknown option '" + std::string(arg) + "'");
+        if (i + 1 == argc) return usage("option '" + std::string(arg) + "' needs a value");
         const std::string_view value = argv[++i];
         long number = 0;
         if (arg == "--listen") {
             if (!ParseListen(value, config)) {
-                return Usage("--listen takes ADDR:PORT, not '" + std::string(value) + "'");
+                return usage("--listen takes ADDR:PORT, not '" + std::string(value) + "'");
             }
         } else if (arg == "--threads") {
-            if (!ParseNumber(value, 1, 1024, number)) return Usage("--threads takes 1 to 1024");
+            if (!ParseNumber(value, 1, 1024, number)) return usage("--threads takes 1 to 1024");
             config.threads = static_cast<int>(number);
         } else if (arg == "--max-connections") {
             if (!ParseNumber(value, 1, 1 << 20, number)) {
-                return Usage("--max-connections takes 1 to 1048576");
+                return usage("--max-connections takes 1 to 1048576");
             }
             config.maxConnections = static_cast<int>(number);
         } else if (arg == "--max-connections-per-client") {
             if (!ParseNumber(value, 1, 1 << 20, number)) {
-                return Usage("--max-connections-per-client takes 1 to 1048576");
+                return usage("--max-connections-per-client takes 1 to 1048576");
             }
             config.maxConnectionsPerClient = static_cast<int>(number);
         } else if (arg == "--render-threads") {
-            if (!ParseNumber(value, 2, 1024, number)) return Usage("--render-threads takes 2 to 1024");
+            if (!ParseNumber(value, 2, 1024, number)) return usage("--render-threads takes 2 to 1024");
             config.renderThreads = static_cast<int>(number);
         } else if (arg == "--queue") {
-            if (!ParseNumber(value, 1, 1 << 20, number)) return Usage("--queue takes 1 to 1048576");
+            if (!ParseNumber(value, 1, 1 << 20, number)) return usage("--queue takes 1 to 1048576");
             config.queued = static_cast<size_t>(number);
         } else if (arg == "--answer-memory") {
             if (!ParseNumber(value, 16, 1 << 20, number)) {
-                return Usage("--answer-memory takes 16 to 1048576 MiB");
+                return usage("--answer-memory takes 16 to 1048576 MiB");
             }
             config.answerMemory = static_cast<size_t>(number) << 20;
         } else if (arg == "--trusted-proxy") {
@@ -156,14 +157,14 @@ int ServeCommand(int argc, char** argv) {
             } else if (value == "json") {
                 config.log = LogFormat::kJson;
             } else {
-                return Usage("--log-format takes combined or json, not '" + std::string(value) + "'");
+                return usage("--log-format takes combined or json, not '" + std::string(value) + "'");
             }
         } else if (arg == "--timeout") {
-            if (!ParseNumber(value, 1, 3600, number)) return Usage("--timeout takes 1 to 3600 seconds");
+            if (!ParseNumber(value, 1, 3600, number)) return usage("--timeout takes 1 to 3600 seconds");
             config.timeout = std::chrono::seconds(number);
         } else if (arg == "--cors") {
             if (value.empty() || value.find_first_of("\r\n") != std::string_view::npos) {
-                return Usage("--cors takes an origin such as https://shop.example");
+                return usage("--cors takes an origin such as https://shop.example");
             }
             cors = value;
         } else {
@@ -181,14 +182,15 @@ int ServeCommand(int argc, char** argv) {
     WebFiles files;
     if (!webDir.empty()) {
         if (auto error = LoadWebFiles(webDir, files)) {
-            std::fprintf(stderr, "kivbcd serve: %s\n", error->c_str());
+            std::fprintf(err, "kivbcd serve: %s\n", error->c_str());
             return 1;
         }
     }
 
     const Handler handler(files, cors);
+    config.logTo = err;
     if (auto error = RunServer(config, handler)) {
-        std::fprintf(stderr, "kivbcd serve: %s\n", error->c_str());
+        std::fprintf(err, "kivbcd serve: %s\n", error->c_str());
         return 1;
     }
     return 0;

@@ -98,6 +98,13 @@ bool IEquals(std::string_view a, std::string_view b) {
            });
 }
 
+// A whole line in one call on the stream, which holds its lock meanwhile,
+// so that the lines of many threads do not interleave.
+void WriteLine(std::FILE* to, const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), to);
+    std::fflush(to);
+}
+
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -545,8 +552,7 @@ private:
             entry.userAgent = request[http::field::user_agent];
         }
         const std::string line = FormatLogLine(shared_.config.log, entry);
-        // One write, so that the lines of many threads do not interleave.
-        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+        WriteLine(shared_.config.logTo, line);
     }
 
     void Close() {
@@ -625,9 +631,9 @@ public:
         if (ec) return "cannot listen on " + where + ": " + ec.message();
         const auto local = acceptor_.local_endpoint();
         const std::string host = address.is_v6() ? "[" + config.host + "]" : config.host;
-        std::fprintf(stderr, "kivbcd serve: listening on http://%s:%u (%zu threads)\n",
-                     host.c_str(), local.port(), workers_.size());
-        std::fflush(stderr);
+        WriteLine(config.logTo, "kivbcd serve: listening on http://" + host + ":" +
+                                    std::to_string(local.port()) + " (" +
+                                    std::to_string(workers_.size()) + " threads)\n");
         signals_.async_wait([this](beast::error_code error, int) {
             if (!error) Stop();
         });
@@ -692,8 +698,7 @@ private:
                 entry.status = 503;
                 entry.bytes = refusal.size() + 1;
                 const std::string line = FormatLogLine(shared_.config.log, entry);
-                [[maybe_unused]] const ssize_t written =
-                    ::write(STDERR_FILENO, line.data(), line.size());
+                WriteLine(shared_.config.logTo, line);
             }
             return;
         }
@@ -733,7 +738,7 @@ private:
 // A handler that throws (memory ran out in Asio or Beast, past the
 // handler's own checks) ends its connection, not the server: what the
 // connection held goes with the unwinding.
-void RunLoop(net::io_context& io) {
+void RunLoop(net::io_context& io, std::FILE* log) {
     for (;;) {
         try {
             io.run();
@@ -741,7 +746,7 @@ void RunLoop(net::io_context& io) {
         } catch (const std::exception& error) {
             const std::string line =
                 std::string("kivbcd serve: a connection was closed: ") + error.what() + "\n";
-            [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+            WriteLine(log, line);
         }
     }
 }
@@ -772,9 +777,9 @@ std::optional<std::string> RunServer(const ServerConfig& config, const Handler& 
 
     std::vector<std::thread> threads;
     for (size_t i = 1; i < workers.size(); ++i) {
-        threads.emplace_back([worker = workers[i].get()] { RunLoop(worker->io); });
+        threads.emplace_back([worker = workers[i].get(), &config] { RunLoop(worker->io, config.logTo); });
     }
-    RunLoop(workers[0]->io);
+    RunLoop(workers[0]->io, config.logTo);
     for (auto& thread : threads) thread.join();
     return std::nullopt;
 }

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,11 +43,13 @@ struct ServerConfig {
     // clients are cut off.
     std::chrono::milliseconds timeout{10000};
     LogFormat log = LogFormat::kCombined;  // kNone: no access log
+    // The access log and the "listening on" line.
+    std::FILE* logTo = stderr;
 };
 
 // Listens, serves until SIGTERM or SIGINT, then stops accepting, finishes
 // the requests in flight and returns. On start it writes "listening on
-// http://HOST:PORT" to standard error. An error (the address in use, ...)
+// http://HOST:PORT" to config.logTo. An error (the address in use, ...)
 // is returned as a message before anything is served.
 std::optional<std::string> RunServer(const ServerConfig& config, const Handler& handler);
 
