@@ -260,9 +260,9 @@ std::variant<Response, Job> Handler::Prepare(const Request& request) const try {
     const SymbolRequest& symbol = job.symbol;
 
     // The checks and the layout without a dot drawn: the size of what is
-    // asked is known before it takes memory or time.
-    // The library's output budget refuses what is too large to make; the
-    // cost only says how the drawing waits its turn.
+    // asked is known before it takes memory or time. The library's output
+    // budget refuses what is too large to make; the cost only says how the
+    // drawing waits its turn.
     auto layout = label::RenderLayout(symbol.symbology->name, symbol.data, symbol.options);
     if (!layout) return Text(400, OneLine(label::Describe(layout.error(), label::Spelling::kService)));
     if (auto error = label::CheckWrite(layout.value(), symbol.format))
