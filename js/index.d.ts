@@ -94,6 +94,8 @@ export interface OptionInfo {
   readonly values: string;
   /** The formats it applies to. */
   readonly formats: readonly Format[];
+  /** The symbologies it applies to, by name. */
+  readonly symbologies: readonly string[];
   /** What it sets, where two options set one thing ("the module"); null otherwise. */
   readonly sets: string | null;
   readonly default: string;

@@ -25,6 +25,7 @@ async function load() {
     optionByName = new Map();
     for (const o of optionTable) {
       Object.freeze(o.formats);
+      Object.freeze(o.symbologies);
       optionByName.set(o.name, Object.freeze(o));
     }
     Object.freeze(optionTable);
@@ -262,7 +263,7 @@ export function symbologyName(name) {
   return index < 0 ? null : symbologyList[index].name;
 }
 
-/** The label library's option table: JavaScript name, type, values, formats, default, help. */
+/** The label library's option table: JavaScript name, type, values, formats, symbologies, default, help. */
 export function options() {
   module();
   return optionTable;

@@ -9,7 +9,8 @@ const $ = (id) => document.getElementById(id);
 const fields = {
   symbology: $('symbology'), data: $('data'), narrow: $('narrow'), dpi: $('dpi'),
   height: $('height'), 'bar-reduction': $('bar-reduction'), ratio: $('ratio'),
-  check: $('check'), escapes: $('escapes'), text: $('text'),
+  check: $('check'), escapes: $('escapes'), bearer: $('bearer'), text: $('text'),
+  compliant: $('compliant'), fg: $('fg'), bg: $('bg'), transparent: $('transparent'),
 };
 // The names people know the symbologies by; the codes stay the values.
 const TITLES = {
@@ -36,6 +37,11 @@ function info() {
   return kivbcd.symbologies().find((s) => s.name === fields.symbology.value);
 }
 
+// The library's option table, by JavaScript name: which symbologies and
+// formats an option applies to, its values and its help.
+let table = new Map();
+const applies = (name) => table.get(name).symbologies.includes(fields.symbology.value);
+
 // The options of the form that apply to the chosen symbology, typed as the
 // library's table takes them: numbers as numbers, flags as booleans.
 function options() {
@@ -48,7 +54,19 @@ function options() {
   if (s.ratio && fields.ratio.value !== '') o.ratio = fields.ratio.value;
   if (s.check && fields.check.checked) o.check = true;
   if (s.escapes && fields.escapes.checked) o.escapes = true;
+  if (applies('bearer') && fields.bearer.value !== '') o.bearer = fields.bearer.value;
+  if (fields.compliant.checked) o.compliant = true;
+  // The colour inputs give #rrggbb, which the table takes as it is.
+  if (fields.fg.value !== fields.fg.defaultValue) o.fg = fields.fg.value;
+  if (fields.transparent.checked) o.bg = 'transparent';
+  else if (fields.bg.value !== fields.bg.defaultValue) o.bg = fields.bg.value;
   return o;
+}
+
+// The options of a format: those the table says do not apply to it (the
+// colours to a printer's job) left out.
+function optionsFor(format, o) {
+  return Object.fromEntries(Object.entries(o).filter(([name]) => table.get(name).formats.includes(format)));
 }
 
 // The library's verdict on the data as typed: a character at fault is
@@ -67,11 +85,14 @@ function showApplicable() {
   $('ratio-field').classList.toggle('hidden', !s.ratio);
   $('check-field').classList.toggle('hidden', !s.check);
   $('escapes-field').classList.toggle('hidden', !s.escapes);
+  $('bearer-field').classList.toggle('hidden', !applies('bearer'));
+  fields.bg.disabled = fields.transparent.checked;
   fields.narrow.disabled = !s.width;
   $('takes').textContent = `${title(s.name)}: ${s.lengths} characters`;
 }
 
 function clearViews() {
+  $('warnings').textContent = '';
   const dots = $('dots');
   dots.width = 0;
   dots.height = 0;
@@ -121,6 +142,9 @@ function draw() {
     clearViews();
     return;
   }
+  // What the label was made with in spite of it (a size outside GS1's
+  // table, which "compliant" refuses), in the library's words.
+  $('warnings').textContent = label.warnings.join(' ');
   const described = `${title(symbology)} barcode: ${label.text || data}`;
   // Dot for dot: one device pixel a dot.
   dots.style.width = `${label.width / window.devicePixelRatio}px`;
@@ -129,11 +153,11 @@ function draw() {
 
   const name = `${symbology}-${data.replace(/[^A-Za-z0-9._-]/g, '_')}`;
   const canWrite = kivbcd.formats();
-  setDownload('png', name, () => ({ bytes: kivbcd.toPNG(symbology, data, o), type: 'image/png' }));
+  setDownload('png', name, () => ({ bytes: kivbcd.toPNG(symbology, data, optionsFor('png', o)), type: 'image/png' }));
   setDownload('svg', name, canWrite.includes('svg')
-    ? () => ({ bytes: kivbcd.toSVG(symbology, data, o), type: 'image/svg+xml' }) : null);
+    ? () => ({ bytes: kivbcd.toSVG(symbology, data, optionsFor('svg', o)), type: 'image/svg+xml' }) : null);
   setDownload('zpl', name, canWrite.includes('zpl')
-    ? () => ({ bytes: kivbcd.write('zpl', symbology, data, o), type: 'text/plain' }) : null);
+    ? () => ({ bytes: kivbcd.write('zpl', symbology, data, optionsFor('zpl', o)), type: 'text/plain' }) : null);
   // At its printed size: the SVG, whose bars and digits the browser draws
   // from their outlines into a canvas of whole device pixels. A picture of
   // the dots scaled down to that size would drop or merge dots, bars and
@@ -208,9 +232,23 @@ function fromQuery() {
   if (!params.has('data')) fields.data.value = SAMPLES[fields.symbology.value] ?? '';
 }
 
+// The controls the option table describes: the bearer's choices as the
+// table names them, each option's help and default as its tooltip.
+function fromTable() {
+  table = new Map(kivbcd.options().map((o) => [o.name, o]));
+  const bearer = table.get('bearer');
+  for (const choice of bearer.values.split(/, | or /)) fields.bearer.add(new Option(choice, choice));
+  fields.bearer.options[0].title = bearer.default;
+  for (const name of ['bearer', 'compliant', 'fg', 'bg']) {
+    const o = table.get(name);
+    $(`${name}-field`).title = `${o.help} (default: ${o.default})`;
+  }
+}
+
 async function start() {
   await kivbcd.ready;
   for (const s of kivbcd.symbologies()) fields.symbology.add(new Option(title(s.name), s.name));
+  fromTable();
   fromQuery();
   showApplicable();
   checkData();
@@ -231,6 +269,7 @@ async function start() {
   for (const [name, field] of Object.entries(fields)) {
     if (name !== 'symbology' && name !== 'data') {
       field.addEventListener('input', () => {
+        showApplicable();
         checkData();
         update();
       });

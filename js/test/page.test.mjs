@@ -416,3 +416,117 @@ test('escapes: the page\'s control for code128\'s \\F1 and \\xHH', async () => {
   assert.equal(await page.$eval('#escapes-field', (e) => e.classList.contains('hidden')), true);
   await page.close();
 });
+
+// A colour control as a colour picker sets it: its value, then an input event.
+const pick = (page, selector, colour) => page.$eval(selector, (e, c) => {
+  e.value = c;
+  e.dispatchEvent(new Event('input', { bubbles: true }));
+}, colour);
+
+// The page's downloads, fetched from their links.
+const downloaded = (page) => page.evaluate(async () => {
+  const out = {};
+  for (const format of ['png', 'svg', 'zpl']) {
+    const a = document.getElementById(`download-${format}`);
+    out[format] = Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()));
+  }
+  return out;
+});
+
+test('colours: an EAN-13 in dark blue on yellow from the controls, read back; the ZPL without them', async () => {
+  const kivbcd = await import('../index.mjs');
+  await kivbcd.ready;
+  const page = await open('?symbology=ean13&data=400638133393');
+  await pick(page, '#fg', '#1a237e');
+  await pick(page, '#bg', '#fff59d');
+  assert.equal(await text(page, '#status'), '');
+  assert.equal(await value(page, '#data'), '400638133393');
+  const link = await page.$eval('#link', (a) => a.getAttribute('href'));
+  assert.match(link, /fg=%231a237e/);
+  assert.match(link, /bg=%23fff59d/);
+
+  // The printed-size view is drawn from the coloured SVG: its ground and its
+  // bars are the colours picked, and zbar reads it.
+  const view = await printed(page);
+  assert.deepEqual(zbar(view.file), ['EAN-13:4006381333931']);
+  const picture = readBrowserPng(view.bytes);
+  const seen = new Map();
+  for (let y = 0; y < picture.height; ++y) {
+    for (let x = 0; x < picture.width; ++x) seen.set(picture.rgb(x, y), (seen.get(picture.rgb(x, y)) ?? 0) + 1);
+  }
+  const [first, second] = [...seen].sort((a, b) => b[1] - a[1]).map(([c]) => c);
+  assert.deepEqual([first, second], ['fff59d', '1a237e']);
+
+  // The PNG and SVG are the package's with the colours; a printer's job
+  // takes none, so the ZPL is the one without them.
+  const coloured = { dpi: 203, text: true, fg: '#1a237e', bg: '#fff59d' };
+  const files = await downloaded(page);
+  assert.deepEqual(Uint8Array.from(files.png), kivbcd.toPNG('ean13', '400638133393', coloured));
+  assert.equal(Buffer.from(files.svg).toString(), kivbcd.toSVG('ean13', '400638133393', coloured));
+  assert.deepEqual(Uint8Array.from(files.zpl), kivbcd.write('zpl', 'ean13', '400638133393'));
+  const png = dir.path('coloured.png');
+  writeFileSync(png, Uint8Array.from(files.png));
+  assert.deepEqual(zbar(png), ['EAN-13:4006381333931']);
+
+  // A transparent ground: the colour of the ground is set aside, and the
+  // link keeps the choice.
+  await page.click('#transparent');
+  assert.equal(await page.$eval('#bg', (e) => e.disabled), true);
+  const transparent = await page.$eval('#link', (a) => a.getAttribute('href'));
+  assert.match(transparent, /transparent=1/);
+  assert.doesNotMatch(transparent, /bg=/);
+  assert.deepEqual(Uint8Array.from((await downloaded(page)).png),
+    kivbcd.toPNG('ean13', '400638133393', { dpi: 203, text: true, fg: '#1a237e', bg: 'transparent' }));
+
+  // The link opens the same label.
+  const again = await open(link);
+  assert.equal(await value(again, '#fg'), '#1a237e');
+  assert.deepEqual(Uint8Array.from((await downloaded(again)).png), kivbcd.toPNG('ean13', '400638133393', coloured));
+  await again.close();
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('bearer bars: an ITF-14 in its frame from the control, read back; the control only for ITF', async () => {
+  const kivbcd = await import('../index.mjs');
+  await kivbcd.ready;
+  const page = await open('?symbology=itf&data=1540014128876&check=1');
+  assert.equal(await page.$eval('#bearer-field', (e) => e.classList.contains('hidden')), false);
+  // The choices are the option table's.
+  assert.deepEqual(await page.$$eval('#bearer option', (list) => list.map((o) => o.value)), ['', 'frame', 'bars', 'none']);
+  const drawn = async () => ({ shot: await screenshot(page), png: Uint8Array.from((await downloaded(page)).png) });
+  await page.select('#bearer', 'none');
+  const bare = await drawn();
+  await page.select('#bearer', 'frame');
+  const framed = await drawn();
+  assert.equal(await text(page, '#status'), '');
+  assert.match(await page.$eval('#link', (a) => a.getAttribute('href')), /bearer=frame/);
+  const options = { dpi: 203, narrow: 3, text: true, check: true };
+  assert.deepEqual(framed.png, kivbcd.toPNG('itf', '1540014128876', { ...options, bearer: 'frame' }));
+  assert.notDeepEqual(framed.png, bare.png);
+  // The ITF-14 of GTIN 15400141288763, read by both decoders.
+  assert.deepEqual(zbar(framed.shot), ['I2/5:15400141288763']);
+  assert.deepEqual(zxing([framed.shot]), [['ITF:15400141288763']]);
+  assert.deepEqual(zbar((await printed(page)).file), ['I2/5:15400141288763']);
+  // The frame: a row of dots dark across the symbol and its quiet zones
+  // (nine tenths of the label at least), which no row without it has.
+  const longestRun = (o) => {
+    const label = kivbcd.render('itf', '1540014128876', o);
+    let longest = 0;
+    for (let y = 0; y < label.height; ++y) {
+      for (let x = 0, run = 0; x < label.width; ++x) {
+        run = (label.bits[y * label.stride + (x >> 3)] >> (7 - (x & 7))) & 1 ? run + 1 : 0;
+        longest = Math.max(longest, run);
+      }
+    }
+    return longest / label.width;
+  };
+  assert.ok(longestRun({ ...options, bearer: 'frame' }) >= 0.9);
+  assert.ok(longestRun({ ...options, bearer: 'none' }) < 0.1);
+
+  await page.select('#symbology', 'ean13');
+  assert.equal(await page.$eval('#bearer-field', (e) => e.classList.contains('hidden')), true);
+  assert.doesNotMatch(await page.$eval('#link', (a) => a.getAttribute('href')), /bearer/);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});

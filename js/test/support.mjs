@@ -148,7 +148,13 @@ export function readBrowserPng(bytes) {
     for (let c = 0; c < colours; ++c) sum += samples[at + c];
     return 1 - sum / colours / 255;
   };
-  return { width, height, darkness };
+  // The colour of a pixel as "rrggbb" (grey pictures as three equal parts).
+  const rgb = (x, y) => {
+    const at = (y * width + x) * channels;
+    const part = (c) => samples[at + (colours === 3 ? c : 0)].toString(16).padStart(2, '0');
+    return part(0) + part(1) + part(2);
+  };
+  return { width, height, darkness, rgb };
 }
 
 /**

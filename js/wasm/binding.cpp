@@ -236,7 +236,8 @@ void AppendJsonString(std::string& json, std::string_view text) {
 
 // The option table as a JSON array in the answer's bytes, in its order:
 // the JavaScript name, the library's, the type, the range and values, the
-// formats, what it sets, the default and the help.
+// formats and symbologies it applies to, what it sets, the default and the
+// help.
 EMSCRIPTEN_KEEPALIVE int32_t kv_options() {
     static constexpr const char* kTypes[] = {"flag", "int", "decimal", "choice", "size", "point",
                                              "colour"};
@@ -258,6 +259,14 @@ EMSCRIPTEN_KEEPALIVE int32_t kv_options() {
             if (!first) json += ',';
             first = false;
             AppendJsonString(json, label::FormatName(static_cast<label::Format>(f)));
+        }
+        json += "],\"symbologies\":[";
+        first = true;
+        for (const label::SymbologyInfo& s : label::Symbologies()) {
+            if (!label::AppliesTo(o, s)) continue;
+            if (!first) json += ',';
+            first = false;
+            AppendJsonString(json, s.name);
         }
         json += "],\"sets\":";
         if (o.sets == nullptr) json += "null"; else AppendJsonString(json, o.sets);
