@@ -530,3 +530,21 @@ test('bearer bars: an ITF-14 in its frame from the control, read back; the contr
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+test('compliant: a size outside GS1\'s table is a warning under the views, refused with the control', async () => {
+  const kivbcd = await import('../index.mjs');
+  await kivbcd.ready;
+  // A 3-dot module at 600 dpi is 0.127 mm, below EAN-13's smallest.
+  const page = await open('?symbology=ean13&data=400638133393&dpi=600');
+  const { warnings } = kivbcd.render('ean13', '400638133393', { dpi: 600 });
+  assert.equal(warnings.length, 1);
+  assert.equal(await text(page, '#warnings'), warnings[0]);
+  assert.equal(await text(page, '#status'), '');
+  await page.click('#compliant');
+  assert.equal(await text(page, '#status'), kivbcd.check('ean13', '400638133393', { dpi: 600, compliant: true }).message);
+  assert.notEqual(await text(page, '#status'), '');
+  assert.equal(await text(page, '#warnings'), '');
+  assert.equal(await page.$eval('#dots', (c) => c.width), 0);
+  assert.match(await page.$eval('#link', (a) => a.getAttribute('href')), /compliant=1/);
+  await page.close();
+});
