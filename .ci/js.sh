@@ -14,6 +14,8 @@ missing=()
 ci_missing em++ emscripten
 ci_missing chromium chromium
 ci_missing zbarimg zbar-tools
+# pyftsubset: the module carries the Latin-1 glyphs of DejaVu Sans Mono, not the whole face.
+ci_missing pyftsubset fonttools
 PATH=$(getconf PATH) python3 -c 'import zxingcpp, PIL' 2>/dev/null || missing+=(python3-zxing-cpp python3-pil)
 ci_install "${missing[@]}"
 ci_install_node

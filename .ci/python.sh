@@ -16,7 +16,7 @@ source .ci/lib.sh
 ci_install python3 python3-dev python3-venv python3-pip python3-setuptools python3-wheel \
     python3-pybind11 pybind11-dev python3-pytest python3-numpy python3-pil \
     python3-pyzbar python3-zxing-cpp python3-reportlab python3-renderpm \
-    python3-build mypy
+    python3-build mypy fonttools
 
 python=$(PATH=$(getconf PATH) command -v python3)
 work=$(mktemp -d)

@@ -17,7 +17,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${CI_SUDO[@]}" dpkg --add-architecture i386
     ci_apt update
 fi
-ci_install cmake make googletest unzip \
+ci_install cmake make googletest unzip fonttools \
     gcc-mingw-w64-i686 g++-mingw-w64-i686 binutils-mingw-w64-i686 \
     gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
     wine wine32:i386 wine64 llvm lld clang

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/lib.sh
 ci_install \
-    build-essential cmake pkg-config zlib1g-dev fonts-ocr-b fonts-dejavu-core libstb-dev \
+    build-essential cmake pkg-config zlib1g-dev fonts-ocr-b fonts-dejavu-core fonttools libstb-dev \
     libboost-dev
 cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=Release -DKIVBCD_BUILD_TESTS=OFF
 cmake --build build/demo -j "$(nproc)"
