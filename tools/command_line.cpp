@@ -286,9 +286,11 @@ std::optional<UsageError> ParseArguments(int argc, char** argv, Request& request
     if (auto error = label::CheckOptions(s, o, std::nullopt))
         return UsageError{label::Describe(*error, label::Spelling::kTool)};
     const std::optional<label::Format> printer = o.print.printer;
-    if (printer && request.format && *request.format != *printer)
-        return UsageError{"--format " + std::string(label::FormatName(*request.format)) +
-                          " does not match --printer " + label::FormatName(*printer)};
+    // --format and --printer at odds: the library's rule of the format.
+    if (printer && request.format) {
+        if (auto error = label::CheckOptions(s, o, request.format))
+            return UsageError{label::Describe(*error, label::Spelling::kTool)};
+    }
     if (printer && !request.outputGiven) return UsageError{"--printer needs -o"};
     if (request.outputGiven && request.output != "-" &&
         (IsNetworkTarget(request.output) || IsDeviceTarget(request.output) ||

@@ -48,12 +48,19 @@ std::string Usage() {
 
 Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-Response Text(int status, std::string_view text) {
+Response Text(int status, std::string_view text, std::optional<Fault> fault = std::nullopt) {
     Response response;
     response.status = status;
     response.body = ToBytes(text);
     response.body.push_back('\n');
+    response.fault = fault;
     return response;
+}
+
+// The label library's refusal of a picture: 400, its option named as the
+// query names it.
+Response Refused(const label::Error& error) {
+    return Text(400, OneLine(label::Describe(error, label::Spelling::kService)), FaultOf(error));
 }
 
 // If-None-Match compares weakly: W/"x" matches "x". "*" matches anything.
@@ -252,7 +259,7 @@ std::variant<Response, Job> Handler::Prepare(const Request& request) const try {
     if (auto* refusal = std::get_if<Refusal>(&parsed)) {
         // A path that names a picture is a real one even with a wrong option.
         if (preflight && refusal->status != 404) return Preflight();
-        return Text(refusal->status, refusal->message);
+        return Text(refusal->status, refusal->message, refusal->fault);
     }
     if (preflight) return Preflight();
     Job job;
@@ -264,9 +271,8 @@ std::variant<Response, Job> Handler::Prepare(const Request& request) const try {
     // budget refuses what is too large to make; the cost only says how the
     // drawing waits its turn.
     auto layout = label::RenderLayout(symbol.symbology->name, symbol.data, symbol.options);
-    if (!layout) return Text(400, OneLine(label::Describe(layout.error(), label::Spelling::kService)));
-    if (auto error = label::CheckWrite(layout.value(), symbol.format))
-        return Text(400, OneLine(label::Describe(*error, label::Spelling::kService)));
+    if (!layout) return Refused(layout.error());
+    if (auto error = label::CheckWrite(layout.value(), symbol.format)) return Refused(*error);
     job.cost = Cost(layout.value(), symbol.format);
     job.layout = std::move(layout).value();
     job.ifNoneMatch = request.ifNoneMatch;
@@ -292,9 +298,8 @@ Response Handler::Draw(const Job& job, Bytes reuse) const try {
         label::DrawBitmap(drawn);
     }
     Bytes bytes = std::move(reuse);
-    if (auto error = label::WriteInto(bytes, vector ? job.layout : drawn, symbol.format)) {
-        return Text(400, OneLine(label::Describe(*error, label::Spelling::kService)));
-    }
+    if (auto error = label::WriteInto(bytes, vector ? job.layout : drawn, symbol.format))
+        return Refused(*error);
     std::string etag = EntityTag(bytes);
     const Request request{"GET", {}, job.ifNoneMatch};
     Response response = Content(request, label::MediaType(symbol.format), std::move(bytes),

@@ -57,6 +57,9 @@ struct Response {
     bool varyEncoding = false;  // Vary: Accept-Encoding (a file kept in two encodings)
     bool allowHeader = false;   // 405 and OPTIONS: Allow: GET, HEAD
     int retryAfter = 0;         // seconds, for a 503; 0 for none
+    // A refused picture request: what it is about, in the Kivbcd-Error-*
+    // fields. None for answers that refuse no request's content (a 503).
+    std::optional<Fault> fault;
 
     size_t BodySize() const { return shared ? shared->size() : body.size(); }
     std::vector<std::string> warnings;  // the label's, one Warning field each

@@ -171,6 +171,26 @@ Response TextResponse(int status, std::string_view message) {
     return response;
 }
 
+// A refusal's fault as fields a client reads without reading the message:
+// the kind always, the option (by its query name) and the data's position
+// where there is one. Kivbcd- and no "X-": RFC 6648.
+void WriteFault(http::response_header<>& out, const Fault& fault) {
+    const char* kind = "data";
+    switch (fault.kind) {
+        case label::ErrorKind::kData: kind = "data"; break;
+        case label::ErrorKind::kOption: kind = "option"; break;
+        case label::ErrorKind::kOutput: kind = "output"; break;
+    }
+    out.set("Kivbcd-Error-Kind", kind);
+    if (fault.option != nullptr)
+        out.set("Kivbcd-Error-Option", label::OptionName(*fault.option, label::Spelling::kService));
+    if (fault.position > 0) out.set("Kivbcd-Error-Position", std::to_string(fault.position));
+}
+
+// What a page's script may read of an answer besides the fields CORS deems
+// safe: the tag to ask again with, and a refusal's fault.
+constexpr const char* kExposed = "ETag, Kivbcd-Error-Kind, Kivbcd-Error-Option, Kivbcd-Error-Position";
+
 constexpr std::string_view kNoMemoryLeft = "too many large answers in flight: try again later";
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
@@ -367,12 +387,15 @@ private:
         // client has taken the answer. Refused at once when the budget is
         // spent already.
         if (job.cost > shared_.config.answerMemory) {
-            // Never to be drawn here, however long the client waits.
-            return Answer(TextResponse(
+            // Never to be drawn here, however long the client waits: a
+            // refusal of the output's size, as the library's budget's is.
+            Response refusal = TextResponse(
                 400, "the answer would take " + std::to_string(job.cost >> 20) +
                          " MiB to make, more than this server's " +
                          std::to_string(shared_.config.answerMemory >> 20) +
-                         " MiB for answers in flight; ask for fewer copies or a smaller label"));
+                         " MiB for answers in flight; ask for fewer copies or a smaller label");
+            refusal.fault = Fault{label::ErrorKind::kOutput};
+            return Answer(std::move(refusal));
         }
         if (shared_.answerBytes.load() + job.cost > shared_.config.answerMemory) {
             return Answer(Busy(kNoMemoryLeft));
@@ -476,6 +499,7 @@ private:
             }
             out.insert(http::field::warning, quoted + '"');
         }
+        if (response.fault) WriteFault(out, *response.fault);
         if (response.allowHeader) {
             out.set(http::field::allow, cors.empty() ? "GET, HEAD" : "GET, HEAD, OPTIONS");
         }
@@ -488,7 +512,9 @@ private:
                 out.set(http::field::access_control_allow_headers, "If-None-Match");
                 out.set(http::field::access_control_max_age, "86400");
             } else {
-                out.set(http::field::access_control_expose_headers, "ETag");
+                // Fields other than the few CORS deems safe reach a page's
+                // script only when named here.
+                out.set(http::field::access_control_expose_headers, kExposed);
             }
         }
         bodyBytes_ = response.BodySize();

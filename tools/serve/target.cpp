@@ -22,8 +22,19 @@ std::string Quoted(std::string_view text) {
     return out + "'";
 }
 
-Refusal NotFound(std::string message) { return {404, std::move(message)}; }
-Refusal BadRequest(std::string message) { return {400, std::move(message)}; }
+Refusal NotFound(std::string message, std::optional<Fault> fault) {
+    return {404, std::move(message), fault};
+}
+Refusal BadRequest(std::string message, std::optional<Fault> fault) {
+    return {400, std::move(message), fault};
+}
+// The label library's refusal, its option named as the query names it.
+Refusal Refused(int status, const label::Error& error) {
+    return {status, OneLine(label::Describe(error, label::Spelling::kService)), FaultOf(error)};
+}
+
+constexpr Fault kOptionFault{label::ErrorKind::kOption};
+constexpr Fault kDataFault{label::ErrorKind::kData};
 
 }  // namespace
 
@@ -88,30 +99,36 @@ TargetParts SplitTarget(std::string_view target) {
 std::variant<SymbolRequest, Refusal> ParseSymbolTarget(std::string_view path,
                                                        std::string_view query) {
     constexpr std::string_view kForm = "use /SYMBOLOGY/DATA.EXT";
-    if (path.empty() || path[0] != '/') return BadRequest("the path does not start with '/'");
+    if (path.empty() || path[0] != '/')
+        return BadRequest("the path does not start with '/'", std::nullopt);
     path.remove_prefix(1);
     const size_t slash = path.find('/');
-    if (slash == std::string_view::npos) return NotFound("no such page: " + std::string(kForm));
+    if (slash == std::string_view::npos)
+        return NotFound("no such page: " + std::string(kForm), std::nullopt);
 
+    // From here the path asks for a picture: every refusal says what of the
+    // request it is about, as the label library's error kinds have it (the
+    // symbology and the format are the request's choices, as options are).
     SymbolRequest request;
     const auto name = PercentDecode(path.substr(0, slash), false);
-    if (!name) return BadRequest("malformed percent-encoding in the symbology");
+    if (!name) return BadRequest("malformed percent-encoding in the symbology", kOptionFault);
     request.symbology = label::FindSymbology(*name);
-    if (request.symbology == nullptr) return NotFound(label::UnknownSymbology(*name).message);
+    if (request.symbology == nullptr) return Refused(404, label::UnknownSymbology(*name));
 
     const std::string_view file = path.substr(slash + 1);
     const size_t dot = file.rfind('.');
     if (dot == std::string_view::npos) {
-        return NotFound("no format: " + std::string(kForm) + " with EXT png, svg, pdf, pbm, ...");
+        return NotFound("no format: " + std::string(kForm) + " with EXT png, svg, pdf, pbm, ...",
+                        kOptionFault);
     }
     std::string extension(file.substr(dot + 1));
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const auto format = label::FormatFromName(extension);
-    if (!format) return NotFound("unknown format " + Quoted(file.substr(dot + 1)));
+    if (!format) return NotFound("unknown format " + Quoted(file.substr(dot + 1)), kOptionFault);
     request.format = *format;
 
     auto data = PercentDecode(file.substr(0, dot), false);
-    if (!data) return BadRequest("malformed percent-encoding in the data");
+    if (!data) return BadRequest("malformed percent-encoding in the data", kDataFault);
     request.data = std::move(*data);
 
     // Options by the library's table, under the tool's names without the
@@ -126,14 +143,18 @@ std::variant<SymbolRequest, Refusal> ParseSymbolTarget(std::string_view path,
         const auto option = PercentDecode(pair.substr(0, equals), true);
         const auto value = PercentDecode(
             equals == std::string_view::npos ? std::string_view{} : pair.substr(equals + 1), true);
-        if (!option || !value) return BadRequest("malformed percent-encoding in the query");
-        if (option->empty()) return BadRequest("an option without a name in the query");
-        if (auto error = label::SetOption(request.options, *option, *value))
-            return BadRequest(OneLine(label::Describe(*error, label::Spelling::kService)));
+        if (!option || !value) {
+            // A value that cannot be read still names its option.
+            Fault fault = kOptionFault;
+            if (option) fault.option = label::FindOption(*option, label::Spelling::kService);
+            return BadRequest("malformed percent-encoding in the query", fault);
+        }
+        if (option->empty()) return BadRequest("an option without a name in the query", kOptionFault);
+        if (auto error = label::SetOption(request.options, *option, *value)) return Refused(400, *error);
     }
     // Every rule of the options at once, the format's among them.
     if (auto error = label::CheckOptions(*request.symbology, request.options, request.format))
-        return BadRequest(OneLine(label::Describe(*error, label::Spelling::kService)));
+        return Refused(400, *error);
     return request;
 }
 

@@ -43,12 +43,26 @@ struct SymbolRequest {
     label::Options options;
 };
 
+// What a refused picture request is about, for a client to read without
+// reading the message: the label library's error kind, the option it
+// concerns (an entry of label::OptionTable(), nullptr for none) and the
+// character of the data at fault (from 1, 0 for none). The answer carries
+// them as Kivbcd-Error-Kind, -Option and -Position.
+struct Fault {
+    label::ErrorKind kind;
+    const label::OptionInfo* option = nullptr;
+    int position = 0;
+};
+inline Fault FaultOf(const label::Error& error) { return {error.kind, error.option, error.position}; }
+
 // Why a target names no picture: 404 for a path that names no symbology or
 // format, 400 for a malformed encoding or an option the label library
-// refuses, and the one-line message for the answer's body.
+// refuses, and the one-line message for the answer's body. A path that is
+// no picture request at all ("/nothing") has no fault.
 struct Refusal {
     int status;
     std::string message;
+    std::optional<Fault> fault;
 };
 
 // Reads "/SYMBOLOGY/DATA.EXT" and its query. DATA is everything between the

@@ -35,6 +35,7 @@ TEST(Contract, TheLibraryGivesEachRowsVerdict) {
 }
 
 // A NUL cannot be passed in an argument: those rows are the other front ends'.
+// The exit status is the kind: 2 a usage error (option), 1 data or output.
 TEST(Contract, TheToolAgrees) {
     for (const Case& c : kivbcd::contract::ReadCases()) {
         if (c.HasNul()) continue;
@@ -44,11 +45,22 @@ TEST(Contract, TheToolAgrees) {
         const RunResult run = RunTool(args);
         const int status = c.ok ? 0 : c.kind == "option" ? 2 : 1;
         EXPECT_EQ(run.status, status) << c.Name() << ": " << run.err;
+        const auto verdict = kivbcd::contract::LibraryVerdict(c);
         if (!c.ok) {
             EXPECT_EQ(run.out, "") << c.Name();
+            // The tool's one line is the library's error (its kind, option
+            // and position among it), the option as the tool spells it; a
+            // format the library does not know is the tool's own usage error.
+            if (label::FormatFromName(c.format) && verdict.error) {
+                EXPECT_NE(run.err.find(label::Describe(*verdict.error, label::Spelling::kTool)),
+                          std::string::npos)
+                    << c.Name() << ": " << run.err;
+            }
+            if (c.option != "-") {
+                EXPECT_NE(run.err.find("--" + c.option), std::string::npos) << c.Name() << ": " << run.err;
+            }
             continue;
         }
-        const auto verdict = kivbcd::contract::LibraryVerdict(c);
         EXPECT_EQ(run.out, std::string(verdict.bytes.begin(), verdict.bytes.end())) << c.Name();
     }
 }

@@ -199,8 +199,10 @@ TEST(ServeProtocol, CorsPreflightOnRealPathsOnly) {
         ASSERT_TRUE(connection.Send(GetRequest(target, preflight, "OPTIONS")));
         EXPECT_EQ(connection.Read().status, 404) << target;
     }
-    // A page reads the tag of what it got, to send it back later.
-    EXPECT_EQ(Get(server.Port(), kEan13).Header("access-control-expose-headers"), "ETag");
+    // A page reads the tag of what it got, to send it back later, and what
+    // a refusal is about.
+    EXPECT_EQ(Get(server.Port(), kEan13).Header("access-control-expose-headers"),
+              "ETag, Kivbcd-Error-Kind, Kivbcd-Error-Option, Kivbcd-Error-Position");
     ExpectServing(server);
 }
 
