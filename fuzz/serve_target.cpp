@@ -1,8 +1,9 @@
 // The request target of `kivbcd serve` from any bytes: split at '?', the
 // path read as /SYMBOLOGY/DATA.EXT and percent-decoded, the query's options
 // set through the label library. Whatever the bytes, a target is either a
-// picture request or a refusal of 400 or 404 with a one-line message, and
-// decoding a byte-by-byte percent-encoding gives the bytes back.
+// picture request or a refusal of 400 or 404 with a one-line message (and,
+// for a picture request, its fault), and decoding a byte-by-byte
+// percent-encoding gives the bytes back.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(refusal->status == 400 || refusal->status == 404, "a refusal is 400 or 404");
         Require(!refusal->message.empty() && refusal->message.find('\n') == std::string::npos,
                 "a refusal's message is one line");
+        // A path of a symbology and a file asks for a picture: its refusal
+        // says what it is about, by an entry of the option table.
+        const bool picture = parts.path.size() > 1 && parts.path[0] == '/' &&
+                             parts.path.find('/', 1) != std::string_view::npos;
+        Require(refusal->fault.has_value() == picture, "a picture request's refusal has its fault");
+        if (refusal->fault && refusal->fault->option != nullptr) {
+            const auto table = kivbcd::label::OptionTable();
+            Require(refusal->fault->option >= table.data() &&
+                        refusal->fault->option < table.data() + table.size(),
+                    "a fault's option is an entry of the option table");
+        }
+        if (refusal->fault) Require(refusal->fault->position >= 0, "a position counts from 1");
     } else {
         const auto& request = std::get<kivbcd::serve::SymbolRequest>(parsed);
         Require(request.symbology != nullptr, "a picture request names its symbology");
