@@ -82,6 +82,43 @@ TEST(OptionLimits, EveryRangeAtBothEdges) {
     }
 }
 
+// Print options filled in by hand (C++ callers) are held to the same
+// ranges by Render, and a job written from a label changed after Render
+// to its own.
+TEST(OptionLimits, PrintOptionsByHandAtBothEdges) {
+    const struct {
+        void (*set)(PrintOptions&);
+        const char* option;  // nullptr: accepted
+    } kCases[] = {
+        {[](PrintOptions& p) { p.copies = 65535; }, nullptr},
+        {[](PrintOptions& p) { p.copies = 65536; }, "copies"},
+        {[](PrintOptions& p) { p.copies = 0; }, "copies"},
+        {[](PrintOptions& p) { p.originX = 32000; }, nullptr},
+        {[](PrintOptions& p) { p.originX = 32001; }, "origin"},
+        {[](PrintOptions& p) { p.originY = 32001; }, "origin"},
+        {[](PrintOptions& p) { p.labelWidth = 32001; }, "label"},
+        {[](PrintOptions& p) { p.labelHeight = 32001; }, "label"},
+        {[](PrintOptions& p) { p.labelWidthMm = 2000; }, nullptr},
+        {[](PrintOptions& p) { p.labelWidthMm = 2000.1; }, "label"},
+        {[](PrintOptions& p) { p.labelHeightMm = 2000.1; }, "label"},
+    };
+    for (const auto& c : kCases) {
+        Options o;
+        c.set(o.print);
+        const Result<Label> made = Render("code128", "AB", o);
+        ASSERT_EQ(made.ok(), c.option == nullptr) << (c.option ? c.option : "accepted");
+        if (!made) {
+            EXPECT_EQ(made.error().option, FindOption(c.option)) << Said(made.error());
+        }
+    }
+    Label label = Made("code128", "AB");
+    for (const int copies : {65535, 65536}) {
+        label.options.print.copies = copies;
+        const Result<Bytes> job = Write(label, Format::kZpl);
+        EXPECT_EQ(job.ok(), copies == 65535) << copies;
+    }
+}
+
 // A value for an option that its range takes.
 const char* AnyValue(const OptionInfo& o) {
     switch (o.type) {
