@@ -169,6 +169,7 @@ TEST(ServeFaults, MemoryRunningOutIsA503AndTheServerGoesOn) {
     const HttpResponse big = Get(server.Port(), kBig);
     EXPECT_EQ(big.status, 503);
     EXPECT_EQ(big.body, "out of memory for this request\n");
+    EXPECT_EQ(big.Header("retry-after"), "1");
     ExpectServing(server);
 #endif
 }
@@ -410,7 +411,12 @@ TEST(ServeFaults, NeverReadingClientsHoldAtMostTheAnswerBudget) {
     for (auto& client : clients) {
         char some[256];
         const ssize_t got = recv(client->Fd(), some, sizeof some, 0);
-        if (got > 12 && std::string_view(some, 12) == "HTTP/1.1 503") ++refused;
+        if (got <= 12 || std::string_view(some, 12) != "HTTP/1.1 503") continue;
+        ++refused;
+        // Every 503 tells when to try again.
+        EXPECT_NE(std::string_view(some, static_cast<size_t>(got)).find("\r\nRetry-After: 1\r\n"),
+                  std::string_view::npos)
+            << std::string_view(some, static_cast<size_t>(got));
     }
     EXPECT_GE(refused, kClients - 5);
     clients.clear();
