@@ -155,11 +155,12 @@ TEST(OptionLimits, EveryExclusionPairInBothOrders) {
 }
 
 // A label made by hand of `width` x `height` dots for the checks of the
-// budget, which look at the sizes and the options only.
+// budget, which look at the sizes and the options only (the layout's for a
+// label without its bitmap).
 Label OfSize(int width, int height, int scale = 1) {
     Label label;
-    label.bitmap.width = width;
-    label.bitmap.height = height;
+    label.bitmap.width = label.layout.width = width;
+    label.bitmap.height = label.layout.height = height;
     label.options.scale = scale;
     return label;
 }
