@@ -16,23 +16,6 @@ namespace {
 
 using kivbcd::contract::Case;
 
-// Every byte but the unreserved ones percent-encoded, NUL among them.
-std::string Encoded(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-            (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' || byte == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
-        }
-    }
-    return out;
-}
 
 TEST(Contract, TheServiceAgrees) {
     const std::vector<Case> cases = kivbcd::contract::ReadCases();
@@ -40,16 +23,16 @@ TEST(Contract, TheServiceAgrees) {
     TestServer server({"--quiet"});
     for (const Case& c : cases) {
         std::string target = "/";
-        target += Encoded(c.symbology);
+        target += PercentEncode(c.symbology);
         target += '/';
-        target += Encoded(c.data);
+        target += PercentEncode(c.data);
         target += '.';
         target += c.format;
         for (size_t i = 0; i < c.options.size(); ++i) {
             target += i == 0 ? '?' : '&';
             target += c.options[i].first;
             target += '=';
-            target += Encoded(c.options[i].second);
+            target += PercentEncode(c.options[i].second);
         }
         const HttpResponse response = Get(server.Port(), target);
         // A path that names no symbology or format is not found.

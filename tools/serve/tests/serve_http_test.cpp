@@ -23,22 +23,6 @@ namespace {
 
 namespace label = kivbcd::label;
 
-// Every byte outside the unreserved characters of a URL as %XX.
-std::string Encode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
-        }
-    }
-    return out;
-}
 
 // What the label library itself writes for the request: the server must
 // hand out exactly these bytes.
@@ -98,7 +82,8 @@ TEST_P(EverySymbology, PngIsTheLibrarysAndBothDecodersReadIt) {
     const Symbol& symbol = GetParam();
     TestServer server({"--quiet"});
     std::string target = "/";  // not "/" + ...: a false overlap warning of GCC 12
-    target += Encode(symbol.symbology) + "/" + Encode(symbol.data) + ".png" + symbol.query;
+    target += PercentEncode(symbol.symbology) + "/" + PercentEncode(symbol.data) + ".png" +
+              symbol.query;
     const HttpResponse response = Get(server.Port(), target);
     ASSERT_EQ(response.status, 200) << target << ": " << response.body;
     EXPECT_EQ(response.Header("content-type"), "image/png");

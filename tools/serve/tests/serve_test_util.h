@@ -96,6 +96,10 @@ private:
     std::string buffer_;
 };
 
+// Every byte outside the unreserved characters of a URL (A-Z a-z 0-9 - . _ ~)
+// as %XX, NUL and UTF-8 bytes among them: data or a value for a target.
+std::string PercentEncode(std::string_view text);
+
 // "GET TARGET HTTP/1.1" with Host and the extra header lines (each ending
 // in CRLF), ready to send.
 std::string GetRequest(std::string_view target, std::string_view extraHeaders = {},
