@@ -153,15 +153,15 @@ std::optional<Error> Make(std::string_view name, std::string_view data, const Op
     const Options& options = resolved.value();
     if (options.text && !OcrBReady())
         return Error{ErrorKind::kOutput, "the fonts built into the library cannot be read", 0};
-    Result<Prepared> prepared = Prepare(*asked, data, options);
-    if (!prepared) return prepared.error();
-    const SymbologyInfo& s = *prepared.value().symbology;
+    KIVBCD_PER_THREAD Prepared prepared;
+    if (auto error = Prepare(*asked, data, options, prepared)) return *std::move(error);
+    const SymbologyInfo& s = *prepared.symbology;
 
-    const std::string& bytes = prepared.value().bytes;
+    const std::string& bytes = prepared.bytes;
     const int widthIndex = options.widthIndex.value_or(kDefaultWidthIndex);
     // UPC-E with an add-on: the UPC-E symbol, and an EAN-13 symbol with the
     // add-on for the add-on's bars.
-    const std::string& addOn = prepared.value().addOn;
+    const std::string& addOn = prepared.addOn;
     const int mainProtocol = addOn.empty() ? s.protocol : BCD_UPCE;
     const core::Request request = MakeRequest(options, mainProtocol, bytes, widthIndex);
     // Within the standard's limit (GS1-128's 48 data characters) first.
@@ -178,26 +178,23 @@ std::optional<Error> Make(std::string_view name, std::string_view data, const Op
             return Refused(s, options, second, why);
     }
     KIVBCD_PER_THREAD SymbolRow upceAddOn;
-    const std::string addOnData = std::string(12, '0').append(addOn);
     if (!addOn.empty()) {
+        const std::string addOnData = std::string(12, '0').append(addOn);
         const core::Request third = MakeRequest(options, s.protocol, addOnData, widthIndex);
         if (const Refusal why = DrawRow(third, rowBytes, upceAddOn); why != Refusal::kNone)
             return Refused(s, options, third, why);
     }
 
     KIVBCD_PER_THREAD LaidOut laidOut;
-    LayOut(s, base, s.twoHeights ? &companion : nullptr, options, prepared.value().humanText,
+    LayOut(s, base, s.twoHeights ? &companion : nullptr, options, prepared.humanText,
            laidOut, addOn.empty() ? nullptr : &upceAddOn);
     if (auto error = CheckScannable(laidOut, options)) return *std::move(error);
-    std::vector<std::string>& warnings = prepared.value().warnings;
-    for (std::string& warning :
-         Gs1TableWarnings(s, base.text.size(), laidOut, options)) {
-        if (options.compliant) {
-            Error error{ErrorKind::kOption, "refuses this label: " + warning, 0};
-            error.option = FindOption("compliant");
-            return error;
-        }
-        warnings.push_back(std::move(warning));
+    const std::vector<std::string>& tableWarnings =
+        Gs1TableWarnings(s, base.text.size(), laidOut, options);
+    if (options.compliant && !tableWarnings.empty()) {
+        Error error{ErrorKind::kOption, "refuses this label: " + tableWarnings.front(), 0};
+        error.option = FindOption("compliant");
+        return error;
     }
     const Layout& layout = laidOut.layout;
     if (auto error = CheckGlyphs(layout.texts)) return *std::move(error);
@@ -217,7 +214,11 @@ std::optional<Error> Make(std::string_view name, std::string_view data, const Op
     } else {
         label.bitmap = Bitmap{};
     }
-    label.warnings.swap(prepared.value().warnings);
+    // Copied into the label's strings, which keep their memory.
+    label.warnings.resize(prepared.warnings.size() + tableWarnings.size());
+    std::copy(tableWarnings.begin(), tableWarnings.end(),
+              std::copy(prepared.warnings.begin(), prepared.warnings.end(),
+                        label.warnings.begin()));
     return std::nullopt;
 }
 

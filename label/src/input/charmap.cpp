@@ -101,10 +101,11 @@ static_assert(ControlByte(0x00) == static_cast<char>(0xB0) &&
 
 std::string_view Code39FullAscii(unsigned char c) { return c < 128 ? kFullAscii[c] : ""; }
 
-Result<std::string> MapText(std::string_view text, const TextOptions& options) {
+std::optional<Error> MapText(std::string_view text, const TextOptions& options,
+                             std::string& bytes) {
     const bool code128 = options.protocol == BCD_CODE128;
     const bool fullAscii = options.fullAscii && options.protocol == BCD_CODE39;
-    std::string bytes;
+    bytes.clear();
     int character = 0;
     for (size_t i = 0; i < text.size();) {
         ++character;
@@ -158,6 +159,12 @@ Result<std::string> MapText(std::string_view text, const TextOptions& options) {
         if (c >= 0x80) return refuse(options.takes);
         bytes += static_cast<char>(c);
     }
+    return std::nullopt;
+}
+
+Result<std::string> MapText(std::string_view text, const TextOptions& options) {
+    std::string bytes;
+    if (auto error = MapText(text, options, bytes)) return *std::move(error);
     return bytes;
 }
 

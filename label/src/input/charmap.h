@@ -2,6 +2,7 @@
 // record carries, and a character it cannot carry named as a character.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,9 @@ struct TextOptions {
 // - Every other symbology: ASCII as it is, for the checks of the record.
 // A character beyond what the symbology carries is an error that names it
 // and its place among the characters.
+// Into `bytes`, which keeps its memory (cleared first).
+std::optional<Error> MapText(std::string_view text, const TextOptions& options,
+                             std::string& bytes);
 Result<std::string> MapText(std::string_view text, const TextOptions& options);
 
 // Code 39's pair (or single character) for an ASCII character.

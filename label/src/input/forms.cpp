@@ -1,6 +1,7 @@
 #include "input/forms.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "input/gs1/rules.h"
@@ -141,14 +142,18 @@ Result<std::string> ReadUpcE(std::string_view number) {
 // The groups of digits a number is printed in under its bars, as the
 // label's text line shows it: EAN-13 "4 006381 333931", UPC-A
 // "0 36000 29145 2", UPC-E "0 654321 7", EAN-8 "1234 5670".
-std::vector<size_t> PrintedGroups(int protocol) {
+std::span<const size_t> PrintedGroups(int protocol) {
+    static constexpr size_t kEan13[] = {1, 6, 6};
+    static constexpr size_t kUpcA[] = {1, 5, 5, 1};
+    static constexpr size_t kUpcE[] = {1, 6, 1};
+    static constexpr size_t kEan8[] = {4, 4};
     switch (protocol) {
     case BCD_EAN13:
     case BCD_EAN13_ADDON2:
-    case BCD_EAN13_ADDON5: return {1, 6, 6};
-    case BCD_UPCA: return {1, 5, 5, 1};
-    case BCD_UPCE: return {1, 6, 1};
-    case BCD_EAN8: return {4, 4};
+    case BCD_EAN13_ADDON5: return kEan13;
+    case BCD_UPCA: return kUpcA;
+    case BCD_UPCE: return kUpcE;
+    case BCD_EAN8: return kEan8;
     default: return {};
     }
 }
@@ -172,7 +177,7 @@ const char* PrintedExample(int protocol) {
 // stood in `data`, from 1; nothing when `data` is not in that form.
 bool JoinPrinted(int protocol, std::string_view data, std::string& joined,
                  std::vector<int>& at) {
-    const std::vector<size_t> groups = PrintedGroups(protocol);
+    const std::span<const size_t> groups = PrintedGroups(protocol);
     if (groups.empty() || data.find(' ') == std::string_view::npos) return false;
     joined.clear();
     at.clear();
@@ -277,9 +282,12 @@ Result<NumberForm> ReadJoinedNumber(int protocol, bool isbn, std::string_view da
     // The lengths of the main number in its forms: EAN-13 with its check
     // digit or without, UPC-A 11 or 12, UPC-E 6, 7 or 8 (or the UPC-A number
     // it zero-suppresses).
-    const std::vector<size_t> forms = family == BCD_UPCA   ? std::vector<size_t>{11, 12}
-                                      : family == BCD_UPCE ? std::vector<size_t>{6, 7, 8, 11, 12}
-                                                           : std::vector<size_t>{12, 13};
+    static constexpr size_t kUpcAForms[] = {11, 12};
+    static constexpr size_t kUpcEForms[] = {6, 7, 8, 11, 12};
+    static constexpr size_t kEan13Forms[] = {12, 13};
+    const std::span<const size_t> forms = family == BCD_UPCA   ? std::span<const size_t>(kUpcAForms)
+                                          : family == BCD_UPCE ? std::span<const size_t>(kUpcEForms)
+                                                               : std::span<const size_t>(kEan13Forms);
     std::string_view number = data;
     std::string_view addOn;
     const size_t split = data.find_first_of("+ ");
@@ -324,9 +332,12 @@ Result<NumberForm> ReadJoinedNumber(int protocol, bool isbn, std::string_view da
         // (EAN-13 with its check digit; UPC-A of 11 or 12 digits; UPC-E of
         // 6, 7 or 8).
         const size_t addOnDigits = protocol == BCD_EAN13_ADDON2 ? 2 : 5;
-        const std::vector<size_t> runOn = family == BCD_UPCA   ? std::vector<size_t>{11, 12}
-                                          : family == BCD_UPCE ? std::vector<size_t>{6, 7, 8}
-                                                               : std::vector<size_t>{13};
+        static constexpr size_t kUpcARunOn[] = {11, 12};
+        static constexpr size_t kUpcERunOn[] = {6, 7, 8};
+        static constexpr size_t kEan13RunOn[] = {13};
+        const std::span<const size_t> runOn = family == BCD_UPCA   ? std::span<const size_t>(kUpcARunOn)
+                                              : family == BCD_UPCE ? std::span<const size_t>(kUpcERunOn)
+                                                                   : std::span<const size_t>(kEan13RunOn);
         for (const size_t whole : runOn)
             if (data.size() == whole + addOnDigits && AllDigits(data)) {
                 number = data.substr(0, whole);

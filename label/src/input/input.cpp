@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cstdio>
 #include <vector>
 
@@ -11,35 +10,67 @@
 #include "input/gs1/element_strings.h"
 #include "input/lengths.h"
 #include "input/utf8.h"
+#include "layout/per_thread.h"
+
+#ifndef _WIN32
+#include <langinfo.h>
+#endif
 
 namespace kivbcd::label {
 
 namespace {
 
-// 1 when Bcd_CheckData takes the byte on its own as a data character; the
-// marker bytes it lets through are no data.
-bool AcceptedAlone(int protocol, unsigned char c) {
-    if (c == 0xD5 || c == 0xD6) return false;
+// What Bcd_CheckData makes of a byte on its own: the byte it writes for it
+// (Code 39 and Codabar upper-case letters), or 0 when it refuses it. The
+// marker bytes it lets through are no data, and a NUL ends its text.
+uint8_t TakenAlone(int protocol, unsigned char c) {
+    if (c == 0 || c == 0xD5 || c == 0xD6) return 0;
     const char input[2] = {static_cast<char>(c), '\0'};
     char output[2] = {'\0', '\0'};
-    return Bcd_CheckData(protocol, input, output, 0, 0) == 1;
+    if (Bcd_CheckData(protocol, input, output, 0, 0) != 1) return 0;
+    return static_cast<uint8_t>(output[0]);
 }
 
-// The same for the base protocols from a table made at the first call:
-// asked byte by byte of the data, the core took a twentieth of a Code 128's
-// SVG in WebAssembly (20 characters: 0.35 of 6 us).
+// The codeset the core reads its lead bytes from (those of the double-byte
+// code pages, which it refuses): the LC_CTYPE locale's; on Windows the
+// system's ANSI code page, which is the process's for its life.
+const char* Codeset() {
+#ifdef _WIN32
+    return "";
+#else
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr ? codeset : "";
+#endif
+}
+
+// TakenAlone of the base protocols, a row made the first time a thread asks
+// for its protocol under its codeset. The core filters a text byte by byte,
+// and a lead byte is one it refuses alone: a text whose every byte it takes
+// alone it takes whole, as those bytes. So the table answers for the whole
+// text too, with the position of the first byte at fault, and the core's
+// own check of the text (a fifth of an EAN-13's checks, its code page
+// looked up in the locale on each call) is not needed.
 constexpr int kBaseProtocols = BCD_EAN13_ADDON5 + 1;
-bool AcceptsByte(int protocol, unsigned char c) {
-    static const std::array<std::bitset<256>, kBaseProtocols> accepted = [] {
-        std::array<std::bitset<256>, kBaseProtocols> table{};
-        for (int p = 0; p < kBaseProtocols; ++p)
-            for (int b = 0; b < 256; ++b)
-                table[static_cast<size_t>(p)][static_cast<size_t>(b)] =
-                    AcceptedAlone(p, static_cast<unsigned char>(b));
-        return table;
-    }();
-    if (protocol < 0 || protocol >= kBaseProtocols) return AcceptedAlone(protocol, c);
-    return accepted[static_cast<size_t>(protocol)][c];
+using Row = std::array<uint8_t, 256>;
+const Row& TakenRow(int protocol) {
+    struct Rows {
+        std::string codeset;
+        std::array<Row, kBaseProtocols> rows{};
+        std::array<bool, kBaseProtocols> made{};
+    };
+    KIVBCD_PER_THREAD Rows table;
+    const char* codeset = Codeset();
+    if (table.codeset != codeset) {
+        table.codeset = codeset;
+        table.made.fill(false);
+    }
+    const auto p = static_cast<size_t>(protocol);
+    if (!table.made[p]) {
+        for (int b = 0; b < 256; ++b)
+            table.rows[p][static_cast<size_t>(b)] = TakenAlone(protocol, static_cast<unsigned char>(b));
+        table.made[p] = true;
+    }
+    return table.rows[p];
 }
 
 bool IsCodabarStartStop(char c) { return c >= 'A' && c <= 'D'; }
@@ -94,35 +125,33 @@ std::string PrintableText(std::string_view text) {
 std::optional<Error> CheckInput(const SymbologyInfo& symbology, const std::string& data,
                                 std::string& accepted) {
     const int protocol = symbology.protocol;
+    const Row& taken = TakenRow(protocol);
+    accepted.resize(data.size());
     for (size_t i = 0; i < data.size(); ++i) {
         const auto c = static_cast<unsigned char>(data[i]);
-        if (!AcceptsByte(protocol, c))
+        const uint8_t as = taken[c];
+        if (as == 0)
             return DataError(ShowByte(c) + " at position " + std::to_string(i + 1) +
                                  " is not accepted; " + Takes(symbology),
                              i + 1);
+        accepted[i] = static_cast<char>(as);
     }
-    // The characters through the core, the length and Codabar's start and
-    // stop characters here: the core's own length test is the record's.
-    std::vector<char> output(data.size() + 1, '\0');
-    const bool characters = Bcd_CheckData(protocol, data.c_str(), output.data(), 0, 0) == 1;
+    // The length and Codabar's start and stop characters here: the core's
+    // own length test is the record's.
     const int32_t length = static_cast<int32_t>(data.size());
-    if (characters && !AcceptsShortest(protocol, length))
+    if (!AcceptsShortest(protocol, length))
         return DataError(std::to_string(length) + " character" + (length == 1 ? "" : "s") +
                          " given; " + Takes(symbology));
-    const int misplaced = protocol == BCD_CODABAR ? MisplacedCodabarEnd(output.data()) : -1;
-    if (characters && misplaced < 0) {
-        accepted.assign(output.data());
-        return std::nullopt;
-    }
+    const int misplaced = protocol == BCD_CODABAR ? MisplacedCodabarEnd(accepted) : -1;
     if (misplaced >= 0)
         return DataError(
-            ShowByte(static_cast<unsigned char>(output[static_cast<size_t>(misplaced)])) +
+            ShowByte(static_cast<unsigned char>(accepted[static_cast<size_t>(misplaced)])) +
                 " at position " + std::to_string(misplaced + 1) +
                 " is out of place; codabar data begins and ends with a start/stop character "
                 "A-D and holds none between, " +
                 symbology.lengths + " characters",
             static_cast<size_t>(misplaced) + 1);
-    return DataError("the data is not accepted; " + Takes(symbology));
+    return std::nullopt;
 }
 
 namespace {
@@ -176,9 +205,10 @@ bool IsNumberSymbology(int protocol) {
 // symbol needs more characters than the data has (FNC4, full ASCII pairs).
 std::optional<Error> CheckSymbolLength(const SymbologyInfo& s, std::string_view data,
                                        const std::string& bytes) {
-    const int characters = CharacterPosition(data, data.size()) - 1;
     const auto needed = static_cast<int32_t>(bytes.size());
-    if (needed <= characters || AcceptsShortest(s.protocol, needed)) return std::nullopt;
+    if (AcceptsShortest(s.protocol, needed)) return std::nullopt;
+    const int characters = CharacterPosition(data, data.size()) - 1;
+    if (needed <= characters) return std::nullopt;
     const char* why = s.protocol == BCD_CODE39 ? "its full ASCII pairs" : "FNC4 before Latin-1";
     return DataError(std::to_string(characters) + " characters given, " +
                      std::to_string(needed) + " in the symbol with " + why + "; " + Takes(s));
@@ -186,9 +216,13 @@ std::optional<Error> CheckSymbolLength(const SymbologyInfo& s, std::string_view 
 
 }  // namespace
 
-Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
-                         const Options& options) {
-    Prepared prepared{&symbology, std::string(), std::string(), {}, std::string()};
+std::optional<Error> Prepare(const SymbologyInfo& symbology, std::string_view data,
+                             const Options& options, Prepared& prepared) {
+    prepared.symbology = &symbology;
+    prepared.bytes.clear();
+    prepared.humanText.clear();
+    prepared.warnings.clear();
+    prepared.addOn.clear();
     const int protocol = symbology.protocol;
     // Data far longer than the symbol can hold is refused before any work
     // on it (100 MB of Code 128 took 1.4 s and 400 MB to be refused). No
@@ -196,7 +230,9 @@ Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
     // escape \xHH), and a few more go to spaces, hyphens and brackets.
     if (data.size() > MostBytes(protocol))
         return DataError(std::to_string(data.size()) + " bytes given; " + Takes(symbology));
-    std::string decoded;
+    // The thread's own, which keeps its memory from label to label.
+    KIVBCD_PER_THREAD std::string decoded;
+    decoded.clear();
     // Escaped data is element strings without brackets: a bracket at the
     // start begins no identifier.
     if (protocol == BCD_EAN128 && options.escapes && gs1::LooksLikeElementStrings(data)) {
@@ -215,14 +251,13 @@ Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
             if (!options.escapes && gs1::LooksLikeElementStrings(data))
                 return gs1::ParseElementStrings(data, !options.gs1NoCheck);
             const TextOptions textOptions{protocol, options.escapes, false, Takes(symbology)};
-            Result<std::string> mapped = MapText(data, textOptions);
-            if (!mapped) return mapped.error();
-            return gs1::ParseBareElementStrings(mapped.value(), !options.gs1NoCheck);
+            if (auto error = MapText(data, textOptions, decoded)) return *std::move(error);
+            return gs1::ParseBareElementStrings(decoded, !options.gs1NoCheck);
         }();
         if (!parsed) return parsed.error();
-        decoded = std::move(parsed.value().bytes);
-        prepared.humanText = std::move(parsed.value().humanText);
-        prepared.warnings = std::move(parsed.value().warnings);
+        decoded.swap(parsed.value().bytes);
+        prepared.humanText.swap(parsed.value().humanText);
+        prepared.warnings.swap(parsed.value().warnings);
         // The count the record takes is of the symbol's characters, not of
         // what was typed: the brackets go and FNC1s come in.
         const auto length = static_cast<int32_t>(decoded.size());
@@ -235,9 +270,7 @@ Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
     } else {
         const TextOptions textOptions{protocol, options.escapes, options.fullAscii,
                                       Takes(symbology)};
-        Result<std::string> mapped = MapText(data, textOptions);
-        if (!mapped) return mapped.error();
-        decoded = std::move(mapped.value());
+        if (auto error = MapText(data, textOptions, decoded)) return *std::move(error);
         if (IsNumberSymbology(protocol)) {
             const bool isbn = std::string_view(symbology.name) == "isbn";
             const Shape shape = DetailOf(symbology).shape;
@@ -253,8 +286,8 @@ Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
                 family == BCD_EAN13 || !addOn
                     ? SymbologyOf(picked)
                     : FindSymbology(withAddOn[family == BCD_UPCE][picked == BCD_EAN13_ADDON5]);
-            decoded = std::move(form.value().data);
-            prepared.addOn = std::move(form.value().addOn);
+            decoded.swap(form.value().data);
+            prepared.addOn.swap(form.value().addOn);
         } else if (protocol == BCD_CODE128 && decoded.find(kFnc4) != std::string::npos) {
             prepared.humanText = Code128Text(decoded);
         }
@@ -277,6 +310,13 @@ Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
     if (auto error = CheckInput(checked, decoded, prepared.bytes)) return *std::move(error);
     if (protocol == BCD_CODE39 && options.fullAscii)
         prepared.humanText = FullAsciiText(data, prepared.bytes, options.check);
+    return std::nullopt;
+}
+
+Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
+                         const Options& options) {
+    Prepared prepared;
+    if (auto error = Prepare(symbology, data, options, prepared)) return *std::move(error);
     return prepared;
 }
 

@@ -16,15 +16,19 @@
 namespace kivbcd::label {
 
 struct Prepared {
-    const SymbologyInfo* symbology;  // may differ from the one asked (ean13 + add-on picks ean13+5)
+    const SymbologyInfo* symbology = nullptr;  // may differ from the one asked (ean13 + add-on picks ean13+5)
     std::string bytes;               // the record's data bytes
     std::string humanText;           // printed in place of the record's text when not empty
     std::vector<std::string> warnings;  // see Label::warnings
     std::string addOn;               // UPC-E's add-on digits, for a record of their own
 };
 
-// The data checked and turned into the bytes of the record; an error of kind
-// kData names the fault and, where there is one, the character at fault.
+// The data checked and turned into the bytes of the record, into `prepared`,
+// whose strings keep their memory; an error of kind kData names the fault
+// and, where there is one, the character at fault.
+std::optional<Error> Prepare(const SymbologyInfo& symbology, std::string_view data,
+                             const Options& options, Prepared& prepared);
+// The same into a Prepared of its own.
 Result<Prepared> Prepare(const SymbologyInfo& symbology, std::string_view data,
                          const Options& options);
 

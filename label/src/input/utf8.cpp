@@ -10,12 +10,8 @@ bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 }  // namespace
 
-char32_t NextCharacter(std::string_view text, size_t& i) {
+char32_t NextMultiByte(std::string_view text, size_t& i) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    }
     // The number of continuation bytes and the smallest value each length
     // may carry (anything below is an overlong form).
     int more = 0;

@@ -14,9 +14,17 @@ namespace kivbcd::label {
 // U+10FFFF. NextCharacter gives it for the byte at fault and steps one byte.
 constexpr char32_t kNotUtf8 = 0xFFFFFFFF;
 
+// NextCharacter for a byte of 0x80 or more.
+char32_t NextMultiByte(std::string_view text, size_t& i);
+
 // The character that begins at byte `i` of `text`; `i` steps past it.
-// `i` must be below text.size().
-char32_t NextCharacter(std::string_view text, size_t& i);
+// `i` must be below text.size(). ASCII inline: most data is nothing else.
+inline char32_t NextCharacter(std::string_view text, size_t& i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead >= 0x80) return NextMultiByte(text, i);
+    ++i;
+    return lead;
+}
 
 // The position, from 1, of the character that begins at byte `offset`.
 int CharacterPosition(std::string_view text, size_t offset);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "kivbcd.h"
+#include "layout/per_thread.h"
 
 namespace kivbcd::label {
 
@@ -61,13 +62,27 @@ std::string Mm(double mm) {
     return text;
 }
 
+// The table of each entry of Symbologies(), found by name once: compared
+// name by name on every label, the look-up was a sixth of Gs1TableWarnings.
+const Gs1Table* TableOf(const SymbologyInfo& s) {
+    static const std::vector<const Gs1Table*> tables = [] {
+        std::vector<const Gs1Table*> found;
+        for (const SymbologyInfo& info : Symbologies()) {
+            found.push_back(nullptr);
+            for (const Gs1Table& t : kGs1Tables)
+                if (std::string_view(t.symbology) == info.name) found.back() = &t;
+        }
+        return found;
+    }();
+    return tables[static_cast<size_t>(&s - Symbologies().data())];
+}
+
 }  // namespace
 
 int Gs1BarHeight(const SymbologyInfo& s, int module) {
-    for (const Gs1Table& t : kGs1Tables)
-        if (std::string_view(t.symbology) == s.name && t.targetX > 0)
-            return static_cast<int>(std::ceil(t.leastHeightMm / t.targetX * module - 1e-9));
-    return 0;
+    const Gs1Table* t = TableOf(s);
+    if (t == nullptr || t->targetX <= 0) return 0;
+    return static_cast<int>(std::ceil(t->leastHeightMm / t->targetX * module - 1e-9));
 }
 
 std::optional<Error> CheckScannable(const LaidOut& laidOut, const Options& options) {
@@ -90,23 +105,30 @@ std::optional<Error> CheckScannable(const LaidOut& laidOut, const Options& optio
     return std::nullopt;
 }
 
-std::vector<std::string> Gs1TableWarnings(const SymbologyInfo& s, size_t dataDigits,
-                                          const LaidOut& laidOut, const Options& options) {
-    std::vector<std::string> warnings;
-    const Gs1Table* table = nullptr;
-    for (const Gs1Table& t : kGs1Tables)
-        if (std::string_view(t.symbology) == s.name &&
-            (s.protocol != BCD_ITF || dataDigits == 14))
-            table = &t;
-    if (table == nullptr) return warnings;
-    // The words made only for a warning: a label inside its table (the
-    // usual one) builds no string.
+namespace {
+
+// What the warnings are made of: a label of the same table, module, dpi,
+// bar height and quiet zones as the one before has the same warnings.
+struct WarningsKey {
+    const Gs1Table* table;
+    int module;
+    int dpi;
+    int barHeight;
+    int quietLeft;
+    int quietRight;
+    bool operator==(const WarningsKey&) const = default;
+};
+
+void MakeWarnings(const WarningsKey& key, std::vector<std::string>& warnings) {
+    warnings.clear();
+    const Gs1Table* table = key.table;
+    if (table == nullptr) return;
     const char* which = table->targetX > 0 ? "table 1" : "table 3";
     const auto source = [&] { return std::string(" (") + kWhere + ", " + which + ")"; };
-    const int module = laidOut.layout.module;
-    const double x = module * kMmPerInch / options.dpi;
+    const int module = key.module;
+    const double x = module * kMmPerInch / key.dpi;
     const auto dots = [&] {
-        return std::to_string(module) + " dots at " + std::to_string(options.dpi) + " dpi";
+        return std::to_string(module) + " dots at " + std::to_string(key.dpi) + " dpi";
     };
     if (x < table->leastX - 1e-9)
         warnings.push_back("the module of " + dots() + " is " + Mm(x) + ", below the " +
@@ -116,17 +138,42 @@ std::vector<std::string> Gs1TableWarnings(const SymbologyInfo& s, size_t dataDig
                            Mm(table->mostX) + " GS1 allows" + source());
     const double leastHeight =
         table->targetX > 0 ? table->leastHeightMm / table->targetX * x : table->leastHeightMm;
-    const double height = laidOut.barHeight * kMmPerInch / options.dpi;
+    const double height = key.barHeight * kMmPerInch / key.dpi;
     if (height < leastHeight - 1e-9)
-        warnings.push_back("bars of " + std::to_string(laidOut.barHeight) + " dots are " +
+        warnings.push_back("bars of " + std::to_string(key.barHeight) + " dots are " +
                            Mm(height) + " high, below the " + Mm(leastHeight) +
                            " GS1 asks for at this module" + source());
-    if (laidOut.quietLeft < table->quietLeft * module || laidOut.quietRight < table->quietRight * module)
-        warnings.push_back("quiet zones of " + std::to_string(laidOut.quietLeft) + " and " +
-                           std::to_string(laidOut.quietRight) + " dots, below the " +
+    if (key.quietLeft < table->quietLeft * module || key.quietRight < table->quietRight * module)
+        warnings.push_back("quiet zones of " + std::to_string(key.quietLeft) + " and " +
+                           std::to_string(key.quietRight) + " dots, below the " +
                            std::to_string(table->quietLeft) + " and " +
                            std::to_string(table->quietRight) + " modules GS1 asks for" + source());
-    return warnings;
+}
+
+}  // namespace
+
+const std::vector<std::string>& Gs1TableWarnings(const SymbologyInfo& s, size_t dataDigits,
+                                                 const LaidOut& laidOut, const Options& options) {
+    const Gs1Table* table = TableOf(s);
+    if (s.protocol == BCD_ITF && dataDigits != 14) table = nullptr;
+    const WarningsKey key{table, laidOut.layout.module, options.dpi, laidOut.barHeight,
+                          laidOut.quietLeft, laidOut.quietRight};
+    // The thread's warnings of its last label, made again only when what
+    // they are made of changes: ITF-14 at the defaults warns of its module
+    // and bars, and printing the millimetres each time was a quarter of
+    // its Render (48 700 -> 36 100 instructions).
+    struct Made {
+        bool valid = false;
+        WarningsKey key{};
+        std::vector<std::string> warnings;
+    };
+    KIVBCD_PER_THREAD Made made;
+    if (!made.valid || !(made.key == key)) {
+        MakeWarnings(key, made.warnings);
+        made.key = key;
+        made.valid = true;
+    }
+    return made.warnings;
 }
 
 }  // namespace kivbcd::label

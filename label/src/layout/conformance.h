@@ -23,8 +23,10 @@ std::optional<Error> CheckScannable(const LaidOut& laidOut, const Options& optio
 
 // The ways the label leaves the GS1 table of its symbology (EAN/UPC, ITF-14
 // given 13 or 14 digits, GS1-128); none for the symbologies GS1 has no
-// table for. `dataDigits` counts the digits of the symbol's text.
-std::vector<std::string> Gs1TableWarnings(const SymbologyInfo& symbology, size_t dataDigits,
-                                          const LaidOut& laidOut, const Options& options);
+// table for. `dataDigits` counts the digits of the symbol's text. The
+// thread's own vector, valid until its next call.
+const std::vector<std::string>& Gs1TableWarnings(const SymbologyInfo& symbology,
+                                                 size_t dataDigits, const LaidOut& laidOut,
+                                                 const Options& options);
 
 }  // namespace kivbcd::label
