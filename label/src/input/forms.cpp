@@ -290,8 +290,11 @@ Result<NumberForm> ReadJoinedNumber(int protocol, bool isbn, std::string_view da
                                                                : std::span<const size_t>(kEan13Forms);
     std::string_view number = data;
     std::string_view addOn;
-    const size_t split = data.find_first_of("+ ");
-    if (split != std::string_view::npos) {
+    // By hand: find_first_of looks each byte up in the set with memchr.
+    const size_t split = static_cast<size_t>(
+        std::find_if(data.begin(), data.end(), [](char c) { return c == '+' || c == ' '; }) -
+        data.begin());
+    if (split < data.size()) {
         if (!addOnFamily)
             return DataError("an add-on after '" + std::string(1, data[split]) +
                                  "' goes with ean13, upca and upce only",
@@ -367,8 +370,10 @@ Result<NumberForm> ReadJoinedNumber(int protocol, bool isbn, std::string_view da
     // UPC-A with an add-on: the bars of EAN-13 with number system 0 first.
     if (family == BCD_UPCA && withAddOn) main = std::string(1, '0').append(main);
     // UPC-E's add-on goes in a record of its own.
-    if (family == BCD_UPCE && withAddOn) return NumberForm{protocol, main, std::string(addOn)};
-    return NumberForm{protocol, main.append(addOn), std::string()};
+    if (family == BCD_UPCE && withAddOn)
+        return NumberForm{protocol, std::move(main), std::string(addOn)};
+    main.append(addOn);
+    return NumberForm{protocol, std::move(main), std::string()};
 }
 
 }  // namespace

@@ -114,12 +114,11 @@ std::string ShowByte(unsigned char c) {
     return hex;
 }
 
-std::string PrintableText(std::string_view text) {
-    std::string printable;
+void PrintableText(std::string_view text, std::string& printable) {
+    printable.clear();
     for (const char c : text)
         if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F)
             printable += c;
-    return printable;
 }
 
 std::optional<Error> CheckInput(const SymbologyInfo& symbology, const std::string& data,

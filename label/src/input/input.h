@@ -43,8 +43,8 @@ std::optional<Error> CheckInput(const SymbologyInfo& symbology, const std::strin
 // A byte as a message shows it: 'A', or 0xD7 when it is not printable.
 std::string ShowByte(unsigned char c);
 
-// The human-readable form of Code 128 data: control and function bytes are
-// not printed.
-std::string PrintableText(std::string_view text);
+// The human-readable form of Code 128 data into `printable`: control and
+// function bytes are not printed.
+void PrintableText(std::string_view text, std::string& printable);
 
 }  // namespace kivbcd::label

@@ -13,7 +13,7 @@ namespace kivbcd::label {
 namespace {
 
 struct Entry {
-    const char* name;
+    std::string_view name;  // of a literal: terminated
     int protocol;
     SymbologyDetail detail;
 };
@@ -102,7 +102,7 @@ std::vector<SymbologyInfo> MakeInfos() {
         BcdControlParam param{};
         Bcd_GetControlParam(e.protocol, &param);
         infos.push_back(SymbologyInfo{
-            .name = e.name,
+            .name = e.name.data(),
             .protocol = e.protocol,
             .lengths = LengthsInWords(e.name, e.protocol),
             .width = param.slot[kSlotWidth] == kApplies,
@@ -168,9 +168,10 @@ constexpr size_t kLongestName = 32;
 std::span<const SymbologyAlias> SymbologyAliases() { return kAliases; }
 
 const SymbologyInfo* FindSymbology(std::string_view name) {
-    // The symbology's own name as it is, before any other spelling.
-    for (const SymbologyInfo& s : Symbologies())
-        if (name == s.name) return &s;
+    // The symbology's own name as it is, before any other spelling (from
+    // the table, whose names know their lengths).
+    for (size_t i = 0; i < std::size(kEntries); ++i)
+        if (name == kEntries[i].name) return &Symbologies()[i];
     if (name.size() > kLongestName) return nullptr;
     std::string key;
     for (const char c : name) {

@@ -54,7 +54,8 @@ static_assert(kUpcEAddOnShift == 44);
 int RowDots(const SymbolRow& r) { return static_cast<int>(8 * r.image.size()); }
 
 bool Dark(const SymbolRow& r, int k) {
-    return k >= 0 && k < RowDots(r) && ((r.image[static_cast<size_t>(k / 8)] >> (k % 8)) & 1) != 0;
+    const auto dot = static_cast<size_t>(k);  // a dot left of the row is far beyond it
+    return dot < 8 * r.image.size() && ((r.image[dot / 8] >> (dot % 8)) & 1) != 0;
 }
 
 struct Run {
@@ -62,13 +63,13 @@ struct Run {
     int width;
 };
 
-// The runs from the edges between dots, 32 dots at a time: a dot unlike the
-// one before it starts a run or ends one. (Dot by dot this was a fifth of a
-// Code 128's layout in WebAssembly: 0.60 -> 0.26 us, natively 0.45 -> 0.16.)
-// Into the thread's own vector, which keeps its memory.
-const std::vector<Run>& DarkRuns(const SymbolRow& r) {
-    KIVBCD_PER_THREAD std::vector<Run> runs;
-    runs.clear();
+// Calls `bar` with each run of dark dots, found from the edges between
+// dots, 32 dots at a time: the edges alternate, a run's start and its end.
+// (Dot by dot this was a fifth of a Code 128's layout in WebAssembly: 0.60
+// -> 0.26 us, natively 0.45 -> 0.16; handed straight to the layout in place
+// of a vector of runs, an EAN-13's layout took 4 400 -> 3 000 instructions.)
+template <class Bar>
+void ForEachDarkRun(const SymbolRow& r, Bar bar) {
     const int end = std::min<int>(r.symbolWidth, RowDots(r));  // the row is whole words
     uint32_t before = 0;  // the last dot of the word before, in bit 0
     int start = 0;
@@ -77,17 +78,22 @@ const std::vector<Run>& DarkRuns(const SymbolRow& r) {
         uint32_t dots = uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
                         uint32_t{b[3]} << 24;
         if (end - first < 32) dots &= (uint32_t{1} << (end - first)) - 1;
-        for (uint32_t edges = dots ^ (dots << 1 | before); edges != 0; edges &= edges - 1) {
-            const int k = __builtin_ctz(edges);
-            if (((dots >> k) & 1) != 0)
-                start = first + k;
-            else
-                runs.push_back({start, first + k - start});
+        uint32_t edges = dots ^ (dots << 1 | before);
+        // A run open from the word before ends at this word's first edge.
+        if (before != 0 && edges != 0) {
+            bar(Run{start, first + __builtin_ctz(edges) - start});
+            edges &= edges - 1;
+        }
+        while (edges != 0) {
+            start = first + __builtin_ctz(edges);
+            edges &= edges - 1;
+            if (edges == 0) break;  // the run goes on into the next word
+            bar(Run{start, first + __builtin_ctz(edges) - start});
+            edges &= edges - 1;
         }
         before = dots >> 31;
     }
-    if (before != 0) runs.push_back({start, end - start});
-    return runs;
+    if (before != 0) bar(Run{start, end - start});
 }
 
 const std::string& TextOf(const SymbolRow& r) { return r.text; }
@@ -163,7 +169,6 @@ public:
     void Build(const SymbolRow* companion, LaidOut& out) {
         Layout& layout = out.layout;
         layout.bars.clear();
-        layout.texts.clear();
         out.caption.clear();
         layout.module = module_;
         const int guardBottom = top_ + height_ + bearerWidth_ +
@@ -175,6 +180,7 @@ public:
             AddBars(layout, companion);
         if (options_.text) bottom = std::max(bottom, AddText(layout, out.caption));
         else Caption(out.caption);
+        layout.texts.resize(texts_);
         layout.width = left_ + symbolWidth_ + right_;
         AddBearers(layout);
         layout.height = bottom + margin_;
@@ -261,22 +267,21 @@ private:
     }
 
     void AddBars(Layout& layout, const SymbolRow* companion) {
-        const std::vector<Run>& runs = DarkRuns(base_);
-        layout.bars.reserve(layout.bars.size() + runs.size());
-        for (const Run& run : runs) {
+        ForEachDarkRun(base_, [&](const Run& run) {
             const bool longer =
                 (companion != nullptr && Dark(*companion, run.start)) || UpcAOuterCharacter(run);
             if (InAddOn(run))
                 AddBar(layout, run, addOnTop_, top_ + height_ + Extension());
             else
                 AddBar(layout, run, top_, top_ + height_ + (longer ? Extension() : 0));
-        }
+        });
         // UPC-E's add-on: the add-on bars of EAN-13's add-on record, moved left.
         if (upceAddOn_ == nullptr) return;
-        for (const Run& run : DarkRuns(*upceAddOn_))
+        ForEachDarkRun(*upceAddOn_, [&](const Run& run) {
             if (run.start >= kEan13Modules * module_)
                 AddBar(layout, {run.start - kUpcEAddOnShift * module_, run.width}, addOnTop_,
                        top_ + height_ + Extension());
+        });
     }
 
     // The companion row holds every bar; the tall ones are dark in the base row.
@@ -284,19 +289,36 @@ private:
         const int shortTop =
             top_ + height_ - static_cast<int>(std::lround(kPostnetShort * height_));
         const int pitch = PostnetPitch(options_.dpi);
-        const std::vector<Run>& runs = DarkRuns(companion);
-        layout.bars.reserve(layout.bars.size() + runs.size());
-        for (const Run& run : runs)
+        ForEachDarkRun(companion, [&](const Run& run) {
             AddBar(layout, {run.start / kPostnetCorePitch * pitch, module_},
                    Dark(base_, run.start) ? top_ : shortTop, top_ + height_);
+        });
     }
 
     double X(double modules) const { return left_ + modules * module_; }
 
+    // The next text run of the layout: one left from the layout before, its
+    // string's memory kept, or a new one. Build cuts the runs left over.
+    TextRun& NextText(Layout& layout) const {
+        if (texts_ == layout.texts.size()) layout.texts.emplace_back();
+        return layout.texts[texts_++];
+    }
+
+    // A run at its place; the caller sets its text.
+    TextRun& PutText(Layout& layout, double centreX, double baseline, double size,
+                     double maxWidth) const {
+        TextRun& run = NextText(layout);
+        run.centreX = centreX;
+        run.baseline = baseline;
+        run.size = size;
+        run.maxWidth = maxWidth;
+        return run;
+    }
+
     void AddDigit(Layout& layout, char digit, double centreModules, double baseline,
                   double size) const {
-        layout.texts.push_back({std::string(1, digit), X(centreModules), baseline, size,
-                                 static_cast<double>(kCharacter * module_)});
+        PutText(layout, X(centreModules), baseline, size, static_cast<double>(kCharacter * module_))
+            .text.assign(1, digit);
     }
 
     // The digits under the symbol characters `first` to `first + count - 1`
@@ -318,13 +340,14 @@ private:
 
     // The caption alone, for a label without text.
     void Caption(std::string& caption) const {
-        Layout scratch;
+        KIVBCD_PER_THREAD Layout scratch;
         AddText(scratch, caption);
+        texts_ = 0;
     }
 
     // Adds the text runs and returns the lowest y they reach.
     int AddText(Layout& layout, std::string& caption) const {
-        const std::string text = TextOf(base_);
+        const std::string& text = TextOf(base_);
         const double underBars = top_ + height_ + 0.5 * module_ + capHeight_ * font_;
         const double small = kOutsideDigit * font_;
         switch (s_.shape) {
@@ -333,7 +356,7 @@ private:
                 if (!text.empty()) AddDigit(layout, text[0], OutsideLeft(font_), underBars, font_);
                 AddDigitsUnder(layout, text, 1, 6, kGuard, kCharacter, underBars);
                 AddDigitsUnder(layout, text, 7, 6, kEan13RightHalf, kCharacter, underBars);
-                caption = Group(text, {1, 6, 6});
+                Group(text, {1, 6, 6}, caption);
                 if (s_.shape == Shape::kEan13AddOn)
                     AddAddOn(layout, text, kAddOnFirstCharacter, caption);
                 break;
@@ -353,7 +376,7 @@ private:
                     AddDigit(layout, text[7], OutsideRight(kUpcEModules, small), underBars,
                              small);
                 }
-                caption = Group(text, {1, 6, 1});
+                Group(text, {1, 6, 1}, caption);
                 if (upceAddOn_ != nullptr)
                     AddAddOn(layout, TextOf(*upceAddOn_),
                              kAddOnFirstCharacter - kUpcEAddOnShift, caption);
@@ -361,17 +384,17 @@ private:
             case Shape::kEan8:
                 AddDigitsUnder(layout, text, 0, 4, kGuard, kCharacter, underBars);
                 AddDigitsUnder(layout, text, 4, 4, kEan8RightHalf, kCharacter, underBars);
-                caption = Group(text, {4, 4});
+                Group(text, {4, 4}, caption);
                 break;
             case Shape::kLinear:
             case Shape::kPostnet: {
                 const double baseline =
                     top_ + height_ + bearerWidth_ + 0.3 * font_ + capHeight_ * font_;
-                caption =
-                    humanText_.empty() ? PrintableText(text) : humanText_;
+                if (humanText_.empty()) PrintableText(text, caption);
+                else caption = humanText_;
                 const double span = symbolWidth_ + left_ + right_ - 2.0 * module_;
-                layout.texts.push_back({caption, left_ + symbolWidth_ / 2.0,
-                                         baseline, font_, std::max(span, 1.0)});
+                PutText(layout, left_ + symbolWidth_ / 2.0, baseline, font_, std::max(span, 1.0))
+                    .text = caption;
                 return static_cast<int>(std::ceil(baseline + descent_ * font_));
             }
         }
@@ -388,7 +411,7 @@ private:
             AddDigitsUnder(layout, text, 6, 5, kEan13RightHalf, kCharacter, underBars);
             AddDigit(layout, text[11], OutsideRight(kEan13Modules, small), underBars, small);
         }
-        caption = Group(text, {1, 5, 5, 1});
+        Group(text, {1, 5, 5, 1}, caption);
     }
 
     // The add-on's digits above its bars, from the add-on record's 14th
@@ -401,8 +424,9 @@ private:
     }
 
     // The text cut into groups of the given sizes, separated by spaces.
-    static std::string Group(const std::string& text, std::initializer_list<size_t> sizes) {
-        std::string grouped;
+    static void Group(std::string_view text, std::initializer_list<size_t> sizes,
+                      std::string& grouped) {
+        grouped.clear();
         size_t at = 0;
         for (const size_t size : sizes) {
             if (at >= text.size()) break;
@@ -410,7 +434,6 @@ private:
             grouped += text.substr(at, size);
             at += size;
         }
-        return grouped;
     }
 
     const SymbologyDetail& s_;
@@ -430,6 +453,7 @@ private:
     int bearerWidth_ = 0;
     int addOnTop_ = 0;
     int narrowest_ = 0;
+    mutable size_t texts_ = 0;  // the text runs of the layout so far
     // Of the font size: the height of the digits, the advance of every
     // character, and the depth below the baseline.
     const double capHeight_;
