@@ -147,10 +147,25 @@ std::optional<Error> Make(std::string_view name, std::string_view data, const Op
                           bool draw, Label& label) {
     const SymbologyInfo* asked = FindSymbology(name);
     if (asked == nullptr) return UnknownSymbology(name);
-    if (auto error = CheckOptions(*asked, given, std::nullopt)) return *std::move(error);
-    const Result<Options> resolved = print::ResolveModule(given);
-    if (!resolved) return resolved.error();
-    const Options& options = resolved.value();
+    // The checks of the options alone, and the module they give, kept for a
+    // thread that renders with the same options again (a sixtieth of an
+    // EAN-13's RenderInto, 500 instructions).
+    struct Checked {
+        const SymbologyInfo* symbology = nullptr;
+        Options given;
+        Options resolved;
+    };
+    KIVBCD_PER_THREAD Checked checked;
+    if (checked.symbology != asked || !(checked.given == given)) {
+        checked.symbology = nullptr;
+        if (auto error = CheckOptions(*asked, given, std::nullopt)) return *std::move(error);
+        Result<Options> resolved = print::ResolveModule(given);
+        if (!resolved) return resolved.error();
+        checked.resolved = std::move(resolved.value());
+        checked.given = given;
+        checked.symbology = asked;
+    }
+    const Options& options = checked.resolved;
     if (options.text && !OcrBReady())
         return Error{ErrorKind::kOutput, "the fonts built into the library cannot be read", 0};
     KIVBCD_PER_THREAD Prepared prepared;

@@ -129,6 +129,8 @@ struct PrintOptions {
     // The printer's language ("printer"), for the front ends: the format of
     // a job whose destination has no telling extension (a device, tcp://).
     std::optional<Format> printer = std::nullopt;
+
+    bool operator==(const PrintOptions&) const = default;
 };
 
 enum class Bearer { kNone, kBars, kFrame };
@@ -168,6 +170,8 @@ struct Options {
     // checks tell "given" apart from "left at its default" by them, and by
     // the fields of options filled in by hand.
     uint64_t given = 0;
+
+    bool operator==(const Options&) const = default;
 };
 
 // ---------------------------------------------------------------- the option table

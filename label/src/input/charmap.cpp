@@ -107,10 +107,17 @@ std::optional<Error> MapText(std::string_view text, const TextOptions& options,
     const bool fullAscii = options.fullAscii && options.protocol == BCD_CODE39;
     bytes.clear();
     int character = 0;
+    size_t start = 0;
+    char32_t c = 0;
+    const auto refuse = [&](std::string_view why) {
+        return DataError(ShowCharacter(c, static_cast<unsigned char>(text[start])) +
+                             " at character " + std::to_string(character) + ": " +
+                             std::string(why),
+                         character);
+    };
     for (size_t i = 0; i < text.size();) {
         ++character;
-        const size_t start = i;
-        char32_t c = 0;
+        start = i;
         if (options.escapes && text[i] == '\\') {
             const auto escape = Escape(text, i, character);
             if (!escape.ok()) return escape.error();
@@ -123,12 +130,6 @@ std::optional<Error> MapText(std::string_view text, const TextOptions& options,
         } else {
             c = NextCharacter(text, i);
         }
-        const auto refuse = [&](std::string_view why) {
-            return DataError(ShowCharacter(c, static_cast<unsigned char>(text[start])) +
-                                 " at character " + std::to_string(character) + ": " +
-                                 std::string(why),
-                             character);
-        };
         if (c == kNotUtf8) return refuse("the data is not UTF-8 text");
         if (fullAscii) {
             if (c >= 128) return refuse("full ASCII Code 39 takes ASCII (U+0000 to U+007F)");
