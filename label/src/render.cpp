@@ -148,8 +148,8 @@ std::optional<Error> Make(std::string_view name, std::string_view data, const Op
     const SymbologyInfo* asked = FindSymbology(name);
     if (asked == nullptr) return UnknownSymbology(name);
     // The checks of the options alone, and the module they give, kept for a
-    // thread that renders with the same options again (a sixtieth of an
-    // EAN-13's RenderInto, 500 instructions).
+    // thread that renders with the same options again (500 of an EAN-13's
+    // 34 800 instructions).
     struct Checked {
         const SymbologyInfo* symbology = nullptr;
         Options given;

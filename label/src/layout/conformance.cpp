@@ -63,7 +63,8 @@ std::string Mm(double mm) {
 }
 
 // The table of each entry of Symbologies(), found by name once: compared
-// name by name on every label, the look-up was a sixth of Gs1TableWarnings.
+// name by name on every label, the look-up was 500 of the 600 instructions
+// an EAN-13's warnings took.
 const Gs1Table* TableOf(const SymbologyInfo& s) {
     static const std::vector<const Gs1Table*> tables = [] {
         std::vector<const Gs1Table*> found;
@@ -161,7 +162,7 @@ const std::vector<std::string>& Gs1TableWarnings(const SymbologyInfo& s, size_t 
     // The thread's warnings of its last label, made again only when what
     // they are made of changes: ITF-14 at the defaults warns of its module
     // and bars, and printing the millimetres each time was a quarter of
-    // its Render (48 700 -> 36 100 instructions).
+    // its RenderInto (12 500 of 48 700 instructions).
     struct Made {
         bool valid = false;
         WarningsKey key{};

@@ -66,8 +66,9 @@ struct Run {
 // Calls `bar` with each run of dark dots, found from the edges between
 // dots, 32 dots at a time: the edges alternate, a run's start and its end.
 // (Dot by dot this was a fifth of a Code 128's layout in WebAssembly: 0.60
-// -> 0.26 us, natively 0.45 -> 0.16; handed straight to the layout in place
-// of a vector of runs, an EAN-13's layout took 4 400 -> 3 000 instructions.)
+// -> 0.26 us, natively 0.45 -> 0.16. Handed straight to the bars in place
+// of a vector of runs, and with the text runs kept from label to label, a
+// Code 128's LayOut took 6 700 -> 5 500 instructions.)
 template <class Bar>
 void ForEachDarkRun(const SymbolRow& r, Bar bar) {
     const int end = std::min<int>(r.symbolWidth, RowDots(r));  // the row is whole words

@@ -1,7 +1,11 @@
 // UTF-8 text mapped to the record of each symbology.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "input/charmap.h"
 #include "input/input.h"
@@ -219,6 +223,54 @@ TEST(TextMapping, EachSymbologyTakesTheEdgesOfItsSetAndNotTheirNeighbours) {
             << c.data << ": " << prepared.error().message << " / " << c.refused;
     }
 }
+
+#ifndef _WIN32
+
+// The core refuses the lead bytes of the locale's double-byte code page, and
+// the record's bytes of Code 128 control characters (0xB0 to 0xCF) are lead
+// bytes in GBK: a label's checks follow the locale each call is made in, the
+// same as the core's own check of the record.
+TEST(CheckInput, FollowsTheLocaleOfEachCall) {
+    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    const char* path = std::getenv("LOCPATH");
+    const std::optional<std::string> savedPath =
+        path != nullptr ? std::optional<std::string>(path) : std::nullopt;
+    const auto gbk = [] {
+        // Made before setlocale first asks for it: glibc keeps a name it
+        // did not find as not found.
+        const std::string dir = ::testing::TempDir() + "kivbcd_label_locales";
+        const std::string command = "test -e '" + dir + "/zh_CN.GBK/LC_CTYPE' || { mkdir -p '" +
+                                    dir + "' && localedef -f GBK -i zh_CN '" + dir +
+                                    "/zh_CN.GBK'; } >/dev/null 2>&1";
+        // localedef's status tells nothing of a locale it wrote with warnings.
+        if (std::system(command.c_str()) == -1) return false;
+        setenv("LOCPATH", dir.c_str(), 1);
+        return std::setlocale(LC_CTYPE, "zh_CN.GBK") != nullptr;
+    };
+    const SymbologyInfo& code128 = *SymbologyOf(BCD_CODE128);
+    const std::string tab = "A\tB";  // the record A 0xB9 B
+    ASSERT_TRUE(std::setlocale(LC_CTYPE, "C"));
+    EXPECT_TRUE(Prepare(code128, tab, Options{}).ok());
+    const bool made = gbk();
+    if (made) {
+        char output[8] = "";
+        EXPECT_EQ(Bcd_CheckData(BCD_CODE128, "A\xB9" "B", output, 0, 0), 0);
+        const auto refused = Prepare(code128, tab, Options{});
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error().message.rfind("0xB9 at position 2 is not accepted", 0), 0u)
+            << refused.error().message;
+        EXPECT_EQ(refused.error().position, 2);
+        EXPECT_TRUE(Prepare(code128, "AB", Options{}).ok());
+        ASSERT_TRUE(std::setlocale(LC_CTYPE, "C"));
+        EXPECT_TRUE(Prepare(code128, tab, Options{}).ok());
+    }
+    if (savedPath) setenv("LOCPATH", savedPath->c_str(), 1);
+    else unsetenv("LOCPATH");
+    std::setlocale(LC_CTYPE, saved.c_str());
+    if (!made) GTEST_SKIP() << "no GBK locale, and localedef could not make one";
+}
+
+#endif
 
 }  // namespace
 }  // namespace kivbcd::label
