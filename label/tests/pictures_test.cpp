@@ -98,7 +98,10 @@ std::vector<std::string> Pictures() {
     const std::vector<std::string> latin1 = {"é", "à", "ç", "ñ", "ü", "ß", "£", "©", "Æ", "ø"};
     for (int k = 0; k < 30; ++k) {
         std::string data = RandomData("code128", rng);
-        data.insert(rng() % (data.size() + 1), latin1[rng() % latin1.size()]);
+        // The character drawn first, then its place: GCC's order of the
+        // arguments of one call that took both, which clang does not keep.
+        const std::string& character = latin1[rng() % latin1.size()];
+        data.insert(rng() % (data.size() + 1), character);
         add(code128, data, rng);
     }
     return lines;

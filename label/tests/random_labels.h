@@ -24,8 +24,14 @@ inline std::string RandomData(const std::string& name, std::mt19937& rng) {
     if (name == "itf-sum") return pick(digits, 2 * between(1, 7) + 1);
     if (name == "upca") return pick(digits, 11);
     if (name == "upca+2" || name == "upca+5") return pick(digits, name == "upca+2" ? 13 : 16);
-    if (name == "upce+2" || name == "upce+5")
-        return join(join("0", pick(digits, 6)), pick(digits, name == "upce+2" ? 2 : 5));
+    // Where a label takes two picks, each is a statement of its own, in the
+    // order GCC made them as arguments (the last first): compilers order
+    // arguments as they like, and clang drew other labels than the fixture's.
+    if (name == "upce+2" || name == "upce+5") {
+        const std::string addOn = pick(digits, name == "upce+2" ? 2 : 5);
+        const std::string six = pick(digits, 6);
+        return join(join("0", six), addOn);
+    }
     if (name == "upce") return join("0", pick(digits, 6));
     if (name == "ean13" || name == "ean13+2" || name == "ean13+5")
         return pick(digits, name == "ean13" ? 12 : name == "ean13+2" ? 14 : 17);
@@ -37,7 +43,12 @@ inline std::string RandomData(const std::string& name, std::mt19937& rng) {
         const int check = (11 - sum % 11) % 11;
         return join(nine, check == 10 ? "X" : std::string(1, char('0' + check)));
     }
-    if (name == "codabar") return join(join(pick("ABCD", 1), pick("0123456789-$:/.+", between(1, 16))), pick("ABCD", 1));
+    if (name == "codabar") {
+        const std::string stop = pick("ABCD", 1);
+        const std::string inside = pick("0123456789-$:/.+", between(1, 16));
+        const std::string start = pick("ABCD", 1);
+        return join(join(start, inside), stop);
+    }
     if (name == "code128")
         return pick(" !\"#%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz",
                     between(1, 30));
