@@ -170,6 +170,7 @@ const std::vector<std::string>& Gs1TableWarnings(const SymbologyInfo& s, size_t 
     };
     KIVBCD_PER_THREAD Made made;
     if (!made.valid || !(made.key == key)) {
+        made.valid = false;  // until the warnings are whole: making them may throw
         MakeWarnings(key, made.warnings);
         made.key = key;
         made.valid = true;
