@@ -57,16 +57,31 @@ core::Request MakeRequest(const Options& options, int protocol, std::string_view
     return r;
 }
 
-// The symbol of `request` drawn into `row`, `rowBytes` bytes (the row
-// rounded up to whole words, the bytes past it light), or the core's reason
-// not to. The row and the text keep their memory from call to call.
+// The row a symbol is drawn into first. The core writes every byte of the
+// row it is given, light past the symbol, and a whole row of kRowBytes for
+// each of an EAN-13's two rows was a fifth of its label's instructions;
+// 2048 dots hold the symbols of every usual length at every width, and a
+// wider one is drawn again into the whole row. The core checks the row
+// last of its reasons to refuse, so the second answer is the one the whole
+// row would have had from the start.
+constexpr int32_t kFirstRowBytes = 256;
+
+// The symbol of `request` drawn into `row`, at most `rowBytes` bytes (the
+// row rounded up to whole words, the bytes past it light), or the core's
+// reason not to. The row and the text keep their memory from call to call.
 Refusal DrawRow(const core::Request& request, int32_t rowBytes, SymbolRow& row) {
-    const auto words = static_cast<size_t>((rowBytes + 3) / 4 * 4);
-    row.image.resize(words);
-    std::fill(row.image.begin() + rowBytes, row.image.end(), uint8_t{0});
     KIVBCD_PER_THREAD std::vector<uint8_t> text(static_cast<size_t>(core::kMaxTextLength));
-    core::Symbol symbol{row.image.data(), rowBytes, text.data(), core::kMaxTextLength};
-    const Refusal why = core::Encode(request, symbol);
+    core::Symbol symbol{nullptr, 0, text.data(), core::kMaxTextLength};
+    auto encode = [&](int32_t bytes) {
+        const auto words = static_cast<size_t>((bytes + 3) / 4 * 4);
+        row.image.resize(words);
+        std::fill(row.image.begin() + bytes, row.image.end(), uint8_t{0});
+        symbol.row = row.image.data();
+        symbol.rowBytes = bytes;
+        return core::Encode(request, symbol);
+    };
+    Refusal why = encode(std::min(rowBytes, kFirstRowBytes));
+    if (why == Refusal::kRow && rowBytes > kFirstRowBytes) why = encode(rowBytes);
     if (why != Refusal::kNone) return why;
     row.text.assign(reinterpret_cast<const char*>(text.data()),
                     static_cast<size_t>(symbol.textLength));

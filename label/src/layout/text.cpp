@@ -240,6 +240,53 @@ const FontMetrics& OcrBMetrics() { return OcrB().metrics; }
 
 bool OcrBReady() { return OcrB().ok && SecondFace().ok; }
 
+namespace {
+
+// The character at byte `i`, `i` stepped past it: a byte of ASCII inline,
+// the rest by NextCharacter.
+char32_t NextOf(const std::string& text, size_t& i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+        ++i;
+        return byte;
+    }
+    return NextCharacter(text, i);
+}
+
+// std::lround for the pen's dots, inline: half away from zero. The
+// fraction left after truncation is exact in a double.
+int Round(double v) {
+    const auto whole = static_cast<long long>(v);
+    const double rest = v - static_cast<double>(whole);
+    return static_cast<int>(whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0));
+}
+
+// Calls place(codepoint, x, baseline, scale) for each glyph of the run from
+// left to right, in no vector: a blank takes its room and has no glyph.
+template <class Place>
+void ForEachGlyph(const TextRun& run, Place place) {
+    const Face& face = OcrB();
+    if (!face.ok || run.text.empty() || run.size <= 0) return;
+    const std::string& text = run.text;
+    size_t count = 0;
+    for (size_t i = 0; i < text.size(); ++count) NextOf(text, i);
+    double size = run.size;
+    const double width = face.metrics.advance * size * static_cast<double>(count);
+    if (width > run.maxWidth && run.maxWidth > 0) size = size * run.maxWidth / width;
+    const double advance = face.metrics.advance * size;
+    const double left = run.centreX - advance * static_cast<double>(count) / 2;
+    const float scale = stbtt_ScaleForMappingEmToPixels(&face.info, static_cast<float>(size));
+    const int baseline = Round(run.baseline);
+    size_t k = 0;
+    for (size_t i = 0; i < text.size(); ++k) {
+        const char32_t c = NextOf(text, i);
+        if (IsBlank(c) || c == kNotUtf8) continue;
+        place(static_cast<int>(c), Round(left + advance * static_cast<double>(k)), baseline, scale);
+    }
+}
+
+}  // namespace
+
 std::vector<PlacedGlyph> PlaceText(const TextRun& run) {
     std::vector<PlacedGlyph> glyphs;
     PlaceText(run, glyphs);
@@ -248,42 +295,34 @@ std::vector<PlacedGlyph> PlaceText(const TextRun& run) {
 
 void PlaceText(const TextRun& run, std::vector<PlacedGlyph>& glyphs) {
     glyphs.clear();
-    const Face& face = OcrB();
-    if (!face.ok || run.text.empty() || run.size <= 0) return;
-    KIVBCD_PER_THREAD std::vector<char32_t> characters;
-    CharactersOf(run.text, characters);
-    double size = run.size;
-    const double width = face.metrics.advance * size * static_cast<double>(characters.size());
-    if (width > run.maxWidth && run.maxWidth > 0) size = size * run.maxWidth / width;
-    const double advance = face.metrics.advance * size;
-    const double left = run.centreX - advance * static_cast<double>(characters.size()) / 2;
-    const float scale = stbtt_ScaleForMappingEmToPixels(&face.info, static_cast<float>(size));
-    const int baseline = static_cast<int>(std::lround(run.baseline));
-    for (size_t i = 0; i < characters.size(); ++i) {
-        if (IsBlank(characters[i]) || characters[i] == kNotUtf8) continue;
-        const int x = static_cast<int>(std::lround(left + advance * static_cast<double>(i)));
-        glyphs.push_back({static_cast<int>(characters[i]), x, baseline, scale});
-    }
+    ForEachGlyph(run, [&](int codepoint, int x, int baseline, float scale) {
+        glyphs.push_back({codepoint, x, baseline, scale});
+    });
 }
 
 namespace {
 
 // A glyph at one size as dots: dark where the outline covers at least half
-// of the dot.
+// of the dot, within the box of its dark dots.
 struct GlyphDots {
     int left = 0;  // of the pen
     int top = 0;   // of the baseline, negative above it
     int width = 0;
     int height = 0;
-    // Rows of `stride` bytes, the leftmost dot in the top bit, 1 dark, as the
-    // bitmap has them, so that a row goes in a byte at a time.
-    size_t stride = 0;
-    std::vector<uint8_t> bits;
-    // The same rows as 64-bit words, `words` a row, the leftmost dot in
-    // the top bit: a row of most glyphs goes in with one shift and one
-    // 8-byte store.
-    size_t words = 0;
-    std::vector<uint64_t> wordRows;
+    // The glyph in strips of 64 dots side by side, each strip its rows as
+    // 8-byte words in the bitmap's order (the leftmost dot in the top bit
+    // of the first byte, 1 dark), made for each of the 8 places a glyph's
+    // first dot may take within its byte: the first dot of shift s is s
+    // dots into its strips. A row of a strip then goes into the bitmap as
+    // one word ORed in, with no shifts, and a strip's rows in a loop of
+    // nothing else (an EAN-13's text 9 500 -> 2 400 instructions).
+    size_t strips = 0;
+    std::vector<uint64_t> words;
+
+    // Of shift s, strip k, row 0.
+    size_t StripAt(int shift, size_t k) const {
+        return (static_cast<size_t>(shift) * strips + k) * static_cast<size_t>(height);
+    }
 };
 
 // The outline read once: stb_truetype's own bitmap calls read a CFF glyph's
@@ -312,29 +351,42 @@ GlyphDots Rasterise(int codepoint, float scale) {
         if (v.type == STBTT_vcurve || v.type == STBTT_vcubic) take(v.cx, v.cy);
         if (v.type == STBTT_vcubic) take(v.cx1, v.cy1);
     }
-    g.left = static_cast<int>(std::floor(low[0] * scale));
-    g.top = static_cast<int>(std::floor(-high[1] * scale));
-    g.width = static_cast<int>(std::ceil(high[0] * scale)) - g.left;
-    g.height = static_cast<int>(std::ceil(-low[1] * scale)) - g.top;
-    if (g.width > 0 && g.height > 0) {
-        std::vector<uint8_t> grey(static_cast<size_t>(g.width) * static_cast<size_t>(g.height), 0);
-        stbtt__bitmap target{g.width, g.height, g.width, grey.data()};
-        stbtt_Rasterize(&target, 0.35f, vertices, n, scale, scale, 0, 0, g.left, g.top, 1,
-                        nullptr);
-        g.stride = (static_cast<size_t>(g.width) + 7) / 8;
-        g.bits.assign(g.stride * static_cast<size_t>(g.height), 0);
+    const int boxLeft = static_cast<int>(std::floor(low[0] * scale));
+    const int boxTop = static_cast<int>(std::floor(-high[1] * scale));
+    const int boxWidth = static_cast<int>(std::ceil(high[0] * scale)) - boxLeft;
+    const int boxHeight = static_cast<int>(std::ceil(-low[1] * scale)) - boxTop;
+    if (boxWidth <= 0 || boxHeight <= 0) return g;
+    std::vector<uint8_t> grey(static_cast<size_t>(boxWidth) * static_cast<size_t>(boxHeight), 0);
+    stbtt__bitmap target{boxWidth, boxHeight, boxWidth, grey.data()};
+    stbtt_Rasterize(&target, 0.35f, vertices, n, scale, scale, 0, 0, boxLeft, boxTop, 1, nullptr);
+    auto dark = [&](int x, int y) {
+        return grey[static_cast<size_t>(y) * static_cast<size_t>(boxWidth) + static_cast<size_t>(x)] >= 128;
+    };
+    int x0 = boxWidth, y0 = boxHeight, x1 = 0, y1 = 0;
+    for (int y = 0; y < boxHeight; ++y)
+        for (int x = 0; x < boxWidth; ++x)
+            if (dark(x, y)) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x + 1);
+                y1 = std::max(y1, y + 1);
+            }
+    if (x0 >= x1) return g;
+    g.left = boxLeft + x0;
+    g.top = boxTop + y0;
+    g.width = x1 - x0;
+    g.height = y1 - y0;
+    g.strips = (static_cast<size_t>(g.width) + 7 + 63) / 64;
+    g.words.assign(8 * g.strips * static_cast<size_t>(g.height), 0);
+    for (int shift = 0; shift < 8; ++shift)
         for (int y = 0; y < g.height; ++y)
             for (int x = 0; x < g.width; ++x)
-                if (grey[static_cast<size_t>(y) * static_cast<size_t>(g.width) + static_cast<size_t>(x)] >= 128)
-                    g.bits[static_cast<size_t>(y) * g.stride + static_cast<size_t>(x) / 8] |=
-                        static_cast<uint8_t>(0x80u >> (x % 8));
-        g.words = (static_cast<size_t>(g.width) + 63) / 64;
-        g.wordRows.assign(g.words * static_cast<size_t>(g.height), 0);
-        for (size_t y = 0; y < static_cast<size_t>(g.height); ++y)
-            for (size_t j = 0; j < g.stride; ++j)
-                g.wordRows[y * g.words + j / 8] |= uint64_t{g.bits[y * g.stride + j]}
-                                                    << (56 - 8 * (j % 8));
-    }
+                if (dark(x0 + x, y0 + y)) {
+                    const auto at = static_cast<size_t>(shift + x);
+                    auto* word = reinterpret_cast<uint8_t*>(g.words.data() + g.StripAt(shift, at / 64) +
+                                                            static_cast<size_t>(y));
+                    word[at % 64 / 8] |= static_cast<uint8_t>(0x80u >> (at % 8));
+                }
     return g;
 }
 
@@ -345,41 +397,26 @@ const GlyphDots& CachedGlyph(int codepoint, float scale) {
                                      [&] { return Rasterise(codepoint, scale); });
 }
 
-}  // namespace
-
-// A glyph inside the bitmap goes in a row at a time as 64-bit words, each
-// shifted to the glyph's place within its first byte and ORed into the
-// eight bytes from there (what reaches past a row's end is 0 and lands
-// harmlessly on the next row). A glyph that falls partly off the bitmap
-// goes in byte by byte, what falls outside dropped. (Byte by byte for
-// every glyph, the text was 38 % of an EAN-13's Render.)
-namespace {
-
-void OrBigEndian(uint8_t* at, uint64_t value) {
-    uint64_t old;
-    std::memcpy(&old, at, 8);
-    old |= __builtin_bswap64(value);
-    std::memcpy(at, &old, 8);
-}
-
-// The glyph's and the bitmap's fields are read once into locals: the
-// compiler reads them again after every store of bytes otherwise, which may
-// reach anything (an EAN-13's Render 2.59 -> 2.39 us).
+// A glyph inside the bitmap goes in a strip at a time, each row of it one
+// word ORed into the 8 bytes from the row's first byte on (what reaches
+// past a row's end is 0 and lands harmlessly on the next row). One that
+// falls partly off the bitmap goes in byte by byte, what falls outside
+// dropped.
 void BlitInside(Bitmap& bitmap, const GlyphDots& g, int x0, int y0) {
-    const size_t firstByte = static_cast<size_t>(x0) / 8;
-    const int shift = x0 % 8;
+    // The fields read once into locals: the compiler reads them again after
+    // every store of bytes otherwise, which may reach anything.
     const size_t stride = bitmap.stride;
-    const size_t wordsARow = g.words;
     const int height = g.height;
-    uint8_t* row = bitmap.bits.data() + static_cast<size_t>(y0) * stride + firstByte;
-    const uint64_t* words = g.wordRows.data();
-    for (int y = 0; y < height; ++y, row += stride, words += wordsARow) {
-        uint64_t carry = 0;
-        for (size_t k = 0; k < wordsARow; ++k) {
-            OrBigEndian(row + 8 * k, words[k] >> shift | carry);
-            carry = shift == 0 ? 0 : words[k] << (64 - shift);
+    uint8_t* const first = bitmap.bits.data() + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0) / 8;
+    for (size_t k = 0; k < g.strips; ++k) {
+        const uint64_t* from = g.words.data() + g.StripAt(x0 % 8, k);
+        uint8_t* row = first + 8 * k;
+        for (int y = 0; y < height; ++y, row += stride) {
+            uint64_t old;
+            std::memcpy(&old, row, 8);
+            old |= from[y];
+            std::memcpy(row, &old, 8);
         }
-        if (carry != 0) OrBigEndian(row + 8 * wordsARow, carry);
     }
 }
 
@@ -388,18 +425,15 @@ void BlitClipped(Bitmap& bitmap, const GlyphDots& g, int x0, int y0) {
     // The padding bits right of the last dot stay light.
     const auto lastByteMask = static_cast<uint8_t>(0xFFu << (stride * 8 - bitmap.width));
     // The byte of the bitmap that the glyph's first dot falls in (rounded
-    // down for dots left of it) and the shift within it.
+    // down for dots left of it) and the dot within it.
     const int firstByte = x0 >= 0 ? x0 / 8 : -((7 - x0) / 8);
     const int shift = x0 - 8 * firstByte;
+    const int bytes = static_cast<int>(8 * g.strips);
     for (int y = std::max(0, -y0); y < std::min(g.height, bitmap.height - y0); ++y) {
-        const uint8_t* from = g.bits.data() + static_cast<size_t>(y) * g.stride;
         uint8_t* row = bitmap.bits.data() + static_cast<size_t>(y0 + y) * bitmap.stride;
-        for (int j = 0; j < static_cast<int>(g.stride); ++j) {
-            if (from[j] == 0) continue;
-            const unsigned spread = static_cast<unsigned>(from[j]) << (8 - shift);
-            const int at = firstByte + j;
-            if (at >= 0 && at < stride) row[at] |= static_cast<uint8_t>(spread >> 8);
-            if (at + 1 >= 0 && at + 1 < stride) row[at + 1] |= static_cast<uint8_t>(spread);
+        for (int j = std::max(0, -firstByte); j < std::min(bytes, stride - firstByte); ++j) {
+            const uint64_t& word = g.words[g.StripAt(shift, static_cast<size_t>(j / 8)) + static_cast<size_t>(y)];
+            row[firstByte + j] |= reinterpret_cast<const uint8_t*>(&word)[j % 8];
         }
         row[stride - 1] &= lastByteMask;
     }
@@ -408,24 +442,21 @@ void BlitClipped(Bitmap& bitmap, const GlyphDots& g, int x0, int y0) {
 }  // namespace
 
 void DrawTexts(Bitmap& bitmap, const std::vector<TextRun>& texts) {
-    KIVBCD_PER_THREAD std::vector<PlacedGlyph> placed;
-    for (const TextRun& run : texts) {
-        PlaceText(run, placed);
-        for (const PlacedGlyph& p : placed) {
-            const GlyphDots& g = CachedGlyph(p.codepoint, p.scale);
-            if (g.height == 0) continue;
-            const int x0 = p.x + g.left;
-            const int y0 = p.baseline + g.top;
-            // The last row's words, the spill word included, end inside the bits.
+    for (const TextRun& run : texts)
+        ForEachGlyph(run, [&](int codepoint, int x, int baseline, float scale) {
+            const GlyphDots& g = CachedGlyph(codepoint, scale);
+            if (g.height == 0) return;
+            const int x0 = x + g.left;
+            const int y0 = baseline + g.top;
+            // The last row's last word ends inside the bits.
             const size_t end = static_cast<size_t>(y0 + g.height - 1) * bitmap.stride +
-                               static_cast<size_t>(std::max(x0, 0)) / 8 + 8 * (g.words + 1);
+                               static_cast<size_t>(std::max(x0, 0)) / 8 + 8 * g.strips;
             if (x0 >= 0 && y0 >= 0 && x0 + g.width <= bitmap.width &&
                 y0 + g.height <= bitmap.height && end <= bitmap.bits.size())
                 BlitInside(bitmap, g, x0, y0);
             else
                 BlitClipped(bitmap, g, x0, y0);
-        }
-    }
+        });
 }
 
 void TraceGlyph(const PlacedGlyph& g, OutlineSink& sink) {
