@@ -39,30 +39,79 @@ void FillSpan(uint8_t* row, int x0, int x1) {
     row[last] |= tail;
 }
 
+// The dots x0 .. x1 - 1 (x0 < x1) of a row of 64-bit words set, the
+// leftmost dot of a word in its top bit.
+void OrSpan(uint64_t* row, unsigned x0, unsigned x1) {
+    const unsigned first = x0 / 64;
+    const unsigned last = (x1 - 1) / 64;
+    const uint64_t head = ~uint64_t{0} >> (x0 % 64);
+    const uint64_t tail = ~uint64_t{0} << (63 - (x1 - 1) % 64);
+    if (first == last) {
+        row[first] |= head & tail;
+        return;
+    }
+    row[first] |= head;
+    for (unsigned w = first + 1; w < last; ++w) row[w] = ~uint64_t{0};
+    row[last] |= tail;
+}
+
 }  // namespace
 
 // Between two rows where a bar begins or ends every row of bars is the
 // same: each such band is drawn in its first row and copied down, and only
 // the rows outside every band are cleared. A label has a handful of such
-// rows (the bars' top, the bottoms of the guards and of the others), kept
-// in order as they come. (Bar by bar and row by row, the filling was 45 %
-// of an EAN-13's Render; sorting the edges and clearing the whole bitmap
-// first were another 12 %.)
+// rows (the bars' top, the bottoms of the guards and of the others) and of
+// bar heights, most bars of the height of the bar before them. The bars of
+// each height are drawn into a row of 64-bit words of their own, a bar one
+// or two masks ORed in, and a band's row is those of the heights that span
+// it, put into the bitmap byte-swapped. (Bar by bar and row by row, the
+// filling was 45 % of an EAN-13's Render; sorting the edges and clearing
+// the whole bitmap first were another 12 %; each band's row filled byte by
+// byte from every bar, another 3 000 of its 21 000 instructions.)
 void DrawLayout(const Layout& layout, Bitmap& bitmap) {
-    bitmap.width = layout.width;
-    bitmap.height = layout.height;
-    bitmap.stride = (static_cast<size_t>(layout.width) + 7) / 8;
-    bitmap.bits.resize(bitmap.stride * static_cast<size_t>(layout.height));
-    KIVBCD_PER_THREAD std::vector<int> edges;
+    const int width = layout.width;
+    const int height = layout.height;
+    bitmap.width = width;
+    bitmap.height = height;
+    bitmap.stride = (static_cast<size_t>(width) + 7) / 8;
+    bitmap.bits.resize(bitmap.stride * static_cast<size_t>(height));
+    const size_t words = (static_cast<size_t>(width) + 63) / 64;
+    struct Height {
+        int top;  // of the bitmap's rows, 0 .. height
+        int bottom;
+    };
+    KIVBCD_PER_THREAD std::vector<Height> heights;
+    KIVBCD_PER_THREAD std::vector<uint64_t> rows;  // the bars of heights[h] at h * words
+    KIVBCD_PER_THREAD std::vector<int> edges;      // in order
+    heights.clear();
+    rows.clear();
     edges.clear();
     auto add = [&](int edge) {
-        edge = std::clamp(edge, 0, bitmap.height);
-        const auto at = std::lower_bound(edges.begin(), edges.end(), edge);
-        if (at == edges.end() || *at != edge) edges.insert(at, edge);
+        auto at = edges.end();
+        while (at != edges.begin() && at[-1] > edge) --at;
+        if (at == edges.begin() || at[-1] != edge) edges.insert(at, edge);
     };
+    int top = -1;
+    int bottom = -1;
+    size_t row = 0;
     for (const Bar& bar : layout.bars) {
-        add(bar.top);
-        add(bar.bottom);
+        if (bar.top != top || bar.bottom != bottom) {
+            top = bar.top;
+            bottom = bar.bottom;
+            const Height h{std::clamp(top, 0, height), std::clamp(bottom, 0, height)};
+            size_t k = 0;
+            while (k < heights.size() && (heights[k].top != h.top || heights[k].bottom != h.bottom)) ++k;
+            if (k == heights.size()) {
+                heights.push_back(h);
+                rows.resize(heights.size() * words);
+                add(h.top);
+                add(h.bottom);
+            }
+            row = k * words;
+        }
+        const int x0 = std::clamp(bar.x, 0, width);
+        const int x1 = std::clamp(bar.x + bar.width, 0, width);
+        if (x0 < x1) OrSpan(rows.data() + row, static_cast<unsigned>(x0), static_cast<unsigned>(x1));
     }
     uint8_t* bits = bitmap.bits.data();
     const size_t stride = bitmap.stride;
@@ -70,21 +119,29 @@ void DrawLayout(const Layout& layout, Bitmap& bitmap) {
     const size_t below = edges.empty() ? bitmap.bits.size() : static_cast<size_t>(edges.back()) * stride;
     std::memset(bits, 0, above);
     std::memset(bits + below, 0, bitmap.bits.size() - below);
+    KIVBCD_PER_THREAD std::vector<uint64_t> band;
+    band.resize(words);
+    KIVBCD_PER_THREAD std::vector<uint8_t> bytes;
+    bytes.resize(8 * words);
     for (size_t k = 0; k + 1 < edges.size(); ++k) {
-        const int top = edges[k];
-        const int bottom = edges[k + 1];
-        uint8_t* first = bits + static_cast<size_t>(top) * stride;
-        std::memset(first, 0, stride);
-        for (const Bar& bar : layout.bars) {
-            const int x0 = std::clamp(bar.x, 0, bitmap.width);
-            const int x1 = std::clamp(bar.x + bar.width, 0, bitmap.width);
-            if (bar.top <= top && bar.bottom >= bottom && x0 < x1) FillSpan(first, x0, x1);
+        const int bandTop = edges[k];
+        const int bandBottom = edges[k + 1];
+        std::fill(band.begin(), band.end(), uint64_t{0});
+        for (size_t h = 0; h < heights.size(); ++h) {
+            if (heights[h].top > bandTop || heights[h].bottom < bandBottom) continue;
+            for (size_t w = 0; w < words; ++w) band[w] |= rows[h * words + w];
         }
+        for (size_t w = 0; w < words; ++w) {
+            const uint64_t dots = __builtin_bswap64(band[w]);
+            std::memcpy(bytes.data() + 8 * w, &dots, 8);
+        }
+        uint8_t* first = bits + static_cast<size_t>(bandTop) * stride;
+        std::memcpy(first, bytes.data(), stride);
         // The rows copied so far copied again below them: a few memcpy calls
         // a band, not one a row.
-        const size_t band = static_cast<size_t>(bottom - top) * stride;
-        for (size_t done = stride; done < band;) {
-            const size_t n = std::min(done, band - done);
+        const size_t size = static_cast<size_t>(bandBottom - bandTop) * stride;
+        for (size_t done = stride; done < size;) {
+            const size_t n = std::min(done, size - done);
             std::memcpy(first + done, first, n);
             done += n;
         }
