@@ -10,6 +10,7 @@
 
 #include "input/utf8.h"
 #include "kivbcd/label.h"
+#include "layout/bitmap.h"
 #include "layout/text.h"
 #include "made.h"
 
@@ -178,6 +179,42 @@ TEST(HumanReadable, ACharacterNoFaceHasIsAnErrorNotABlank) {
     EXPECT_NE(error->message.find("U+4E00"), std::string::npos) << error->message;
     EXPECT_FALSE(CheckGlyphs({{"A \u00A0\u00E9\u00A3\u0131", 50, 50, 18, 0}}));
     EXPECT_TRUE(CheckGlyphs({{"A\xFF", 50, 50, 18, 0}}));  // no UTF-8
+}
+
+// Text that falls partly off the bitmap, across each side and corner, keeps
+// the dots that fall inside, each where the same text drawn well inside a
+// larger bitmap has it, and leaves the padding bits of a row light: small
+// and large glyphs (one and two words of dots a row), every place within a
+// byte, a width of no whole bytes.
+TEST(HumanReadable, TextPartlyOffTheBitmapKeepsTheDotsInside) {
+    constexpr int kWidth = 61;
+    constexpr int kHeight = 45;
+    constexpr int kMargin = 200;
+    for (const double size : {18.0, 27.0, 130.0}) {
+        const auto reach = static_cast<int>(size);
+        for (int dx = -reach; dx <= kWidth + reach; dx += 3) {
+            for (int baseline = -reach / 2; baseline <= kHeight + reach; baseline += 7) {
+                // A centre a fraction off whole dots, the same fraction inside
+                // the larger bitmap, so that every pen rounds alike.
+                const double centre = dx + 0.3;
+                const std::vector<TextRun> small = {{"Ag@W", centre, static_cast<double>(baseline), size, 0}};
+                const std::vector<TextRun> large = {
+                    {"Ag@W", centre + kMargin, static_cast<double>(baseline + kMargin), size, 0}};
+                Bitmap part = MakeBitmap(kWidth, kHeight);
+                Bitmap whole = MakeBitmap(kWidth + 2 * kMargin, kHeight + 2 * kMargin);
+                DrawTexts(part, small);
+                DrawTexts(whole, large);
+                int wrong = 0;
+                for (int y = 0; y < kHeight; ++y) {
+                    for (int x = 0; x < kWidth; ++x)
+                        wrong += part.Dark(x, y) != whole.Dark(x + kMargin, y + kMargin);
+                    const uint8_t last = part.bits[static_cast<size_t>(y) * part.stride + part.stride - 1];
+                    wrong += (last & ((1u << (8 * part.stride - kWidth)) - 1)) != 0;
+                }
+                ASSERT_EQ(wrong, 0) << "size " << size << ", centre " << centre << ", baseline " << baseline;
+            }
+        }
+    }
 }
 
 }  // namespace
