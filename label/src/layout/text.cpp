@@ -315,7 +315,8 @@ struct GlyphDots {
     // first dot may take within its byte: the first dot of shift s is s
     // dots into its strips. A row of a strip then goes into the bitmap as
     // one word ORed in, with no shifts, and a strip's rows in a loop of
-    // nothing else (an EAN-13's text 9 500 -> 2 400 instructions).
+    // nothing else (setting an EAN-13's 13 glyphs: 7 600 -> 1 800
+    // instructions).
     size_t strips = 0;
     std::vector<uint64_t> words;
 
