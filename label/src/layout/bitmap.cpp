@@ -67,7 +67,7 @@ void OrSpan(uint64_t* row, unsigned x0, unsigned x1) {
 // it, put into the bitmap byte-swapped. (Bar by bar and row by row, the
 // filling was 45 % of an EAN-13's Render; sorting the edges and clearing
 // the whole bitmap first were another 12 %; each band's row filled byte by
-// byte from every bar, another 3 000 of its 21 000 instructions.)
+// byte from every bar, 2 200 of its 22 900 instructions more.)
 void DrawLayout(const Layout& layout, Bitmap& bitmap) {
     const int width = layout.width;
     const int height = layout.height;
