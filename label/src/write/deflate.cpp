@@ -150,6 +150,26 @@ size_t Used(const uint32_t (&counts)[N], uint16_t (&used)[N]) {
     return n;
 }
 
+// Leaves as their weight above their symbol (9 bits), sorted by weight: those
+// below kCounted by counting them (a comparison sort's branches cost more
+// than the sorting on a label's few dozen symbols), the heavier ones after
+// them by comparing, weight and then symbol.
+constexpr int kSymbolBits = 9;
+constexpr uint32_t kCounted = 64;
+void SortLeaves(uint32_t* leaf, size_t n, uint32_t* sorted) {
+    uint32_t at[kCounted + 1] = {};
+    for (size_t k = 0; k < n; ++k) ++at[std::min(leaf[k] >> kSymbolBits, kCounted)];
+    uint32_t sum = 0;
+    for (uint32_t& a : at) {
+        const uint32_t count = a;
+        a = sum;
+        sum += count;
+    }
+    const uint32_t heavy = at[kCounted];
+    for (size_t k = 0; k < n; ++k) sorted[at[std::min(leaf[k] >> kSymbolBits, kCounted)]++] = leaf[k];
+    std::sort(sorted + heavy, sorted + n);
+}
+
 // Huffman code lengths of the counts, none longer than `most` bits: the
 // two lightest trees joined until one is left (leaves sorted, joined trees
 // coming out in order, so two queues do), and where a code comes out too
@@ -158,21 +178,20 @@ size_t Used(const uint32_t (&counts)[N], uint16_t (&used)[N]) {
 template <size_t N>
 void MakeLengths(const uint32_t (&counts)[N], const uint16_t* used, size_t n, int most,
                  uint8_t (&lengths)[N]) {
-    static_assert(N <= 0x10000);
+    static_assert(N <= size_t{1} << kSymbolBits);
     std::fill(std::begin(lengths), std::end(lengths), uint8_t{0});
-    // The leaves 0..n-1, each its weight above its symbol, so that sorting
-    // the numbers sorts them by weight and then by symbol; joined trees
-    // from N on.
-    uint64_t leaf[N];
-    for (size_t k = 0; k < n; ++k) leaf[k] = uint64_t{counts[used[k]]} << 16 | used[k];
+    uint32_t unsorted[N];
+    for (size_t k = 0; k < n; ++k) unsorted[k] = counts[used[k]] << kSymbolBits | used[k];
     if (n == 0) return;
     if (n == 1) {
-        lengths[leaf[0] & 0xFFFF] = 1;
+        lengths[used[0]] = 1;
         return;
     }
-    auto weightOfLeaf = [&](size_t k) { return static_cast<uint32_t>(leaf[k] >> 16); };
+    constexpr uint32_t kSymbol = (1u << kSymbolBits) - 1;
+    uint32_t leaf[N];
     for (;;) {
-        std::sort(leaf, leaf + n);
+        SortLeaves(unsorted, n, leaf);
+        auto weightOfLeaf = [&](size_t k) { return leaf[k] >> kSymbolBits; };
         uint32_t treeWeight[N];
         uint16_t parent[2 * N];
         size_t trees = 0;
@@ -202,35 +221,44 @@ void MakeLengths(const uint32_t (&counts)[N], const uint16_t* used, size_t n, in
         int longest = 0;
         for (size_t k = 0; k < n; ++k) {
             const int d = depth[parent[k] - N] + 1;
-            lengths[leaf[k] & 0xFFFF] = static_cast<uint8_t>(std::min(d, 255));
+            lengths[leaf[k] & kSymbol] = static_cast<uint8_t>(d);
             longest = std::max(longest, d);
         }
         if (longest <= most) return;
         for (size_t k = 0; k < n; ++k)
-            leaf[k] = uint64_t{(weightOfLeaf(k) >> 1) | 1} << 16 | (leaf[k] & 0xFFFF);
+            unsorted[k] = ((weightOfLeaf(k) >> 1) | 1) << kSymbolBits | (leaf[k] & kSymbol);
     }
 }
 
 // ------------------------------------------------------------------ writing bits
 
-// Bits packed from the lowest, branch-free: the eight bytes of bits stored
-// every time and the pointer moved by the whole bytes among them. A plain
-// value, so that a loop's copy stays in registers (the bytes it stores
-// could be the fields of one kept in memory, read again after each store).
+// Bits packed from the lowest: codes added to a word, and the word stored
+// whole with the pointer moved by the whole bytes among them, without a
+// branch. A plain value, so that a loop's copy stays in registers (the
+// bytes it stores could be the fields of one kept in memory, read again
+// after each store).
 struct Bits {
     uint8_t* to;
     uint64_t bits = 0;
-    int count = 0;  // below 8 between calls
+    int count = 0;  // below 8 after Flush
 
-    void Put(uint32_t value, int length) {  // length <= 32
+    // At most 56 bits added between flushes.
+    void Add(uint32_t value, int length) {
         static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first bit is the lowest");
         bits |= uint64_t{value} << count;
         count += length;
+    }
+    void Add(const Code& code) { Add(code.bits, code.length); }
+    void Flush() {
         std::memcpy(to, &bits, 8);
-        const int bytes = count >> 3;  // at most (7 + 32) / 8
+        const int bytes = count >> 3;  // at most 63 / 8
         to += bytes;
         bits >>= 8 * bytes;
         count &= 7;
+    }
+    void Put(uint32_t value, int length) {  // length <= 32
+        Add(value, length);
+        Flush();
     }
     void Put(const Code& code) { Put(code.bits, code.length); }
 };
@@ -259,10 +287,14 @@ private:
 
 // ------------------------------------------------------------------ finding matches
 
-// A literal, or a match with its length in bits 15-23 and distance - 1 in
-// bits 0-14 and the top bit set.
-using Token = uint32_t;
-constexpr Token kMatch = 0x80000000u;
+// A block's symbols in order: a run of literals, `count` bytes of the data
+// from `from` on; or a match, kMatch with its length in bits 15-23 and
+// distance - 1 in bits 0-14.
+struct Token {
+    uint32_t count;
+    uint32_t from;
+};
+constexpr uint32_t kMatch = 0x80000000u;
 
 // How far the bytes at p and q agree, up to `most`, eight at a time.
 size_t Agreeing(const uint8_t* p, const uint8_t* q, size_t most) {
@@ -302,6 +334,7 @@ uint32_t Hash(const uint8_t* p) {
 // Blocks of at most this many tokens, so that a large picture of noise
 // needs no token list as large as itself.
 constexpr size_t kBlockTokens = size_t{1} << 16;
+static_assert((kBlockTokens + 1) << kSymbolBits <= 0xFFFFFFFFu, "a weight and its symbol fit 32 bits");
 
 // ------------------------------------------------------------------ a block
 
@@ -310,55 +343,63 @@ struct Counts {
     uint32_t distance[kDistanceSymbols] = {};
 };
 
-// A match as two writes: its length's code and extra bits, then its
-// distance's.
-void PutToken(Bits& bits, Token t, const Code* literal, const Code* distance) {
-    if ((t & kMatch) == 0) {
-        bits.Put(literal[t]);
-        return;
-    }
+// A match's length code and extra bits, then its distance's, at most
+// 15 + 5 + 15 + 13 bits.
+void PutMatch(Bits& bits, uint32_t t, const Code* literal, const Code* distance) {
     const auto length = static_cast<uint32_t>((t >> 15) & 0x1FF);
     const uint32_t d = (t & 0x7FFF) + 1;
     const int i = kLengthIndex[length];
     const Code& l = literal[kFirstLengthSymbol + i];
-    bits.Put(l.bits | (length - kLengthBase[i]) << l.length, l.length + kLengthExtra[i]);
+    bits.Add(l.bits | (length - kLengthBase[i]) << l.length, l.length + kLengthExtra[i]);
     const int code = DistanceCode(d);
     const Code& c = distance[code];
-    bits.Put(c.bits | (d - kDistanceBase[code]) << c.length, c.length + kDistanceExtra[code]);
+    bits.Add(c.bits | (d - kDistanceBase[code]) << c.length, c.length + kDistanceExtra[code]);
+    bits.Flush();
 }
 
 // The code lengths of both codes run-length coded with symbols 16 (repeat
 // the last 3-6 times), 17 (3-10 zeros) and 18 (11-138 zeros); each entry a
 // symbol in its low 5 bits and the repeat count's extra value above.
-size_t RunLengths(const uint8_t* lengths, size_t n, uint16_t* out) {
-    size_t count = 0;
-    for (size_t i = 0; i < n;) {
-        const uint8_t l = lengths[i];
-        // Each length the same as the one before it, eight at a time.
-        size_t run = 1 + Agreeing(lengths + i + 1, lengths + i, n - i - 1);
-        i += run;
-        if (l == 0) {
-            while (run >= 11) {
-                const size_t r = std::min<size_t>(run, 138);
-                out[count++] = static_cast<uint16_t>(18 | (r - 11) << 5);
-                run -= r;
-            }
-            if (run >= 3) {
-                out[count++] = static_cast<uint16_t>(17 | (run - 3) << 5);
-                run = 0;
-            }
-        } else {
-            out[count++] = l;
-            --run;
-            while (run >= 3) {
-                const size_t r = std::min<size_t>(run, 6);
-                out[count++] = static_cast<uint16_t>(16 | (r - 3) << 5);
-                run -= r;
-            }
+// `run` lengths `l` go to `out`; returns its new end.
+uint16_t* PutRun(uint16_t* out, uint8_t l, size_t run) {
+    if (l == 0) {
+        while (run >= 11) {
+            const size_t r = std::min<size_t>(run, 138);
+            *out++ = static_cast<uint16_t>(18 | (r - 11) << 5);
+            run -= r;
         }
-        while (run-- > 0) out[count++] = l;
+        if (run >= 3) {
+            *out++ = static_cast<uint16_t>(17 | (run - 3) << 5);
+            run = 0;
+        }
+    } else if (run > 0) {
+        *out++ = l;
+        --run;
+        while (run >= 3) {
+            const size_t r = std::min<size_t>(run, 6);
+            *out++ = static_cast<uint16_t>(16 | (r - 3) << 5);
+            run -= r;
+        }
     }
-    return count;
+    while (run-- > 0) *out++ = l;
+    return out;
+}
+
+// The lengths of a code up to its last symbol in use, from the `n` symbols
+// in `used` (the others' lengths 0) without looking at the others.
+uint16_t* RunLengths(const uint8_t* lengths, const uint16_t* used, size_t n, uint16_t* out) {
+    size_t next = 0;  // the first symbol not yet coded
+    for (size_t k = 0; k < n;) {
+        const size_t s = used[k];
+        const uint8_t l = lengths[s];
+        size_t run = 1;
+        while (k + run < n && used[k + run] == s + run && lengths[s + run] == l) ++run;
+        out = PutRun(out, 0, s - next);
+        out = PutRun(out, l, run);
+        next = s + run;
+        k += run;
+    }
+    return out;
 }
 
 constexpr uint8_t kRepeatExtra[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
@@ -397,22 +438,32 @@ uint64_t ExtraBits(const Counts& c) {
     return bits;
 }
 
-// The bits of the `n` symbols in `used` in codes of these lengths.
-template <size_t N>
-uint64_t CodedBits(const uint32_t (&counts)[N], const uint16_t* used, size_t n, const uint8_t* lengths) {
-    uint64_t bits = 0;
-    for (size_t k = 0; k < n; ++k) bits += uint64_t{counts[used[k]]} * lengths[used[k]];
-    return bits;
-}
-
-void PutTokens(Bits& bits, const Token* tokens, size_t size, const Code* literal, const Code* distance) {
+// Three literals of at most 15 bits a store.
+void PutTokens(Bits& bits, const Token* tokens, size_t size, const uint8_t* data, const Code* literal,
+               const Code* distance) {
     Bits local = bits;
-    for (size_t k = 0; k < size; ++k) PutToken(local, tokens[k], literal, distance);
+    for (size_t k = 0; k < size; ++k) {
+        const Token t = tokens[k];
+        if (t.count & kMatch) {
+            PutMatch(local, t.count, literal, distance);
+            continue;
+        }
+        const uint8_t* p = data + t.from;
+        const uint8_t* end = p + t.count;
+        for (; end - p >= 3; p += 3) {
+            local.Add(literal[p[0]]);
+            local.Add(literal[p[1]]);
+            local.Add(literal[p[2]]);
+            local.Flush();
+        }
+        for (; p < end; ++p) local.Add(literal[*p]);
+        local.Flush();
+    }
     bits = local;
 }
 
-void PutBlock(Bits& bits, const Token* tokens, size_t size, Counts& counts, bool last) {
-
+void PutBlock(Bits& bits, const Token* tokens, size_t size, const uint8_t* data, Counts& counts,
+              bool last) {
     counts.literal[kEndOfBlock] = 1;
     uint16_t usedLiterals[kLiteralSymbols];
     uint16_t usedDistances[kDistanceSymbols];
@@ -433,15 +484,14 @@ void PutBlock(Bits& bits, const Token* tokens, size_t size, Counts& counts, bool
     MakeCodes(literalLengths, usedLiterals, literals, literal);
     MakeCodes(distanceLengths, usedDistances, distances, distance);
 
-    int literalCount = kLiteralSymbols;
-    while (literalCount > 257 && literalLengths[literalCount - 1] == 0) --literalCount;
-    int distanceCount = kDistanceSymbols;
-    while (distanceCount > 1 && distanceLengths[distanceCount - 1] == 0) --distanceCount;
-    uint8_t both[kLiteralSymbols + kDistanceSymbols];
-    std::copy(literalLengths, literalLengths + literalCount, both);
-    std::copy(distanceLengths, distanceLengths + distanceCount, both + literalCount);
+    // Both codes' lengths, each up to its last symbol in use (the end of
+    // the block among the literals).
+    const size_t literalCount = usedLiterals[literals - 1] + size_t{1};
+    const size_t distanceCount = usedDistances[distances - 1] + size_t{1};
     uint16_t runs[kLiteralSymbols + kDistanceSymbols];
-    const size_t runCount = RunLengths(both, static_cast<size_t>(literalCount + distanceCount), runs);
+    uint16_t* runsEnd = RunLengths(literalLengths, usedLiterals, literals, runs);
+    runsEnd = RunLengths(distanceLengths, usedDistances, distances, runsEnd);
+    const auto runCount = static_cast<size_t>(runsEnd - runs);
     uint32_t lengthCounts[19] = {};
     for (size_t i = 0; i < runCount; ++i) ++lengthCounts[runs[i] & 31];
     uint16_t usedLengths[19];
@@ -453,80 +503,131 @@ void PutBlock(Bits& bits, const Token* tokens, size_t size, Counts& counts, bool
     int orderCount = 19;
     while (orderCount > 4 && lengthLengths[kLengthOrder[orderCount - 1]] == 0) --orderCount;
 
-    const uint64_t extra = ExtraBits(counts);
-    uint64_t header = 5 + 5 + 4 + 3 * static_cast<uint64_t>(orderCount);
-    for (int s = 0; s < 19; ++s) header += uint64_t{lengthCounts[s]} * (lengthLengths[s] + kRepeatExtra[s]);
-    const uint64_t dynamic = header + CodedBits(counts.literal, usedLiterals, literals, literalLengths) +
-                             CodedBits(counts.distance, usedDistances, distances, distanceLengths) +
-                             extra;
+    // The block's bits in its own codes and in the fixed ones.
     const FixedCodes& fixed = Fixed();
-    const uint64_t fixedBits = extra + CodedBits(counts.literal, usedLiterals, literals, fixed.literalLengths) +
-                               CodedBits(counts.distance, usedDistances, distances, fixed.distanceLengths);
+    uint64_t dynamic = 5 + 5 + 4 + 3 * static_cast<uint64_t>(orderCount);
+    for (size_t k = 0; k < lengthSymbols; ++k) {
+        const size_t s = usedLengths[k];
+        dynamic += uint64_t{lengthCounts[s]} * (lengthLengths[s] + kRepeatExtra[s]);
+    }
+    uint64_t fixedBits = 0;
+    for (size_t k = 0; k < literals; ++k) {
+        const size_t s = usedLiterals[k];
+        dynamic += uint64_t{counts.literal[s]} * literalLengths[s];
+        fixedBits += uint64_t{counts.literal[s]} * fixed.literalLengths[s];
+    }
+    for (size_t k = 0; k < distances; ++k) {
+        const size_t s = usedDistances[k];
+        dynamic += uint64_t{counts.distance[s]} * distanceLengths[s];
+        fixedBits += uint64_t{counts.distance[s]} * fixed.distanceLengths[s];
+    }
+    const uint64_t extra = ExtraBits(counts);
+    dynamic += extra;
+    fixedBits += extra;
 
     bits.Put(last ? 1 : 0, 1);
     if (fixedBits <= dynamic) {
         bits.Put(1, 2);
-        PutTokens(bits, tokens, size, fixed.literal, fixed.distance);
+        PutTokens(bits, tokens, size, data, fixed.literal, fixed.distance);
         bits.Put(fixed.literal[kEndOfBlock]);
         return;
     }
-    bits.Put(2, 2);
-    bits.Put(static_cast<uint32_t>(literalCount - 257), 5);
-    bits.Put(static_cast<uint32_t>(distanceCount - 1), 5);
-    bits.Put(static_cast<uint32_t>(orderCount - 4), 4);
-    for (int i = 0; i < orderCount; ++i) bits.Put(lengthLengths[kLengthOrder[i]], 3);
+    bits.Add(2, 2);
+    bits.Add(static_cast<uint32_t>(literalCount - 257), 5);
+    bits.Add(static_cast<uint32_t>(distanceCount - 1), 5);
+    bits.Add(static_cast<uint32_t>(orderCount - 4), 4);
+    bits.Flush();
+    // Eight lengths of 3 bits a store, then four runs of at most 7 + 7.
+    for (int i = 0; i < orderCount; ++i) {
+        bits.Add(lengthLengths[kLengthOrder[i]], 3);
+        if (i % 8 == 7) bits.Flush();
+    }
+    bits.Flush();
     for (size_t i = 0; i < runCount; ++i) {
         const int s = runs[i] & 31;
-        bits.Put(lengthCodes[s]);
-        if (kRepeatExtra[s] > 0) bits.Put(runs[i] >> 5, kRepeatExtra[s]);
+        const Code& c = lengthCodes[s];
+        bits.Add(c.bits | static_cast<uint32_t>(runs[i] >> 5) << c.length, c.length + kRepeatExtra[s]);
+        if (i % 4 == 3) bits.Flush();
     }
-    PutTokens(bits, tokens, size, literal, distance);
+    bits.Flush();
+    PutTokens(bits, tokens, size, data, literal, distance);
     bits.Put(literal[kEndOfBlock]);
 }
 
-// Byte by byte, reduced every 5552 bytes (the most before b passes 2^32).
-// (Sixteen lanes that the compiler spreads over vector registers made an
-// EAN-13's PNG 5 % slower: its rows are a few dozen bytes.)
-uint32_t Adler32(const uint8_t* p, size_t size) {
+// Adler-32's sums a and b carried over `size` more bytes, reduced every
+// 5552 bytes (the most before b passes 2^32). Eight bytes at a time: a
+// takes their sum and b eight times a and their sum weighted from 8 down
+// to 1, each worked out in 16-bit lanes of the even and the odd bytes by a
+// multiplication that adds the lanes into the top one (no lane passes
+// 255 * 20, so none carries). (Byte by byte, an EAN-13's PNG took XXX.)
+void AddAdler32(uint32_t& sumA, uint32_t& sumB, const uint8_t* p, size_t size) {
     constexpr uint32_t kModulus = 65521;
     constexpr size_t kMost = 5552;
-    uint32_t a = 1;
-    uint32_t b = 0;
+    static_assert(kMost % 8 == 0);
+    constexpr uint64_t kLanes = 0x00FF00FF00FF00FFu;
+    uint32_t a = sumA;  // (in locals: the bytes could be the sums)
+    uint32_t b = sumB;
     while (size > 0) {
         const size_t block = std::min(size, kMost);
         size -= block;
-        for (const uint8_t* end = p + block; p < end; ++p) {
+        const uint8_t* end = p + block;
+        for (; end - p >= 8; p += 8) {
+            uint64_t x;
+            std::memcpy(&x, p, 8);
+            const uint64_t even = x & kLanes;         // bytes 0, 2, 4, 6
+            const uint64_t odd = (x >> 8) & kLanes;  // bytes 1, 3, 5, 7
+            const auto sum = static_cast<uint32_t>((even + odd) * 0x0001000100010001u >> 48);
+            const auto weighted = static_cast<uint32_t>((even * 0x0008000600040002u >> 48) +
+                                                        (odd * 0x0007000500030001u >> 48));
+            b += 8 * a + weighted;
+            a += sum;
+        }
+        for (; p < end; ++p) {
             a += *p;
             b += a;
         }
         a %= kModulus;
         b %= kModulus;
     }
-    return (b << 16) | a;
+    sumA = a;
+    sumB = b;
 }
 
-// The Adler-32 of rows, each standing `repeats` times in a row: a row
-// adds to a the sum of its bytes s and to b its length n times the a before
-// it and the sum w of its bytes weighted from n down to 1; k rows alike add
-// k s to a and k n a + n s k (k - 1) / 2 + k w to b, without reading them
-// again.
+uint32_t Adler32(const uint8_t* p, size_t size) {
+    uint32_t a = 1;
+    uint32_t b = 0;
+    AddAdler32(a, b, p, size);
+    return b << 16 | a;
+}
+
+// The Adler-32 of rows, each standing `repeats` times in a row: a row adds
+// to a the sum of its bytes s and to b its length n times the a before it
+// and the sum w of its bytes weighted from n down to 1; k more rows alike
+// add k s to a and k n a + n s k (k - 1) / 2 + k w to b, without reading
+// them again.
 uint32_t Adler32Rows(const uint8_t* rows, size_t line, const uint32_t* repeats, size_t distinct) {
     constexpr uint64_t kModulus = 65521;
-    uint64_t a = 1;
-    uint64_t b = 0;
+    uint32_t a = 1;
+    uint32_t b = 0;
     const uint64_t n = line % kModulus;
-    for (size_t r = 0; r < distinct; ++r) {
-        // The row's own Adler-32 from a = 0 (so 1 taken off a), b = 0, and
-        // the 1 of a that it counted n times taken off b.
-        const uint32_t own = Adler32(rows + r * line, line);
-        const uint64_t s = ((own & 0xFFFF) + kModulus - 1) % kModulus;
-        const uint64_t w = ((own >> 16) + kModulus - n) % kModulus;
-        const uint64_t k = repeats[r] % kModulus;
-        const uint64_t pairs = uint64_t{repeats[r]} * (repeats[r] - 1) / 2 % kModulus;
-        b = (b + k * n % kModulus * a + n * s % kModulus * pairs + k * w) % kModulus;
-        a = (a + k * s) % kModulus;
+    for (size_t r = 0; r < distinct;) {
+        // The rows standing once, one after the other, in one go.
+        size_t single = r;
+        while (single + 1 < distinct && repeats[single] == 1) ++single;
+        AddAdler32(a, b, rows + r * line, (single - r) * line);
+        const uint64_t a0 = a;
+        const uint64_t b0 = b;
+        AddAdler32(a, b, rows + single * line, line);
+        r = single + 1;
+        if (repeats[single] == 1) continue;
+        const uint64_t s = (a + kModulus - a0) % kModulus;
+        const uint64_t w = (b + 2 * kModulus - b0 - n * a0 % kModulus) % kModulus;
+        const uint64_t k = (repeats[single] - 1) % kModulus;
+        const uint64_t pairs = uint64_t{repeats[single] - 1} * (repeats[single] - 2) / 2 % kModulus;
+        b = static_cast<uint32_t>((b + k * n % kModulus * a + n * s % kModulus * pairs + k * w) % kModulus);
+        a = static_cast<uint32_t>((a + k * s) % kModulus);
     }
-    return static_cast<uint32_t>(b << 16 | a);
+    return b << 16 | a;
 }
 
 // Eight tables, so that eight bytes go through in one step.
@@ -565,33 +666,46 @@ namespace {
 // The tokens of a stream gathered into blocks and counted for their codes.
 class Tokens {
 public:
-    Tokens(BitWriter& bits, std::vector<Token>& list) : bits_(bits), list_(list) {
+    Tokens(BitWriter& bits, std::vector<Token>& list, const uint8_t* data)
+        : bits_(bits), list_(list), data_(data) {
         list_.resize(kBlockTokens);
     }
-    void Literals(const uint8_t* bytes, size_t n) {
-        for (size_t k = 0; k < n; ++k) {
-            list_[size_++] = bytes[k];
-            ++counts_.literal[bytes[k]];
-            if (size_ == kBlockTokens) EndBlock(false);
+    // The `n` bytes of the data from `from` on, as literals.
+    void Literals(size_t from, size_t n) {
+        while (n > 0) {
+            const size_t take = std::min(n, kBlockTokens - symbols_);
+            for (size_t k = 0; k < take; ++k) ++counts_.literal[data_[from + k]];
+            if (size_ > 0 && (list_[size_ - 1].count & kMatch) == 0 &&
+                list_[size_ - 1].from + list_[size_ - 1].count == from)
+                list_[size_ - 1].count += static_cast<uint32_t>(take);
+            else
+                list_[size_++] = {static_cast<uint32_t>(take), static_cast<uint32_t>(from)};
+            symbols_ += take;
+            from += take;
+            n -= take;
+            if (symbols_ == kBlockTokens) EndBlock(false);
         }
     }
     void Match(size_t length, size_t distance) {
-        list_[size_++] = kMatch | static_cast<Token>(length) << 15 | static_cast<Token>(distance - 1);
+        list_[size_++] = {kMatch | static_cast<uint32_t>(length) << 15 | static_cast<uint32_t>(distance - 1), 0};
         ++counts_.literal[kFirstLengthSymbol + kLengthIndex[length]];
         ++counts_.distance[DistanceCode(static_cast<uint32_t>(distance))];
-        if (size_ == kBlockTokens) EndBlock(false);
+        if (++symbols_ == kBlockTokens) EndBlock(false);
     }
     void Finish() { EndBlock(true); }
 
 private:
     void EndBlock(bool last) {
-        PutBlock(bits_.bits, list_.data(), size_, counts_, last);
+        PutBlock(bits_.bits, list_.data(), size_, data_, counts_, last);
         size_ = 0;
+        symbols_ = 0;
         counts_ = Counts{};
     }
     BitWriter& bits_;
     std::vector<Token>& list_;
-    size_t size_ = 0;
+    const uint8_t* data_;
+    size_t size_ = 0;     // tokens
+    size_t symbols_ = 0;  // literals and matches
     Counts counts_;
 };
 
@@ -634,14 +748,56 @@ void Lazily(const uint8_t* data, size_t begin, size_t end, size_t goodEnough, Lo
     }
 }
 
-// The top bit of each byte k of x set where bytes k, k + 1 and k + 2 are
-// all 0 (byte 0 the lowest; bytes 6 and 7 see zeros beyond the word).
-uint64_t ThreeZeroBytes(uint64_t x) {
+// Bit p of `mask` (in words of 64 bits) set where byte p of the data equals
+// the byte `distance` before it. Eight bytes at a time: the top bit of each
+// byte of their difference that is 0, gathered into eight bits by a
+// multiplication that moves bit 8k + 7 to bit 56 + k (no two of its terms
+// meet, so nothing carries).
+void SameAs(const uint8_t* data, size_t size, size_t distance, uint64_t* mask) {
     constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-    const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
-    return zero & zero >> 8 & zero >> 16;
+    constexpr uint64_t kGather = 0x0102040810204080u;
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte 0 of a word is its lowest");
+    auto eight = [&](size_t p) {
+        uint64_t a, b;
+        std::memcpy(&a, data + p, 8);
+        std::memcpy(&b, data + p - distance, 8);
+        const uint64_t x = a ^ b;
+        const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+        return (zero >> 7) * kGather >> 56;
+    };
+    for (size_t w = 0; w * 64 < size; ++w) {
+        const size_t first = w * 64;
+        uint64_t m = 0;
+        if (first >= distance && first + 64 <= size) {
+            for (size_t g = 0; g < 8; ++g) m |= eight(first + 8 * g) << (8 * g);
+        } else {
+            // The first row's and the last bytes.
+            for (size_t p = first; p < first + 64 && p < size; ++p)
+                if (p >= distance && data[p] == data[p - distance]) m |= uint64_t{1} << (p - first);
+        }
+        mask[w] = m;
+    }
 }
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte 0 of a word is its lowest");
+
+// How many bits of `mask` from bit p on are set, up to `most`.
+size_t SetFrom(const uint64_t* mask, size_t p, size_t most) {
+    size_t n = 0;
+    while (n < most) {
+        const size_t q = p + n;
+        const size_t bit = q % 64;
+        const uint64_t clear = ~(mask[q / 64] >> bit);  // the bits shifted in count as clear
+        const size_t set = clear == 0 ? 64 : static_cast<size_t>(__builtin_ctzll(clear));
+        n += set;
+        if (set < 64 - bit) break;
+    }
+    return std::min(n, most);
+}
+
+// Bit k set where bits k, k + 1 and k + 2 of the mask are, `next` the
+// mask's next word.
+uint64_t ThreeSet(uint64_t word, uint64_t next) {
+    return word & (word >> 1 | next << 63) & (word >> 2 | next << 62);
+}
 
 size_t ZlibBound(size_t size) {
     // No block codes more than 9 bits a byte (the fixed codes' longest
@@ -671,7 +827,7 @@ void AppendZlib(Bytes& out, const uint8_t* data, size_t size) {
 
     BitWriter bits(out, scratch.room, ZlibBound(size));
     PutZlibHeader(bits);
-    Tokens tokens(bits, scratch.tokens);
+    Tokens tokens(bits, scratch.tokens, data);
     // The longest match at i with the byte before or the last place its
     // next four bytes were seen.
     auto longest = [&](size_t i, size_t end) {
@@ -695,7 +851,7 @@ void AppendZlib(Bytes& out, const uint8_t* data, size_t size) {
     constexpr size_t kGoodEnough = 32;
     Lazily(
         data, 0, size, kGoodEnough, longest, [](size_t, size_t) { return size_t{1}; },
-        [&](const uint8_t* bytes, size_t n) { tokens.Literals(bytes, n); },
+        [&](const uint8_t* bytes, size_t n) { tokens.Literals(static_cast<size_t>(bytes - data), n); },
         [&](size_t length, size_t distance) { tokens.Match(length, distance); });
     tokens.Finish();
     bits.Finish();
@@ -711,14 +867,37 @@ void AppendZlib(Bytes& out, const uint8_t* data, size_t size) {
 // in `rows` too, as long as no match starts in a row and goes on past a
 // run of its copies. A match that goes on where the one before ended, at
 // the same distance, joins it.
+//
+// Which bytes equal the byte before and the one above is worked out for
+// all the rows first, a bit a byte, so that the places where a match
+// starts (three such bytes in a row) and its length come from the bits.
+// (Looking at the bytes for each match, an EAN-13's PNG took 8.1 us to
+// write; XXX with the bits.)
 void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t* repeats,
                     size_t distinct) {
+    static_assert((kLargestPictureSide + 7) / 8 + 1 <= kWindow, "a PNG row is within reach of the next");
+    struct Scratch {
+        std::vector<Token> tokens;
+        Bytes room;
+        std::vector<uint64_t> before;  // bit p: byte p of rows equals byte p - 1
+        std::vector<uint64_t> above;   // bit p: byte p equals byte p - line
+    };
     KIVBCD_PER_THREAD Scratch scratch;
     size_t size = 0;
     for (size_t r = 0; r < distinct; ++r) size += line * repeats[r];
+    const size_t held = line * distinct;
+    const size_t words = (held + 63) / 64;
+    scratch.before.resize(words + 1);
+    scratch.above.resize(words + 1);
+    SameAs(rows, held, 1, scratch.before.data());
+    SameAs(rows, held, line, scratch.above.data());
+    scratch.before[words] = scratch.above[words] = 0;
+    const uint64_t* before = scratch.before.data();
+    const uint64_t* above = scratch.above.data();
+
     BitWriter bits(out, scratch.room, ZlibBound(size));
     PutZlibHeader(bits);
-    Tokens tokens(bits, scratch.tokens);
+    Tokens tokens(bits, scratch.tokens, rows);
 
     Match pending;  // ends where the next byte goes
     auto flush = [&] {
@@ -730,9 +909,10 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
         }
         pending.length = 0;
     };
-    auto literals = [&](const uint8_t* bytes, size_t n) {
+    auto literals = [&](size_t from, size_t n) {
+        if (n == 0) return;
         flush();
-        tokens.Literals(bytes, n);
+        tokens.Literals(from, n);
     };
     auto match = [&](size_t length, size_t distance) {
         if (pending.length > 0 && pending.distance == distance) {
@@ -742,63 +922,47 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
         flush();
         pending = {length, distance};
     };
-    // Rows wider than the window are never matched with the row above,
-    // and their copies are compressed as they come.
-    const bool aboveInReach = line <= kWindow;
-    auto longest = [&](size_t i, size_t end) {
-        // Most bytes of a row of text match neither the byte before nor
-        // the one above: one byte each tells.
-        Match m;
-        const uint8_t* p = rows + i;
-        const bool run = i >= 1 && p[0] == p[-1];
-        const bool up = aboveInReach && i >= line && p[0] == p[-static_cast<ptrdiff_t>(line)];
-        if (!run && !up) return m;
-        const size_t most = std::min(kMaxMatch, end - i);
-        if (most < kMinMatch) return m;
-        if (run) m = {Agreeing(p, p - 1, most), 1};
-        if (up && m.length < most) {
-            const size_t n = Agreeing(p, p - line, most);
-            if (n > m.length) m = {n, line};
+    // The bytes from `begin` to `end`: at each byte the longer of the
+    // matches with the byte before and the row above (the byte before
+    // where they are as long), where one is at least 3 long, else a
+    // literal.
+    auto compress = [&](size_t begin, size_t end) {
+        size_t literal = begin;  // the first byte not yet sent
+        size_t at = begin;
+        while (at < end) {
+            size_t w = at / 64;
+            uint64_t starts = (ThreeSet(before[w], before[w + 1]) | ThreeSet(above[w], above[w + 1])) &
+                              (~uint64_t{0} << (at % 64));
+            while (starts == 0 && ++w * 64 < end)
+                starts = ThreeSet(before[w], before[w + 1]) | ThreeSet(above[w], above[w + 1]);
+            if (starts == 0) break;
+            const size_t start = w * 64 + static_cast<size_t>(__builtin_ctzll(starts));
+            if (start >= end) break;
+            const size_t most = end - start;
+            const size_t run = (before[start / 64] >> (start % 64)) & 1 ? SetFrom(before, start, most) : 0;
+            const size_t up = (above[start / 64] >> (start % 64)) & 1 ? SetFrom(above, start, most) : 0;
+            const size_t length = std::max(run, up);
+            if (length < kMinMatch) {  // cut short by `end`
+                at = start + 1;
+                continue;
+            }
+            literals(literal, start - literal);
+            match(length, run >= up ? 1 : line);
+            at = literal = start + length;
         }
-        return m;
+        literals(literal, end - literal);
     };
-    // Eight bytes at a time, a match can start at none of the first six
-    // where no three bytes in a row equal the byte before each or the one
-    // above. (Byte by byte, an EAN-13's PNG took 9.6 us to write, 7.8
-    // with this.)
-    auto quiet = [&](size_t i, size_t end) {
-        size_t j = i + 1;
-        while (j + 8 <= end && (!aboveInReach || j >= line)) {
-            uint64_t word, before, up;
-            std::memcpy(&word, rows + j, 8);
-            std::memcpy(&before, rows + j - 1, 8);
-            std::memcpy(&up, rows + j - (aboveInReach ? line : 1), 8);
-            const uint64_t starts = (ThreeZeroBytes(word ^ before) | ThreeZeroBytes(word ^ up)) &
-                                    0x0000808080808080u;
-            if (starts != 0) return j - i + static_cast<size_t>(__builtin_ctzll(starts)) / 8;
-            j += 6;
-        }
-        return j - i;
-    };
-    // In rows every match is taken as it comes: waiting for a longer one
-    // made them 0.1 % smaller and took 4 % longer.
-    constexpr size_t kGreedy = 0;
     size_t begin = 0;  // of the rows not yet compressed
     for (size_t r = 0; r < distinct; ++r) {
         if (repeats[r] == 1 && r + 1 < distinct) continue;
         const size_t end = (r + 1) * line;
-        Lazily(rows, begin, end, kGreedy, longest, quiet, literals, match);
+        compress(begin, end);
         begin = end;
         const size_t copies = line * (repeats[r] - 1);
-        if (copies == 0) continue;
-        if (aboveInReach && (copies >= kMinMatch || (pending.length > 0 && pending.distance == line)))
+        if (copies >= kMinMatch || (copies > 0 && pending.length > 0 && pending.distance == line))
             match(copies, line);
         else
-            // (The byte before a copy is its own last byte.)
-            for (uint32_t k = 1; k < repeats[r]; ++k) {
-                literals(rows + end - line, 1);
-                Lazily(rows, end - line + 1, end, kGreedy, longest, quiet, literals, match);
-            }
+            literals(end - line, copies);  // one copy of a row of 2 bytes
     }
     flush();
     tokens.Finish();

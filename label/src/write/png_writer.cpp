@@ -49,28 +49,53 @@ void AppendChunk(Bytes& out, const char (&type)[5], const uint8_t* data, uint32_
     FinishChunk(out, typeAt);
 }
 
+// The first byte from `at` on, before `end`, that differs from the byte
+// `stride` before it, or `end`. The rows of a label are mostly copies of
+// the row above, so their bytes are compared as one run, 32 at a time.
+// (Row by row with memcmp, the comparing was a sixth of an EAN-13's PNG.)
+size_t NextChange(const uint8_t* bits, size_t at, size_t end, size_t stride) {
+    auto differ = [&](size_t p) {
+        uint64_t x, y;
+        std::memcpy(&x, bits + p, 8);
+        std::memcpy(&y, bits + p - stride, 8);
+        return x ^ y;
+    };
+    for (; at + 32 <= end; at += 32)
+        if ((differ(at) | differ(at + 8) | differ(at + 16) | differ(at + 24)) != 0) break;
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte is the lowest");
+    for (; at + 8 <= end; at += 8)
+        if (const uint64_t d = differ(at); d != 0) return at + static_cast<size_t>(__builtin_ctzll(d)) / 8;
+    for (; at < end; ++at)
+        if (bits[at] != bits[at - stride]) return at;
+    return end;
+}
+
 // The rows as PNG has them: each behind its filter byte, every dot `scale`
 // pixels each way, the bits turned over by `flip` (in greyscale 1 is white,
 // in the bitmap dark; with the palette 1 is the ink); a row the same as the
 // one above is only counted.
 void DistinctRows(const Bitmap& bitmap, int scale, size_t rowBytes, std::vector<uint8_t>& rows,
                   std::vector<uint32_t>& repeats, uint64_t flip) {
+    KIVBCD_PER_THREAD std::vector<uint8_t> scaled;
     const size_t line = rowBytes + 1;
-    rows.resize(line * static_cast<size_t>(bitmap.height));
-    repeats.clear();
-    std::vector<uint8_t> scaled;
+    const size_t stride = bitmap.stride;
+    const auto height = static_cast<size_t>(bitmap.height);
+    const uint8_t* bits = bitmap.bits.data();
+    rows.resize(line * height);
+    repeats.resize(height);
+    // (Counted in locals: a count kept in the vector was stored and read
+    // back for every row.)
+    uint32_t* count = repeats.data();
     uint8_t* to = rows.data();
-    for (int y = 0; y < bitmap.height; ++y) {
-        const uint8_t* from = bitmap.bits.data() + static_cast<size_t>(y) * bitmap.stride;
-        if (y > 0 && std::memcmp(from, from - bitmap.stride, bitmap.stride) == 0) {
-            repeats.back() += static_cast<uint32_t>(scale);
-            continue;
-        }
-        repeats.push_back(static_cast<uint32_t>(scale));
+    for (size_t y = 0; y < height;) {
+        const uint8_t* from = bits + y * stride;
+        const size_t next = NextChange(bits, (y + 1) * stride, height * stride, stride) / stride;
+        *count++ = static_cast<uint32_t>((next - y) * static_cast<size_t>(scale));
         if (scale != 1) {
-            ScaleRow(bitmap, y, scale, scaled);
+            ScaleRow(bitmap, static_cast<int>(y), scale, scaled);
             from = scaled.data();
         }
+        y = next;
         to[0] = kNoFilter;
         size_t x = 0;
         for (; x + 8 <= rowBytes; x += 8) {
@@ -82,6 +107,7 @@ void DistinctRows(const Bitmap& bitmap, int scale, size_t rowBytes, std::vector<
         for (; x < rowBytes; ++x) to[1 + x] = static_cast<uint8_t>(from[x] ^ flip);
         to += line;
     }
+    repeats.resize(static_cast<size_t>(count - repeats.data()));
 }
 
 // Colours other than black on white: still one bit a pixel, as indices into
