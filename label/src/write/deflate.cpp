@@ -155,7 +155,7 @@ size_t Used(const uint32_t (&counts)[N], uint16_t (&used)[N]) {
 // than the sorting on a label's few dozen symbols), the heavier ones after
 // them by comparing, weight and then symbol.
 constexpr int kSymbolBits = 9;
-constexpr uint32_t kCounted = 64;
+constexpr uint32_t kCounted = 16;
 void SortLeaves(uint32_t* leaf, size_t n, uint32_t* sorted) {
     uint32_t at[kCounted + 1] = {};
     for (size_t k = 0; k < n; ++k) ++at[std::min(leaf[k] >> kSymbolBits, kCounted)];
@@ -289,7 +289,8 @@ private:
 
 // A block's symbols in order: a run of literals, `count` bytes of the data
 // from `from` on; or a match, kMatch with its length in bits 15-23 and
-// distance - 1 in bits 0-14.
+// distance - 1 in bits 0-14, and in `from` its length's symbol index above
+// its distance code (looked up once, when counted).
 struct Token {
     uint32_t count;
     uint32_t from;
@@ -345,13 +346,13 @@ struct Counts {
 
 // A match's length code and extra bits, then its distance's, at most
 // 15 + 5 + 15 + 13 bits.
-void PutMatch(Bits& bits, uint32_t t, const Code* literal, const Code* distance) {
-    const auto length = static_cast<uint32_t>((t >> 15) & 0x1FF);
-    const uint32_t d = (t & 0x7FFF) + 1;
-    const int i = kLengthIndex[length];
+void PutMatch(Bits& bits, Token t, const Code* literal, const Code* distance) {
+    const uint32_t length = (t.count >> 15) & 0x1FF;
+    const uint32_t d = (t.count & 0x7FFF) + 1;
+    const uint32_t i = t.from >> 8;
+    const uint32_t code = t.from & 0xFF;
     const Code& l = literal[kFirstLengthSymbol + i];
     bits.Add(l.bits | (length - kLengthBase[i]) << l.length, l.length + kLengthExtra[i]);
-    const int code = DistanceCode(d);
     const Code& c = distance[code];
     bits.Add(c.bits | (d - kDistanceBase[code]) << c.length, c.length + kDistanceExtra[code]);
     bits.Flush();
@@ -445,7 +446,7 @@ void PutTokens(Bits& bits, const Token* tokens, size_t size, const uint8_t* data
     for (size_t k = 0; k < size; ++k) {
         const Token t = tokens[k];
         if (t.count & kMatch) {
-            PutMatch(local, t.count, literal, distance);
+            PutMatch(local, t, literal, distance);
             continue;
         }
         const uint8_t* p = data + t.from;
@@ -687,9 +688,12 @@ public:
         }
     }
     void Match(size_t length, size_t distance) {
-        list_[size_++] = {kMatch | static_cast<uint32_t>(length) << 15 | static_cast<uint32_t>(distance - 1), 0};
-        ++counts_.literal[kFirstLengthSymbol + kLengthIndex[length]];
-        ++counts_.distance[DistanceCode(static_cast<uint32_t>(distance))];
+        const uint32_t i = kLengthIndex[length];
+        const auto code = static_cast<uint32_t>(DistanceCode(static_cast<uint32_t>(distance)));
+        list_[size_++] = {kMatch | static_cast<uint32_t>(length) << 15 | static_cast<uint32_t>(distance - 1),
+                          i << 8 | code};
+        ++counts_.literal[kFirstLengthSymbol + i];
+        ++counts_.distance[code];
         if (++symbols_ == kBlockTokens) EndBlock(false);
     }
     void Finish() { EndBlock(true); }
@@ -748,34 +752,61 @@ void Lazily(const uint8_t* data, size_t begin, size_t end, size_t goodEnough, Lo
     }
 }
 
-// Bit p of `mask` (in words of 64 bits) set where byte p of the data equals
-// the byte `distance` before it. Eight bytes at a time: the top bit of each
-// byte of their difference that is 0, gathered into eight bits by a
-// multiplication that moves bit 8k + 7 to bit 56 + k (no two of its terms
-// meet, so nothing carries).
-void SameAs(const uint8_t* data, size_t size, size_t distance, uint64_t* mask) {
+// Bit p of `before` (in words of 64 bits) set where byte p of the data
+// equals the byte before it, of `above` where it equals the byte `line`
+// before it. Eight bytes at a time: the top bit of each byte of their
+// difference that is not 0, gathered into eight bits by a multiplication
+// that moves bit 8k to bit 56 + k (no two of its terms meet, so nothing
+// carries), the word's bits then turned over.
+void SameAs(const uint8_t* data, size_t size, size_t line, uint64_t* before, uint64_t* above) {
     constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    constexpr uint64_t kLowBits = 0x0101010101010101u;
     constexpr uint64_t kGather = 0x0102040810204080u;
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte 0 of a word is its lowest");
-    auto eight = [&](size_t p) {
-        uint64_t a, b;
-        std::memcpy(&a, data + p, 8);
-        std::memcpy(&b, data + p - distance, 8);
-        const uint64_t x = a ^ b;
-        const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
-        return (zero >> 7) * kGather >> 56;
+    auto differing = [](uint64_t x) {
+        const uint64_t top = ((x & kLow7) + kLow7) | x;
+        return (top >> 7 & kLowBits) * kGather >> 56;
     };
     for (size_t w = 0; w * 64 < size; ++w) {
         const size_t first = w * 64;
-        uint64_t m = 0;
-        if (first >= distance && first + 64 <= size) {
-            for (size_t g = 0; g < 8; ++g) m |= eight(first + 8 * g) << (8 * g);
+        uint64_t b = 0;
+        uint64_t u = 0;
+        if (first >= line && first + 64 <= size) {
+            for (size_t g = 0; g < 8; ++g) {
+                uint64_t x, left, up;
+                std::memcpy(&x, data + first + 8 * g, 8);
+                std::memcpy(&left, data + first + 8 * g - 1, 8);
+                std::memcpy(&up, data + first + 8 * g - line, 8);
+                b |= differing(x ^ left) << (8 * g);
+                u |= differing(x ^ up) << (8 * g);
+            }
+            b = ~b;
+            u = ~u;
         } else {
-            // The first row's and the last bytes.
-            for (size_t p = first; p < first + 64 && p < size; ++p)
-                if (p >= distance && data[p] == data[p - distance]) m |= uint64_t{1} << (p - first);
+            // The first row's and the last bytes: each eight as above where
+            // all of them have a byte before or above, else one by one.
+            for (size_t p = first; p < first + 64 && p < size; p += 8) {
+                const size_t shift = p - first;
+                const bool whole = p + 8 <= size;
+                uint64_t x = 0;
+                if (whole) std::memcpy(&x, data + p, 8);
+                auto same = [&](size_t distance) -> uint64_t {
+                    if (whole && p >= distance) {
+                        uint64_t y;
+                        std::memcpy(&y, data + p - distance, 8);
+                        return (~differing(x ^ y) & 0xFF) << shift;
+                    }
+                    uint64_t m = 0;
+                    for (size_t q = std::max(p, distance); q < p + 8 && q < size; ++q)
+                        if (data[q] == data[q - distance]) m |= uint64_t{1} << (q - first);
+                    return m;
+                };
+                b |= same(1);
+                u |= same(line);
+            }
         }
-        mask[w] = m;
+        before[w] = b;
+        above[w] = u;
     }
 }
 
@@ -881,6 +912,7 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
         Bytes room;
         std::vector<uint64_t> before;  // bit p: byte p of rows equals byte p - 1
         std::vector<uint64_t> above;   // bit p: byte p equals byte p - line
+        std::vector<uint64_t> starts;  // bit p: a match of 3 bytes starts at p
     };
     KIVBCD_PER_THREAD Scratch scratch;
     size_t size = 0;
@@ -889,11 +921,15 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
     const size_t words = (held + 63) / 64;
     scratch.before.resize(words + 1);
     scratch.above.resize(words + 1);
-    SameAs(rows, held, 1, scratch.before.data());
-    SameAs(rows, held, line, scratch.above.data());
+    SameAs(rows, held, line, scratch.before.data(), scratch.above.data());
     scratch.before[words] = scratch.above[words] = 0;
     const uint64_t* before = scratch.before.data();
     const uint64_t* above = scratch.above.data();
+    scratch.starts.resize(words + 1);
+    uint64_t* starts = scratch.starts.data();
+    for (size_t w = 0; w < words; ++w)
+        starts[w] = ThreeSet(before[w], before[w + 1]) | ThreeSet(above[w], above[w + 1]);
+    starts[words] = 0;
 
     BitWriter bits(out, scratch.room, ZlibBound(size));
     PutZlibHeader(bits);
@@ -931,12 +967,10 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
         size_t at = begin;
         while (at < end) {
             size_t w = at / 64;
-            uint64_t starts = (ThreeSet(before[w], before[w + 1]) | ThreeSet(above[w], above[w + 1])) &
-                              (~uint64_t{0} << (at % 64));
-            while (starts == 0 && ++w * 64 < end)
-                starts = ThreeSet(before[w], before[w + 1]) | ThreeSet(above[w], above[w + 1]);
-            if (starts == 0) break;
-            const size_t start = w * 64 + static_cast<size_t>(__builtin_ctzll(starts));
+            uint64_t next = starts[w] & (~uint64_t{0} << (at % 64));
+            while (next == 0 && ++w * 64 < end) next = starts[w];
+            if (next == 0) break;
+            const size_t start = w * 64 + static_cast<size_t>(__builtin_ctzll(next));
             if (start >= end) break;
             const size_t most = end - start;
             const size_t run = (before[start / 64] >> (start % 64)) & 1 ? SetFrom(before, start, most) : 0;

@@ -51,17 +51,28 @@ void AppendChunk(Bytes& out, const char (&type)[5], const uint8_t* data, uint32_
 
 // The first byte from `at` on, before `end`, that differs from the byte
 // `stride` before it, or `end`. The rows of a label are mostly copies of
-// the row above, so their bytes are compared as one run, 32 at a time.
-// (Row by row with memcmp, the comparing was a sixth of an EAN-13's PNG.)
+// the row above, so their bytes are compared as one run, 64 at a time in
+// vectors of 16 bytes (SSE2 here, plain words where the target has none).
+// (Row by row with memcmp, the comparing was a sixth of an EAN-13's PNG;
+// in words of 8 bytes it took 0.5 instructions a byte, in vectors 0.25.)
 size_t NextChange(const uint8_t* bits, size_t at, size_t end, size_t stride) {
+    typedef uint64_t Vector __attribute__((vector_size(16)));
+    auto differ16 = [&](size_t p) {
+        Vector x, y;
+        std::memcpy(&x, bits + p, 16);
+        std::memcpy(&y, bits + p - stride, 16);
+        return x ^ y;
+    };
+    for (; at + 64 <= end; at += 64) {
+        const Vector d = differ16(at) | differ16(at + 16) | differ16(at + 32) | differ16(at + 48);
+        if ((d[0] | d[1]) != 0) break;
+    }
     auto differ = [&](size_t p) {
         uint64_t x, y;
         std::memcpy(&x, bits + p, 8);
         std::memcpy(&y, bits + p - stride, 8);
         return x ^ y;
     };
-    for (; at + 32 <= end; at += 32)
-        if ((differ(at) | differ(at + 8) | differ(at + 16) | differ(at + 24)) != 0) break;
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte is the lowest");
     for (; at + 8 <= end; at += 8)
         if (const uint64_t d = differ(at); d != 0) return at + static_cast<size_t>(__builtin_ctzll(d)) / 8;
