@@ -139,11 +139,23 @@ void MakeCodes(const uint8_t* lengths, const uint16_t* used, size_t n, Code* cod
     }
 }
 
-// The symbols whose count is not 0, in order, into `used`; how many.
+// The symbols whose count is not 0, in order, into `used`; how many. Eight
+// counts at a time are passed over where all are 0 (most of the literals
+// of a label's rows never occur).
 template <size_t N>
 size_t Used(const uint32_t (&counts)[N], uint16_t (&used)[N]) {
     size_t n = 0;
-    for (size_t s = 0; s < N; ++s) {
+    size_t s = 0;
+    for (; s + 8 <= N; s += 8) {
+        uint64_t any[4];
+        std::memcpy(any, counts + s, sizeof any);
+        if ((any[0] | any[1] | any[2] | any[3]) == 0) continue;
+        for (size_t k = s; k < s + 8; ++k) {
+            used[n] = static_cast<uint16_t>(k);
+            n += counts[k] != 0;
+        }
+    }
+    for (; s < N; ++s) {
         used[n] = static_cast<uint16_t>(s);
         n += counts[s] != 0;
     }
