@@ -576,7 +576,7 @@ void PutBlock(Bits& bits, const Token* tokens, size_t size, const uint8_t* data,
 void AddAdler32(uint32_t& sumA, uint32_t& sumB, const uint8_t* p, size_t size) {
     constexpr uint32_t kModulus = 65521;
     constexpr size_t kMost = 5552;
-    static_assert(kMost % 8 == 0);
+    static_assert(kMost % 16 == 0);
     constexpr uint64_t kLanes = 0x00FF00FF00FF00FFu;
     uint32_t a = sumA;  // (in locals: the bytes could be the sums)
     uint32_t b = sumB;
@@ -584,16 +584,23 @@ void AddAdler32(uint32_t& sumA, uint32_t& sumB, const uint8_t* p, size_t size) {
         const size_t block = std::min(size, kMost);
         size -= block;
         const uint8_t* end = p + block;
-        for (; end - p >= 8; p += 8) {
-            uint64_t x;
+        // Sixteen bytes a round: the two words' sums and weights together.
+        for (; end - p >= 16; p += 16) {
+            uint64_t x, y;
             std::memcpy(&x, p, 8);
+            std::memcpy(&y, p + 8, 8);
             const uint64_t even = x & kLanes;         // bytes 0, 2, 4, 6
             const uint64_t odd = (x >> 8) & kLanes;  // bytes 1, 3, 5, 7
-            const auto sum = static_cast<uint32_t>((even + odd) * 0x0001000100010001u >> 48);
-            const auto weighted = static_cast<uint32_t>((even * 0x0008000600040002u >> 48) +
-                                                        (odd * 0x0007000500030001u >> 48));
-            b += 8 * a + weighted;
-            a += sum;
+            const uint64_t even2 = y & kLanes;
+            const uint64_t odd2 = (y >> 8) & kLanes;
+            const uint64_t first = even + odd;
+            const auto sum = static_cast<uint32_t>(first * 0x0001000100010001u >> 48);
+            const auto sum2 = static_cast<uint32_t>((first + even2 + odd2) * 0x0001000100010001u >> 48);
+            const auto weighted = static_cast<uint32_t>(
+                (even * 0x0008000600040002u >> 48) + (odd * 0x0007000500030001u >> 48) +
+                (even2 * 0x0008000600040002u >> 48) + (odd2 * 0x0007000500030001u >> 48));
+            b += 16 * a + 8 * sum + weighted;
+            a += sum2;
         }
         for (; p < end; ++p) {
             a += *p;

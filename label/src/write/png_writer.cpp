@@ -108,14 +108,18 @@ void DistinctRows(const Bitmap& bitmap, int scale, size_t rowBytes, std::vector<
         }
         y = next;
         to[0] = kNoFilter;
-        size_t x = 0;
-        for (; x + 8 <= rowBytes; x += 8) {
+        auto copy = [&](size_t x) {
             uint64_t word;
             std::memcpy(&word, from + x, 8);
             word ^= flip;
             std::memcpy(to + 1 + x, &word, 8);
+        };
+        if (rowBytes >= 8) {
+            for (size_t x = 0; x + 8 <= rowBytes; x += 8) copy(x);
+            copy(rowBytes - 8);  // the last bytes, over some already copied
+        } else {
+            for (size_t x = 0; x < rowBytes; ++x) to[1 + x] = static_cast<uint8_t>(from[x] ^ flip);
         }
-        for (; x < rowBytes; ++x) to[1 + x] = static_cast<uint8_t>(from[x] ^ flip);
         to += line;
     }
     repeats.resize(static_cast<size_t>(count - repeats.data()));
