@@ -15,7 +15,8 @@ void AppendZlib(Bytes& out, const uint8_t* data, size_t size);
 // Appends the zlib stream of a picture's rows, each `line` bytes (a PNG
 // row with its filter byte): `rows` holds the `distinct` rows that differ
 // from the one above, one after the other, and the picture has row r
-// `repeats[r]` (at least 1) times over.
+// `repeats[r]` (at least 1) times over. A line is at most 32 KB, the
+// window: a PNG's widest row (kLargestPictureSide pixels) is 4 KB.
 void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t* repeats,
                     size_t distinct);
 
