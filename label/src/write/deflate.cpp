@@ -708,8 +708,11 @@ public:
         }
     }
     void Match(size_t length, size_t distance) {
+        Match(length, distance, static_cast<uint32_t>(DistanceCode(static_cast<uint32_t>(distance))));
+    }
+    // With the distance's code known.
+    void Match(size_t length, size_t distance, uint32_t code) {
         const uint32_t i = kLengthIndex[length];
-        const auto code = static_cast<uint32_t>(DistanceCode(static_cast<uint32_t>(distance)));
         list_[size_++] = {kMatch | static_cast<uint32_t>(length) << 15 | static_cast<uint32_t>(distance - 1),
                           i << 8 | code};
         ++counts_.literal[kFirstLengthSymbol + i];
@@ -953,11 +956,15 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
     Tokens tokens(bits, scratch.tokens, rows);
 
     Match pending;  // ends where the next byte goes
+    // The two distances' codes, looked up once (for each match, the
+    // looking up was 1 % of an EAN-13's PNG).
+    const auto nextCode = static_cast<uint32_t>(DistanceCode(1));
+    const auto aboveCode = static_cast<uint32_t>(DistanceCode(static_cast<uint32_t>(line)));
     auto flush = [&] {
         for (size_t n = pending.length; n > 0;) {
             size_t take = std::min(n, kMaxMatch);
             if (n - take > 0 && n - take < kMinMatch) take = n - kMinMatch;
-            tokens.Match(take, pending.distance);
+            tokens.Match(take, pending.distance, pending.distance == 1 ? nextCode : aboveCode);
             n -= take;
         }
         pending.length = 0;
