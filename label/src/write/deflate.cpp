@@ -142,7 +142,8 @@ void MakeCodes(const uint8_t* lengths, const uint16_t* used, size_t n, Code* cod
 
 // The symbols whose count is not 0, in order, into `used`; how many. Eight
 // counts at a time are passed over where all are 0 (most of the literals
-// of a label's rows never occur).
+// of a label's rows never occur; one by one took about 700 more
+// instructions of an EAN-13's PNG).
 template <size_t N>
 size_t Used(const uint32_t (&counts)[N], uint16_t (&used)[N]) {
     size_t n = 0;
@@ -164,9 +165,9 @@ size_t Used(const uint32_t (&counts)[N], uint16_t (&used)[N]) {
 }
 
 // Leaves as their weight above their symbol (9 bits), sorted by weight: those
-// below kCounted by counting them (a comparison sort's branches cost more
-// than the sorting on a label's few dozen symbols), the heavier ones after
-// them by comparing, weight and then symbol.
+// below kCounted by counting them, the heavier ones after them by
+// comparing, weight and then symbol. (Sorting them all by comparing took
+// about 1 100 more instructions of an EAN-13's PNG.)
 constexpr int kSymbolBits = 9;
 constexpr uint32_t kCounted = 16;
 void SortLeaves(uint32_t* leaf, size_t n, uint32_t* sorted) {
