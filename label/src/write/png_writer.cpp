@@ -94,8 +94,6 @@ void DistinctRows(const Bitmap& bitmap, int scale, size_t rowBytes, std::vector<
     const uint8_t* bits = bitmap.bits.data();
     rows.resize(line * height);
     repeats.resize(height);
-    // (Counted in locals: a count kept in the vector was stored and read
-    // back for every row.)
     uint32_t* count = repeats.data();
     uint8_t* to = rows.data();
     for (size_t y = 0; y < height;) {
