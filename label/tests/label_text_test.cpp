@@ -217,5 +217,28 @@ TEST(HumanReadable, TextPartlyOffTheBitmapKeepsTheDotsInside) {
     }
 }
 
+// A thread keeps at most a few megabytes of glyphs, whatever sizes its
+// labels ask for: a run of glyphs that together outgrow that (twelve
+// letters of about a megabyte of dots each) empties the cache while it is
+// being drawn, and is drawn the same again from a cache holding other
+// glyphs, every letter there.
+TEST(HumanReadable, GlyphsLargerThanTheThreadKeepsAreDrawnAlike) {
+    const std::vector<TextRun> run = {{"ABCDEFGHIJKL", 6000, 1400, 1600, 0}};
+    Bitmap first = MakeBitmap(12000, 1700);
+    Bitmap again = MakeBitmap(12000, 1700);
+    DrawTexts(first, run);
+    DrawTexts(again, {{"xyz", 600, 300, 300, 0}});
+    again = MakeBitmap(12000, 1700);
+    DrawTexts(again, run);
+    EXPECT_EQ(first.bits, again.bits);
+    for (int letter = 0; letter < 12; ++letter) {
+        int dark = 0;
+        for (int y = 0; y < first.height; y += 4)
+            for (int x = letter * 1000; x < (letter + 1) * 1000 && x < first.width; x += 4)
+                dark += first.Dark(x, y);
+        EXPECT_GT(dark, 1000) << "letter " << letter;
+    }
+}
+
 }  // namespace
 }  // namespace kivbcd::label

@@ -320,6 +320,8 @@ struct GlyphDots {
     size_t strips = 0;
     std::vector<uint64_t> words;
 
+    size_t HeldBytes() const { return words.size() * sizeof(uint64_t); }
+
     // Of shift s, strip k, row 0.
     size_t StripAt(int shift, size_t k) const {
         return (static_cast<size_t>(shift) * strips + k) * static_cast<size_t>(height);

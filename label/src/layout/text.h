@@ -4,6 +4,7 @@
 // bitmap without grey, and their outlines for the vector writers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -47,11 +48,24 @@ void PlaceText(const TextRun& run, std::vector<PlacedGlyph>& glyphs);
 // made by `make` the first time: a label sets the same few digits again and
 // again. One cache a thread, of at most 512 glyphs, keeps it free of locks:
 // a table of 1024 places, a glyph at the first free one from its key's
-// hash, all cleared when 512 are taken. (In a hash map, its division and
-// nodes were a fifth of setting a label's text.)
+// hash, all cleared when 512 are taken or when the glyphs would hold more
+// than 8 MiB. (In a hash map, its division and nodes were a fifth of setting
+// a label's text.) The bytes bound what a thread keeps whatever sizes its
+// labels ask for: the dots of one glyph of a label at the widest module are
+// about 2 MB, and 512 of them would be a gigabyte a thread. The reference
+// returned holds until the thread's next call for the same kind of glyph.
+template <class T>
+size_t HeldBytes(const T& value) {
+    if constexpr (requires { value.HeldBytes(); })
+        return value.HeldBytes();
+    else
+        return value.size() * sizeof(typename T::value_type);
+}
+
 template <class T, class Make>
 const T& PerThreadGlyph(int codepoint, float scale, Make make) {
     constexpr size_t kMostGlyphs = 512;
+    constexpr size_t kMostBytes = size_t{8} << 20;
     constexpr int kPlaceBits = 10;
     static_assert(size_t{1} << kPlaceBits == 2 * kMostGlyphs);
     struct Place {
@@ -62,6 +76,7 @@ const T& PerThreadGlyph(int codepoint, float scale, Make make) {
     struct Cache {
         std::vector<Place> places = std::vector<Place>(size_t{1} << kPlaceBits);
         size_t taken = 0;
+        size_t bytes = 0;
     };
     KIVBCD_PER_THREAD Cache cache;
     const uint64_t key = uint64_t{__builtin_bit_cast(uint32_t, scale)} << 32 |
@@ -74,14 +89,17 @@ const T& PerThreadGlyph(int codepoint, float scale, Make make) {
         if (p.key == key) return p.value;
     }
     T made = make();
-    if (cache.taken >= kMostGlyphs) {
+    const size_t bytes = HeldBytes(made);
+    if (cache.taken >= kMostGlyphs || cache.bytes + bytes > kMostBytes) {
         for (Place& p : cache.places) p = Place{};
         cache.taken = 0;
+        cache.bytes = 0;
     }
     size_t at = first();
     while (cache.places[at].taken) at = (at + 1) & kMask;
     cache.places[at] = {key, true, std::move(made)};
     ++cache.taken;
+    cache.bytes += bytes;
     return cache.places[at].value;
 }
 
