@@ -33,12 +33,16 @@ std::optional<Error> VerifyCheckDigit(std::string_view number, size_t at) {
 }
 
 // The digits of the main number without a given check digit, for the
-// lengths `bare` (no check digit) and `bare + 1` (with it); anything else
-// unchanged.
-Result<std::string> StripCheckDigit(std::string_view number, size_t bare) {
-    if (number.size() != bare + 1 || !AllDigits(number)) return std::string(number);
-    if (auto error = VerifyCheckDigit(number, number.size())) return *error;
-    return std::string(number.substr(0, bare));
+// lengths `bare` (no check digit) and `bare + 1` (with it), into `digits`;
+// anything else unchanged.
+std::optional<Error> StripCheckDigit(std::string_view number, size_t bare, std::string& digits) {
+    if (number.size() != bare + 1 || !AllDigits(number)) {
+        digits.assign(number);
+        return std::nullopt;
+    }
+    if (auto error = VerifyCheckDigit(number, number.size())) return error;
+    digits.assign(number.substr(0, bare));
+    return std::nullopt;
 }
 
 // ISBN-13 (978 or 979 and 10 more digits) or ISBN-10 (9 digits and a check
@@ -122,9 +126,8 @@ Result<std::string> ReadUpcE(std::string_view number) {
     }
     case 11:
     case 12: {
-        const Result<std::string> upca = StripCheckDigit(number, 11);
-        if (!upca.ok()) return upca.error();
-        const std::string& digits = upca.value();
+        std::string digits;
+        if (auto error = StripCheckDigit(number, 11, digits)) return *error;
         if (digits[0] != '0')
             return DataError("number system " + digits.substr(0, 1) +
                                  " at position 1; upce takes number system 0",
@@ -202,7 +205,8 @@ bool JoinPrinted(int protocol, std::string_view data, std::string& joined,
     return true;
 }
 
-Result<NumberForm> ReadJoinedNumber(int protocol, bool isbn, std::string_view data, int family);
+std::optional<Error> ReadJoinedNumber(int protocol, bool isbn, std::string_view data, int family,
+                                      NumberForm& form);
 
 }  // namespace
 
@@ -240,7 +244,8 @@ std::string SuppressToUpcE(std::string_view eleven) {
     return !six.empty() && eleven[0] == '0' && ExpandUpcE(six) == eleven ? six : "";
 }
 
-Result<NumberForm> ReadNumber(int protocol, bool isbn, std::string_view data, int family) {
+std::optional<Error> ReadNumber(int protocol, bool isbn, std::string_view data, int family,
+                                NumberForm& form) {
     // The main symbol: UPC-A or UPC-E asked for by name or by an add-on
     // symbology of theirs, else EAN-13 and the others by protocol.
     if (protocol == BCD_UPCA || protocol == BCD_UPCE) family = protocol;
@@ -248,11 +253,11 @@ Result<NumberForm> ReadNumber(int protocol, bool isbn, std::string_view data, in
     // Spaces after the number (a caption copied with its line end, a
     // spreadsheet cell) are no data.
     while (!data.empty() && data.back() == ' ') data.remove_suffix(1);
+    const size_t first = data.find(' ');
     std::string joined;
     std::vector<int> at;
-    if (isbn || !JoinPrinted(printed, data, joined, at)) {
+    if (isbn || first == std::string_view::npos || !JoinPrinted(printed, data, joined, at)) {
         // Two spaces or more are no add-on: a number grouped some other way.
-        const size_t first = data.find(' ');
         if (!isbn && !PrintedGroups(printed).empty() && first != std::string_view::npos &&
             data.find(' ', first + 1) != std::string_view::npos)
             return DataError(std::string("spaces stand between the groups the number is printed "
@@ -260,22 +265,25 @@ Result<NumberForm> ReadNumber(int protocol, bool isbn, std::string_view data, in
                                  PrintedExample(printed) + ")" +
                                  (AddOnFamily(printed) ? ", and before an add-on" : ""),
                              first + 1);
-        return ReadJoinedNumber(protocol, isbn, data, family);
+        return ReadJoinedNumber(protocol, isbn, data, family, form);
     }
-    Result<NumberForm> read = ReadJoinedNumber(protocol, isbn, joined, family);
+    std::optional<Error> error = ReadJoinedNumber(protocol, isbn, joined, family, form);
     // The error's position is where the user typed the character.
-    if (!read.ok() && read.error().position > 0 &&
-        static_cast<size_t>(read.error().position) <= at.size()) {
-        Error error = read.error();
-        error.position = at[static_cast<size_t>(error.position) - 1];
-        return error;
-    }
-    return read;
+    if (error && error->position > 0 && static_cast<size_t>(error->position) <= at.size())
+        error->position = at[static_cast<size_t>(error->position) - 1];
+    return error;
+}
+
+Result<NumberForm> ReadNumber(int protocol, bool isbn, std::string_view data, int family) {
+    NumberForm form;
+    if (auto error = ReadNumber(protocol, isbn, data, family, form)) return *std::move(error);
+    return form;
 }
 
 namespace {
 
-Result<NumberForm> ReadJoinedNumber(int protocol, bool isbn, std::string_view data, int family) {
+std::optional<Error> ReadJoinedNumber(int protocol, bool isbn, std::string_view data, int family,
+                                      NumberForm& form) {
     const char* name = family == BCD_UPCA ? "upca" : family == BCD_UPCE ? "upce" : "ean13";
     const bool addOnFamily = family == BCD_UPCA || family == BCD_UPCE || protocol == BCD_EAN13 ||
                              protocol == BCD_EAN13_ADDON2 || protocol == BCD_EAN13_ADDON5;
@@ -347,33 +355,42 @@ Result<NumberForm> ReadJoinedNumber(int protocol, bool isbn, std::string_view da
                 addOn = data.substr(whole);
             }
     }
-    std::string main;
+    std::string& main = form.data;
     if (isbn) {
         Result<std::string> read = ReadIsbn(number);
         if (!read.ok()) return read.error();
-        main = std::move(read.value());
+        main.assign(read.value());
     } else {
-        Result<std::string> read = std::string(number);
         switch (family == BCD_EAN13 ? protocol : family) {
         case BCD_EAN13:
         case BCD_EAN13_ADDON2:
-        case BCD_EAN13_ADDON5: read = StripCheckDigit(number, 12); break;
-        case BCD_UPCA: read = StripCheckDigit(number, 11); break;
-        case BCD_EAN8: read = StripCheckDigit(number, 7); break;
-        case BCD_UPCE: read = ReadUpcE(number); break;
-        default: break;
+        case BCD_EAN13_ADDON5:
+            if (auto error = StripCheckDigit(number, 12, main)) return error;
+            break;
+        case BCD_UPCA:
+            if (auto error = StripCheckDigit(number, 11, main)) return error;
+            break;
+        case BCD_EAN8:
+            if (auto error = StripCheckDigit(number, 7, main)) return error;
+            break;
+        case BCD_UPCE: {
+            Result<std::string> read = ReadUpcE(number);
+            if (!read.ok()) return read.error();
+            main.assign(read.value());
+            break;
         }
-        if (!read.ok()) return read.error();
-        main = std::move(read.value());
+        default: main.assign(number); break;
+        }
     }
+    form.protocol = protocol;
+    form.addOn.clear();
     const bool withAddOn = protocol == BCD_EAN13_ADDON2 || protocol == BCD_EAN13_ADDON5;
     // UPC-A with an add-on: the bars of EAN-13 with number system 0 first.
-    if (family == BCD_UPCA && withAddOn) main = std::string(1, '0').append(main);
+    if (family == BCD_UPCA && withAddOn) main.insert(0, 1, '0');
     // UPC-E's add-on goes in a record of its own.
-    if (family == BCD_UPCE && withAddOn)
-        return NumberForm{protocol, std::move(main), std::string(addOn)};
-    main.append(addOn);
-    return NumberForm{protocol, std::move(main), std::string()};
+    if (family == BCD_UPCE && withAddOn) form.addOn.assign(addOn);
+    else main.append(addOn);
+    return std::nullopt;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // UPC-E, an add-on after '+' or a space, ISBN-10 and ISBN-13.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,7 @@
 namespace kivbcd::label {
 
 struct NumberForm {
-    int protocol;      // the one asked, or the add-on symbology an add-on picks
+    int protocol = 0;  // the one asked, or the add-on symbology an add-on picks
     std::string data;  // as the record takes it: no check digit, add-on digits after
     std::string addOn; // UPC-E's add-on digits, which go in a record of their own
 };
@@ -24,6 +25,10 @@ struct NumberForm {
 // digit is verified. Data in none of these forms (a character that is not a
 // digit, a length no form has) comes back unchanged for the ordinary
 // character and length checks.
+// Into `form`, whose strings keep their memory.
+std::optional<Error> ReadNumber(int protocol, bool isbn, std::string_view data, int family,
+                                NumberForm& form);
+// The same into a NumberForm of its own.
 Result<NumberForm> ReadNumber(int protocol, bool isbn, std::string_view data,
                               int family = BCD_EAN13);
 

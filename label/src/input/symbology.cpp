@@ -1,5 +1,6 @@
 #include "input/symbology.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <iterator>
@@ -39,7 +40,8 @@ constexpr Entry kEntries[] = {
     {"upce+2", BCD_EAN13_ADDON2, {Shape::kUpcEAddOn, "the digits 0-9", 9, 5}},
     {"upce+5", BCD_EAN13_ADDON5, {Shape::kUpcEAddOn, "the digits 0-9", 9, 5}},
     {"isbn", BCD_EAN13,
-     {Shape::kEan13, "an ISBN-13 or ISBN-10 (X as its check digit), hyphens allowed", 11, 7}},
+     {Shape::kEan13, "an ISBN-13 or ISBN-10 (X as its check digit), hyphens allowed", 11, 7,
+      true}},
     {"codabar", BCD_CODABAR,
      {Shape::kLinear,
       "the digits, - $ : / . + and the start/stop characters A-D (lower case is read as upper "
@@ -53,6 +55,14 @@ constexpr Entry kEntries[] = {
       10, 10}},
     {"postnet", BCD_POSTNET, {Shape::kPostnet, "the digits 0-9", 10, 10}},
 };
+
+// The protocols of the table, BCD_CODE39 to BCD_EAN13_ADDON5.
+constexpr int kProtocols = BCD_EAN13_ADDON5 + 1;
+static_assert([] {
+    for (const Entry& e : kEntries)
+        if (e.protocol < 0 || e.protocol >= kProtocols) return false;
+    return true;
+}());
 
 // Slot meanings of BcdControlParam as the options name the settings.
 constexpr int kSlotRatio = 1;
@@ -170,8 +180,14 @@ std::span<const SymbologyAlias> SymbologyAliases() { return kAliases; }
 const SymbologyInfo* FindSymbology(std::string_view name) {
     // The symbology's own name as it is, before any other spelling (from
     // the table, whose names know their lengths).
-    for (size_t i = 0; i < std::size(kEntries); ++i)
-        if (name == kEntries[i].name) return &Symbologies()[i];
+    // The first and last characters before the rest, which spares the
+    // others a call to memcmp (a Code 128 label compared three names).
+    for (size_t i = 0; i < std::size(kEntries); ++i) {
+        const std::string_view own = kEntries[i].name;
+        if (name.size() == own.size() && name.front() == own.front() &&
+            name.back() == own.back() && name == own)
+            return &Symbologies()[i];
+    }
     if (name.size() > kLongestName) return nullptr;
     std::string key;
     for (const char c : name) {
@@ -194,9 +210,18 @@ Error UnknownSymbology(std::string_view name) {
 }
 
 const SymbologyInfo* SymbologyOf(int protocol) {
-    for (const SymbologyInfo& s : Symbologies())
-        if (s.protocol == protocol) return &s;
-    return nullptr;
+    // The first entry of each protocol, found once: every EAN/UPC label
+    // looks its symbology up by the protocol its data picks.
+    static const std::array<const SymbologyInfo*, kProtocols> first = [] {
+        std::array<const SymbologyInfo*, kProtocols> found{};
+        for (const SymbologyInfo& s : Symbologies()) {
+            const auto p = static_cast<size_t>(s.protocol);
+            if (found[p] == nullptr) found[p] = &s;
+        }
+        return found;
+    }();
+    // The table has no other protocols.
+    return protocol >= 0 && protocol < kProtocols ? first[static_cast<size_t>(protocol)] : nullptr;
 }
 
 const SymbologyDetail& DetailOf(const SymbologyInfo& symbology) {

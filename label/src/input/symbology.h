@@ -30,6 +30,7 @@ struct SymbologyDetail {
     // Quiet zone left and right of the symbol, in modules, when none is asked for.
     int quietLeft;
     int quietRight;
+    bool isbn = false;  // the data is an ISBN
 };
 
 // The detail of one of the entries of Symbologies().
