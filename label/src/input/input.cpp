@@ -288,7 +288,8 @@ std::optional<Error> Prepare(const SymbologyInfo& symbology, std::string_view da
                                                                                      : BCD_EAN13;
             // The thread's own, which keeps its memory from label to label.
             KIVBCD_PER_THREAD NumberForm form;
-            if (auto error = ReadNumber(protocol, isbn, decoded, family, form)) return *std::move(error);
+            if (auto error = ReadNumber(protocol, isbn, decoded, family, form))
+                return *std::move(error);
             const int picked = form.protocol;
             const bool addOn = picked == BCD_EAN13_ADDON2 || picked == BCD_EAN13_ADDON5;
             const char* withAddOn[2][2] = {{"upca+2", "upca+5"}, {"upce+2", "upce+5"}};

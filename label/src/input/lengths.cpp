@@ -31,7 +31,8 @@ const RecordLimits& Limits() {
         RecordLimits made;
         for (int p = 0; p < kProtocols; ++p) {
             for (int32_t n = 0; n < kTabled; ++n)
-                if (Bcd_CheckDataLength(p, n) == 1) made.taken[static_cast<size_t>(p)] |= uint64_t{1} << n;
+                if (Bcd_CheckDataLength(p, n) == 1)
+                    made.taken[static_cast<size_t>(p)] |= uint64_t{1} << n;
             int32_t shortest = 0;
             int32_t longest = 0;
             Bcd_GetProtocolLimit(p, &shortest, &longest);
