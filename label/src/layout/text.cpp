@@ -32,6 +32,9 @@ namespace {
 struct Face {
     stbtt_fontinfo info{};
     FontMetrics metrics{};
+    // The em in font units, as stbtt_ScaleForMappingEmToPixels divides by
+    // it: read from the face's table once, not for every run.
+    float unitsPerEm = 1;
     bool ok = false;
 };
 
@@ -48,6 +51,7 @@ Face ReadFace(const unsigned char* bytes) {
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
     f.metrics = {advance * em, y1 * em, -descent * em};
+    f.unitsPerEm = static_cast<float>(ttUSHORT(f.info.data + f.info.head + 18));
     return f;
 }
 
@@ -212,13 +216,16 @@ const Outline& OutlineOf(char32_t c) {
 }  // namespace
 
 std::optional<Error> CheckGlyphs(const std::vector<TextRun>& texts) {
+    // OCR-B has every printable ASCII character: most texts need no look-up
+    // (EAN-13 Render 2.90 -> 2.83 us).
+    auto printable = [](const std::string& text) {
+        for (const char c : text)
+            if (static_cast<unsigned char>(c - 0x20) >= 0x5F) return false;
+        return true;
+    };
     KIVBCD_PER_THREAD std::vector<char32_t> characters;
     for (const TextRun& run : texts) {
-        // OCR-B has every printable ASCII character: most texts need no look-up
-        // (EAN-13 Render 2.90 -> 2.83 us).
-        if (std::all_of(run.text.begin(), run.text.end(),
-                        [](char c) { return c >= 0x20 && c < 0x7F; }))
-            continue;
+        if (printable(run.text)) continue;
         CharactersOf(run.text, characters);
         for (const char32_t c : characters) {
             if (IsBlank(c) || !OutlineOf(c).empty()) continue;
@@ -275,7 +282,7 @@ void ForEachGlyph(const TextRun& run, Place place) {
     if (width > run.maxWidth && run.maxWidth > 0) size = size * run.maxWidth / width;
     const double advance = face.metrics.advance * size;
     const double left = run.centreX - advance * static_cast<double>(count) / 2;
-    const float scale = stbtt_ScaleForMappingEmToPixels(&face.info, static_cast<float>(size));
+    const float scale = static_cast<float>(size) / face.unitsPerEm;
     const int baseline = Round(run.baseline);
     size_t k = 0;
     for (size_t i = 0; i < text.size(); ++k) {
@@ -446,24 +453,35 @@ void BlitClipped(Bitmap& bitmap, const GlyphDots& g, int x0, int y0) {
 
 // Every glyph placed first, then set: a glyph's pen (and an EAN-13 has a
 // run for each digit) is then worked out alongside the others, not after
-// the glyph before it has gone in (EAN-13 RenderInto 2.30 -> 2.23 us).
+// the glyph before it has gone in (EAN-13 RenderInto 2.30 -> 2.23 us; set
+// as placed, 1.39 -> 1.46). The places go into room for a glyph a byte,
+// made once, not pushed back one by one.
 void DrawTexts(Bitmap& bitmap, const std::vector<TextRun>& texts) {
     KIVBCD_PER_THREAD std::vector<PlacedGlyph> placed;
-    placed.clear();
+    size_t bytes = 0;
+    for (const TextRun& run : texts) bytes += run.text.size();
+    if (placed.size() < bytes) placed.resize(bytes);
+    PlacedGlyph* const first = placed.data();
+    PlacedGlyph* last = first;
     for (const TextRun& run : texts)
         ForEachGlyph(run, [&](int codepoint, int x, int baseline, float scale) {
-            placed.push_back({codepoint, x, baseline, scale});
+            *last++ = {codepoint, x, baseline, scale};
         });
-    for (const PlacedGlyph& p : placed) {
-        const GlyphDots& g = CachedGlyph(p.codepoint, p.scale);
+    // The bitmap's fields read once: the stores of a glyph's rows may
+    // reach anything, and they would be read again after every glyph.
+    const int width = bitmap.width;
+    const int height = bitmap.height;
+    const size_t stride = bitmap.stride;
+    const size_t size = bitmap.bits.size();
+    for (const PlacedGlyph* p = first; p != last; ++p) {
+        const GlyphDots& g = CachedGlyph(p->codepoint, p->scale);
         if (g.height == 0) continue;
-        const int x0 = p.x + g.left;
-        const int y0 = p.baseline + g.top;
+        const int x0 = p->x + g.left;
+        const int y0 = p->baseline + g.top;
         // The last row's last word ends inside the bits.
-        const size_t end = static_cast<size_t>(y0 + g.height - 1) * bitmap.stride +
+        const size_t end = static_cast<size_t>(y0 + g.height - 1) * stride +
                            static_cast<size_t>(std::max(x0, 0)) / 8 + 8 * g.strips;
-        if (x0 >= 0 && y0 >= 0 && x0 + g.width <= bitmap.width &&
-            y0 + g.height <= bitmap.height && end <= bitmap.bits.size())
+        if (x0 >= 0 && y0 >= 0 && x0 + g.width <= width && y0 + g.height <= height && end <= size)
             BlitInside(bitmap, g, x0, y0);
         else
             BlitClipped(bitmap, g, x0, y0);
