@@ -421,12 +421,20 @@ void BlitInside(Bitmap& bitmap, const GlyphDots& g, int x0, int y0) {
     for (size_t k = 0; k < g.strips; ++k) {
         const uint64_t* from = g.words.data() + g.StripAt(x0 % 8, k);
         uint8_t* row = first + 8 * k;
-        for (int y = 0; y < height; ++y, row += stride) {
+        auto set = [&](uint8_t* at, uint64_t dots) {
             uint64_t old;
-            std::memcpy(&old, row, 8);
-            old |= from[y];
-            std::memcpy(row, &old, 8);
+            std::memcpy(&old, at, 8);
+            old |= dots;
+            std::memcpy(at, &old, 8);
+        };
+        // Two rows a round: the loop's own steps were a third of the text's
+        // instructions.
+        int y = 0;
+        for (; y + 2 <= height; y += 2, row += 2 * stride) {
+            set(row, from[y]);
+            set(row + stride, from[y + 1]);
         }
+        if (y < height) set(row, from[y]);
     }
 }
 
