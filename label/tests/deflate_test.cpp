@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -97,6 +98,45 @@ TEST(Deflate, OtherDataReadBackByZlib) {
     Bytes stream;
     AppendZlib(stream, nullptr, 0);
     EXPECT_EQ(Inflated(stream, 0), Bytes{});
+}
+
+// Bytes of 21 values as often as the Fibonacci numbers 1, 2, 3, 5, ...
+// 17 711, in random order with no three bytes the same as the three before
+// or above: as rows, all of them literals of one block, whose Huffman code
+// would be 21 bits deep (each count is above the sum of all the counts
+// two below it), more than a code may be, so the writer has to cut it to 15.
+TEST(Deflate, CountsTooSkewedForAFreeCode) {
+    std::mt19937 rng(15);
+    Bytes data;
+    uint32_t a = 1, b = 2;
+    for (uint8_t value = 0; value < 21; ++value) {
+        data.insert(data.end(), a, uint8_t(value * 11));
+        const uint32_t c = a + b;
+        a = b;
+        b = c;
+    }
+    const size_t line = 239;  // 194 rows
+    ASSERT_EQ(data.size() % line, 0u);
+    std::shuffle(data.begin(), data.end(), rng);
+    auto matches = [&](size_t i, size_t distance) {
+        return i >= distance + 2 && data[i] == data[i - distance] && data[i - 1] == data[i - 1 - distance] &&
+               data[i - 2] == data[i - 2 - distance];
+    };
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (size_t i = 0; i < data.size(); ++i)
+            if (matches(i, 1) || matches(i, line)) {
+                std::swap(data[i], data[rng() % data.size()]);
+                moved = true;
+            }
+    }
+    const std::vector<uint32_t> once(data.size() / line, 1);
+    Bytes rows;
+    AppendZlibRows(rows, data.data(), line, once.data(), once.size());
+    EXPECT_EQ(Inflated(rows, data.size()), data);
+    Bytes stream;
+    AppendZlib(stream, data.data(), data.size());
+    EXPECT_EQ(Inflated(stream, data.size()), data);
 }
 
 }  // namespace

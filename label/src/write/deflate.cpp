@@ -31,6 +31,10 @@ constexpr int kFirstLengthSymbol = 257;
 constexpr int kMostBits = 15;         // the longest code of a literal, length or distance
 constexpr int kMostLengthBits = 7;    // the longest code of the code lengths' code
 
+// Blocks of at most this many literals and matches, so that a large
+// picture of noise needs no token list as large as itself.
+constexpr size_t kBlockTokens = size_t{1} << 16;
+
 constexpr size_t kMinMatch = 3;
 constexpr size_t kMaxMatch = 258;
 constexpr size_t kWindow = 32768;
@@ -123,15 +127,16 @@ struct Code {
     uint8_t length;
 };
 
-// Canonical codes of the lengths (RFC 1951, 3.2.2) of the `n` symbols in
-// `used` (in order, the others' codes left as they are: never sent).
-void MakeCodes(const uint8_t* lengths, const uint16_t* used, size_t n, Code* codes) {
-    uint16_t count[kMostBits + 1] = {};
-    for (size_t k = 0; k < n; ++k) ++count[lengths[used[k]]];
-    uint16_t next[kMostBits + 2] = {};
+// Canonical codes (RFC 1951, 3.2.2) of the `n` symbols in `used` (in
+// order), of which `ofLength[l]` have length l; the others' codes are left
+// as they are (never sent).
+void MakeCodes(const uint8_t* lengths, const uint16_t* used, size_t n, const uint16_t* ofLength,
+               Code* codes) {
+    uint16_t next[kMostBits + 1];
     uint32_t code = 0;
+    next[0] = 0;
     for (int bits = 1; bits <= kMostBits; ++bits) {
-        code = (code + (bits > 1 ? count[bits - 1] : 0)) << 1;
+        code = (code + ofLength[bits - 1]) << 1;
         next[bits] = static_cast<uint16_t>(code);
     }
     for (size_t k = 0; k < n; ++k) {
@@ -167,81 +172,149 @@ size_t Used(const uint32_t (&counts)[N], uint16_t (&used)[N]) {
 // Leaves as their weight above their symbol (9 bits), sorted by weight: those
 // below kCounted by counting them, the heavier ones after them by
 // comparing, weight and then symbol. (Sorting them all by comparing took
-// about 1 100 more instructions of an EAN-13's PNG.)
+// about 1 100 more instructions of an EAN-13's PNG.) The even and the odd
+// leaves are counted and placed apart, each a weight's evens before its
+// odds: most leaves weigh the same few counts, and one count for them all
+// is a chain of stores and loads of it.
 constexpr int kSymbolBits = 9;
 constexpr uint32_t kCounted = 16;
-void SortLeaves(uint32_t* leaf, size_t n, uint32_t* sorted) {
-    uint32_t at[kCounted + 1] = {};
-    for (size_t k = 0; k < n; ++k) ++at[std::min(leaf[k] >> kSymbolBits, kCounted)];
-    uint32_t sum = 0;
-    for (uint32_t& a : at) {
-        const uint32_t count = a;
-        a = sum;
-        sum += count;
+void SortLeaves(const uint32_t* leaf, size_t n, uint32_t* sorted) {
+    uint32_t at[2][kCounted + 1] = {};
+    auto bucket = [&](size_t k) { return std::min(leaf[k] >> kSymbolBits, kCounted); };
+    for (size_t k = 0; k + 1 < n; k += 2) {
+        ++at[0][bucket(k)];
+        ++at[1][bucket(k + 1)];
     }
-    const uint32_t heavy = at[kCounted];
-    for (size_t k = 0; k < n; ++k) sorted[at[std::min(leaf[k] >> kSymbolBits, kCounted)]++] = leaf[k];
+    if (n % 2) ++at[0][bucket(n - 1)];
+    uint32_t sum = 0;
+    for (uint32_t b = 0; b <= kCounted; ++b) {
+        const uint32_t even = at[0][b];
+        at[0][b] = sum;
+        sum += even;
+        const uint32_t odd = at[1][b];
+        at[1][b] = sum;
+        sum += odd;
+    }
+    const uint32_t heavy = at[0][kCounted];
+    for (size_t k = 0; k + 1 < n; k += 2) {
+        sorted[at[0][bucket(k)]++] = leaf[k];
+        sorted[at[1][bucket(k + 1)]++] = leaf[k + 1];
+    }
+    if (n % 2) sorted[at[0][bucket(n - 1)]++] = leaf[n - 1];
     std::sort(sorted + heavy, sorted + n);
 }
 
-// Huffman code lengths of the counts, none longer than `most` bits: the
-// two lightest trees joined until one is left (leaves sorted, joined trees
-// coming out in order, so two queues do), and where a code comes out too
-// long the counts are halved and the tree made again.
-// The symbols are the `n` in `used`.
+// The deepest a leaf can be in a Huffman tree of a block's counts: a leaf
+// at depth d takes a total weight of at least Fibonacci(d + 2), and no
+// alphabet's counts in a block add up to more than kBlockWeight.
+constexpr size_t kBlockWeight = kBlockTokens + 1;  // the end of the block
+constexpr int kDeepest = 32;
+constexpr bool NoDeeperThan(int depth, size_t weight) {
+    size_t a = 1, b = 1;  // Fibonacci(1), (2)
+    for (int k = 2; k < depth + 2; ++k) {
+        const size_t c = a + b;
+        a = b;
+        b = c;
+    }
+    return b > weight;  // Fibonacci(depth + 2) > weight
+}
+static_assert(NoDeeperThan(kDeepest, kBlockWeight));
+
+// The Huffman code of the counts of the `n` symbols in `used` (in order),
+// none longer than `most` bits: their lengths and codes (the other
+// symbols' are left as they are: never sent).
+//
+// The leaves sorted by weight, the two lightest trees are joined until one
+// is left; the joined trees come out in order of weight, so the next
+// lightest is the first leaf or the first tree not yet taken, chosen
+// without a branch (a branch on weights is as good as a coin, and its
+// misses were a tenth of an EAN-13's PNG). Only how many leaves stand at
+// each depth is taken from the tree, from how many joined trees stand at
+// each: the lightest leaves go deepest. Where that is deeper than `most`,
+// the deeper leaves move up to `most` and leaves move down one from the
+// deepest level above until the lengths add up to a code again.
 template <size_t N>
-void MakeLengths(const uint32_t (&counts)[N], const uint16_t* used, size_t n, int most,
-                 uint8_t (&lengths)[N]) {
+void MakeCode(const uint32_t (&counts)[N], const uint16_t* used, size_t n, int most,
+              uint8_t (&lengths)[N], Code (&codes)[N]) {
     static_assert(N <= size_t{1} << kSymbolBits);
-    std::fill(std::begin(lengths), std::end(lengths), uint8_t{0});
-    uint32_t unsorted[N];
-    for (size_t k = 0; k < n; ++k) unsorted[k] = counts[used[k]] << kSymbolBits | used[k];
-    if (n == 0) return;
-    if (n == 1) {
+    uint16_t ofLength[kDeepest + 1] = {};
+    if (n < 2) {  // (one symbol, 1 bit; none is not asked for)
+        if (n == 0) return;
         lengths[used[0]] = 1;
+        ofLength[1] = 1;
+        MakeCodes(lengths, used, n, ofLength, codes);
         return;
     }
-    constexpr uint32_t kSymbol = (1u << kSymbolBits) - 1;
+    uint32_t keys[N];
+    for (size_t k = 0; k < n; ++k) keys[k] = counts[used[k]] << kSymbolBits | used[k];
     uint32_t leaf[N];
-    for (;;) {
-        SortLeaves(unsorted, n, leaf);
-        auto weightOfLeaf = [&](size_t k) { return leaf[k] >> kSymbolBits; };
-        uint32_t treeWeight[N];
-        uint16_t parent[2 * N];
-        size_t trees = 0;
-        size_t nextLeaf = 0;
-        size_t nextTree = 0;
-        // A node: a leaf by its place in `leaf`, a tree as N + its index.
-        auto take = [&]() -> size_t {
-            if (nextLeaf < n && (nextTree == trees || weightOfLeaf(nextLeaf) <= treeWeight[nextTree]))
-                return nextLeaf++;
-            return N + nextTree++;
-        };
-        auto weightOf = [&](size_t node) {
-            return node < N ? weightOfLeaf(node) : treeWeight[node - N];
-        };
-        while (trees + 1 < n) {
-            const size_t a = take();
-            const size_t b = take();
-            treeWeight[trees] = weightOf(a) + weightOf(b);
-            parent[a] = parent[b] = static_cast<uint16_t>(N + trees);
-            ++trees;
+    SortLeaves(keys, n, leaf);
+    constexpr uint32_t kHeaviest = ~uint32_t{0};
+    uint32_t weight[N + 1];
+    for (size_t k = 0; k < n; ++k) weight[k] = leaf[k] >> kSymbolBits;
+    weight[n] = kHeaviest;
+    uint32_t joined[N];
+    uint16_t up[N];  // the tree each tree went into; up[N - 1] takes the leaves' stores
+    size_t nextLeaf = 0;
+    size_t nextTree = 0;
+    for (size_t t = 0; t + 1 < n; ++t) {
+        joined[t] = kHeaviest;  // not there yet
+        uint32_t sum = 0;
+        for (int child = 0; child < 2; ++child) {
+            if (joined[nextTree] < weight[nextLeaf]) {
+                sum += joined[nextTree];
+                up[nextTree++] = static_cast<uint16_t>(t);
+            } else {
+                sum += weight[nextLeaf++];
+            }
         }
-        // Depths from the root (the last tree) down: a tree's parent comes
-        // after it.
-        uint8_t depth[N];
-        depth[trees - 1] = 0;
-        for (size_t t = trees - 1; t-- > 0;) depth[t] = static_cast<uint8_t>(depth[parent[N + t] - N] + 1);
-        int longest = 0;
-        for (size_t k = 0; k < n; ++k) {
-            const int d = depth[parent[k] - N] + 1;
-            lengths[leaf[k] & kSymbol] = static_cast<uint8_t>(d);
-            longest = std::max(longest, d);
-        }
-        if (longest <= most) return;
-        for (size_t k = 0; k < n; ++k)
-            unsorted[k] = ((weightOfLeaf(k) >> 1) | 1) << kSymbolBits | (leaf[k] & kSymbol);
+        joined[t] = sum;
     }
+    // The depth of each tree from the root (the last), a tree's parent
+    // coming after it, and how many stand at each depth. A tree joined
+    // later is as heavy or heavier, and no deeper (its parent was joined
+    // no earlier), so the depths only grow going back and each depth's
+    // trees are counted as one run (a count in memory for each tree was a
+    // chain of stores and loads of the same count).
+    uint8_t depth[N];
+    uint16_t trees[kDeepest + 1];
+    depth[n - 2] = 0;
+    int deepest = 0;
+    size_t top = n - 2;  // the first tree at depth `deepest`
+    for (size_t t = n - 2; t-- > 0;) {
+        const int d = depth[up[t]] + 1;
+        depth[t] = static_cast<uint8_t>(d);
+        if (d != deepest) {  // one deeper
+            trees[deepest] = static_cast<uint16_t>(top - t);
+            deepest = d;
+            top = t;
+        }
+    }
+    trees[deepest] = static_cast<uint16_t>(top + 1);
+    trees[deepest + 1] = 0;
+    // Each tree at depth d - 1 holds two nodes at depth d.
+    for (int d = 1; d <= deepest + 1; ++d) ofLength[d] = static_cast<uint16_t>(2 * trees[d - 1] - trees[d]);
+    if (deepest + 1 > most) {
+        for (int d = most + 1; d <= deepest + 1; ++d) {
+            ofLength[most] = static_cast<uint16_t>(ofLength[most] + ofLength[d]);
+            ofLength[d] = 0;
+        }
+        uint32_t room = 0;  // in leaves of length `most`
+        for (int d = 1; d <= most; ++d) room += uint32_t{ofLength[d]} << (most - d);
+        for (; room > uint32_t{1} << most; --room) {
+            // A leaf of length d < most moves down, and one of length
+            // `most` takes the other place: one place of `most` less.
+            int d = most - 1;
+            while (ofLength[d] == 0) --d;
+            --ofLength[d];
+            ofLength[d + 1] = static_cast<uint16_t>(ofLength[d + 1] + 2);
+            --ofLength[most];
+        }
+    }
+    size_t k = n;  // the heaviest leaves get the shortest codes
+    for (int d = 1; d <= most; ++d)
+        for (int c = ofLength[d]; c > 0; --c) lengths[leaf[--k] & ((1u << kSymbolBits) - 1)] = static_cast<uint8_t>(d);
+    MakeCodes(lengths, used, n, ofLength, codes);
 }
 
 // ------------------------------------------------------------------ writing bits
@@ -346,9 +419,6 @@ uint32_t Hash(const uint8_t* p) {
     return (v * 2654435761u) >> (32 - kHashBits);
 }
 
-// Blocks of at most this many tokens, so that a large picture of noise
-// needs no token list as large as itself.
-constexpr size_t kBlockTokens = size_t{1} << 16;
 static_assert((kBlockTokens + 1) << kSymbolBits <= 0xFFFFFFFFu, "a weight and its symbol fit 32 bits");
 
 // ------------------------------------------------------------------ a block
@@ -435,11 +505,14 @@ const FixedCodes& Fixed() {
             c.literalLengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
             all[s] = s;
         }
-        MakeCodes(c.literalLengths, all, 288, c.literal);
+        uint16_t ofLength[kMostBits + 1] = {};
+        ofLength[7] = 280 - 256;
+        ofLength[8] = 144 + 288 - 280;
+        ofLength[9] = 256 - 144;
+        MakeCodes(c.literalLengths, all, 288, ofLength, c.literal);
         std::fill(std::begin(c.distanceLengths), std::end(c.distanceLengths), uint8_t{5});
-        uint16_t allDistances[kDistanceSymbols];
-        for (uint16_t s = 0; s < kDistanceSymbols; ++s) allDistances[s] = s;
-        MakeCodes(c.distanceLengths, allDistances, kDistanceSymbols, c.distance);
+        const uint16_t fives[kMostBits + 1] = {0, 0, 0, 0, 0, kDistanceSymbols};
+        MakeCodes(c.distanceLengths, all, kDistanceSymbols, fives, c.distance);
         return c;
     }();
     return codes;
@@ -484,20 +557,17 @@ void PutBlock(Bits& bits, const Token* tokens, size_t size, const uint8_t* data,
     uint16_t usedDistances[kDistanceSymbols];
     const size_t literals = Used(counts.literal, usedLiterals);
     size_t distances = Used(counts.distance, usedDistances);
-    uint8_t literalLengths[kLiteralSymbols];
-    uint8_t distanceLengths[kDistanceSymbols];
-    MakeLengths(counts.literal, usedLiterals, literals, kMostBits, literalLengths);
-    MakeLengths(counts.distance, usedDistances, distances, kMostBits, distanceLengths);
     // At least one distance code, even where no match needs one.
     if (distances == 0) {
-        distanceLengths[0] = 1;
         usedDistances[0] = 0;
         distances = 1;
     }
+    uint8_t literalLengths[kLiteralSymbols];
+    uint8_t distanceLengths[kDistanceSymbols];
     Code literal[kLiteralSymbols];
     Code distance[kDistanceSymbols];
-    MakeCodes(literalLengths, usedLiterals, literals, literal);
-    MakeCodes(distanceLengths, usedDistances, distances, distance);
+    MakeCode(counts.literal, usedLiterals, literals, kMostBits, literalLengths, literal);
+    MakeCode(counts.distance, usedDistances, distances, kMostBits, distanceLengths, distance);
 
     // Both codes' lengths, each up to its last symbol in use (the end of
     // the block among the literals).
@@ -511,10 +581,9 @@ void PutBlock(Bits& bits, const Token* tokens, size_t size, const uint8_t* data,
     for (size_t i = 0; i < runCount; ++i) ++lengthCounts[runs[i] & 31];
     uint16_t usedLengths[19];
     const size_t lengthSymbols = Used(lengthCounts, usedLengths);
-    uint8_t lengthLengths[19];
-    MakeLengths(lengthCounts, usedLengths, lengthSymbols, kMostLengthBits, lengthLengths);
+    uint8_t lengthLengths[19] = {};  // all sent, in their order
     Code lengthCodes[19];
-    MakeCodes(lengthLengths, usedLengths, lengthSymbols, lengthCodes);
+    MakeCode(lengthCounts, usedLengths, lengthSymbols, kMostLengthBits, lengthLengths, lengthCodes);
     int orderCount = 19;
     while (orderCount > 4 && lengthLengths[kLengthOrder[orderCount - 1]] == 0) --orderCount;
 
