@@ -78,6 +78,33 @@ TEST(Deflate, RowsReadBackByZlib) {
     ASSERT_EQ(Inflated(stream, noise.distinct.size()), noise.distinct);
 }
 
+// Rows drawn from a few, as a turned label's: each comes back after
+// others, standing as often as before, more or less often, within the
+// window and beyond it.
+TEST(Deflate, RowsThatComeBackReadBackByZlib) {
+    std::mt19937 rng(90);
+    for (size_t line : {2, 3, 27, 105, 700, 4097}) {
+        SCOPED_TRACE(line);
+        std::vector<Bytes> kinds(2 + rng() % 6, Bytes(line));
+        for (Bytes& kind : kinds)
+            for (uint8_t& b : kind) b = uint8_t(rng() % 3 == 0 ? rng() : 0);
+        Rows r;
+        size_t last = kinds.size();
+        for (int k = 0; k < 600; ++k) {
+            size_t next = rng() % kinds.size();
+            if (next == last) next = (next + 1) % kinds.size();
+            last = next;
+            r.distinct.insert(r.distinct.end(), kinds[next].begin(), kinds[next].end());
+            r.repeats.push_back(1 + uint32_t(rng() % 4));
+            for (uint32_t c = 0; c < r.repeats.back(); ++c)
+                r.picture.insert(r.picture.end(), kinds[next].begin(), kinds[next].end());
+        }
+        Bytes stream;
+        AppendZlibRows(stream, r.distinct.data(), line, r.repeats.data(), r.repeats.size());
+        ASSERT_EQ(Inflated(stream, r.picture.size()), r.picture);
+    }
+}
+
 TEST(Deflate, OtherDataReadBackByZlib) {
     std::mt19937 rng(27);
     // A PDF's content (numbers and words in lines) long enough for several

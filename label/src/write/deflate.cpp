@@ -401,6 +401,7 @@ size_t Agreeing(const uint8_t* p, const uint8_t* q, size_t most) {
 }
 
 constexpr int kHashBits = 13;
+constexpr int kRowHashBits = 10;
 
 // What a thread keeps from stream to stream: the tokens of a block and the
 // last place of every hash. A place is kept as `base` + its offset, `base`
@@ -1003,6 +1004,10 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
         std::vector<uint64_t> before;  // bit p: byte p of rows equals byte p - 1
         std::vector<uint64_t> above;   // bit p: byte p equals byte p - line
         std::vector<uint64_t> starts;  // bit p: a match of 3 bytes starts at p
+        std::vector<uint32_t> ends;    // of each row's copies, in rows of the picture
+        std::vector<uint32_t> same;    // the row before with the same hash, + 1 (0: none)
+        std::array<uint32_t, size_t{1} << kRowHashBits> last{};  // + base, as Scratch's
+        uint32_t base = 1;
     };
     KIVBCD_PER_THREAD Scratch scratch;
     size_t size = 0;
@@ -1031,10 +1036,15 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
     const auto nextCode = static_cast<uint32_t>(DistanceCode(1));
     const auto aboveCode = static_cast<uint32_t>(DistanceCode(static_cast<uint32_t>(line)));
     auto flush = [&] {
+        if (pending.length == 0) return;
+        const uint32_t code = pending.distance == 1      ? nextCode
+                              : pending.distance == line ? aboveCode
+                                                         : static_cast<uint32_t>(DistanceCode(
+                                                               static_cast<uint32_t>(pending.distance)));
         for (size_t n = pending.length; n > 0;) {
             size_t take = std::min(n, kMaxMatch);
             if (n - take > 0 && n - take < kMinMatch) take = n - kMinMatch;
-            tokens.Match(take, pending.distance, pending.distance == 1 ? nextCode : aboveCode);
+            tokens.Match(take, pending.distance, code);
             n -= take;
         }
         pending.length = 0;
@@ -1056,7 +1066,7 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
     // matches with the byte before and the row above (the byte before
     // where they are as long), where one is at least 3 long, else a
     // literal.
-    auto compress = [&](size_t begin, size_t end) {
+    auto compress = [&](size_t begin, size_t end) __attribute__((always_inline)) {
         size_t literal = begin;  // the first byte not yet sent
         size_t at = begin;
         while (at < end) {
@@ -1080,18 +1090,108 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
         }
         literals(literal, end - literal);
     };
+    // Rows that stand again further back (a turned label's rows are the
+    // columns of the bars and the text, and the same bar over the same
+    // part of a glyph comes back): the rows from r on as one match with
+    // earlier rows, found by a hash of their bytes. The match lines up the
+    // last copy of r with the last copy of the row it repeats (which must
+    // stand at least as often), and goes on over the rows after them while
+    // they are the same and stand as often (the last may stand less often
+    // in r's run). (Turned labels came out 15-40 % larger than zlib's
+    // without; the hashes cost about 1 % of an unturned label's writing.)
+    if (scratch.base >= 0x7FFFFFFFu - distinct) {
+        scratch.last.fill(0);
+        scratch.base = 1;
+    }
+    const uint32_t base = scratch.base;
+    scratch.base += static_cast<uint32_t>(distinct);
+    scratch.ends.resize(distinct);
+    scratch.same.resize(distinct);
+    uint32_t* ends = scratch.ends.data();
+    uint32_t* same = scratch.same.data();
+    auto sameRow = [&](size_t a, size_t b) { return std::memcmp(rows + a * line, rows + b * line, line) == 0; };
+    constexpr int kTries = 16;  // earlier rows with the hash looked at
+    // The rows from r on that repeat earlier ones, and their distance in
+    // the picture, or 0 rows.
+    auto repeated = [&](size_t r, uint32_t hash, size_t& distance) {
+        size_t most = 0;
+        const size_t start = r == 0 ? 0 : ends[r - 1];
+        int tries = kTries;
+        for (uint32_t e = scratch.last[hash]; e >= base && tries-- > 0; e = same[e - base]) {
+            const size_t q = e - base;
+            const size_t d = line * (start + repeats[r] - ends[q]);
+            if (d > kWindow) break;
+            if (repeats[q] < repeats[r] || !sameRow(r, q)) continue;
+            size_t k = 1;
+            while (r + k < distinct && q + k < r && repeats[r + k] <= repeats[q + k] && sameRow(r + k, q + k)) {
+                const bool whole = repeats[r + k] == repeats[q + k];
+                ++k;
+                if (!whole) break;
+            }
+            if (k > most) {
+                most = k;
+                distance = d;
+            }
+        }
+        // (A row of 2 bytes standing once is too short for a match.)
+        return most == 1 && line * repeats[r] < kMinMatch ? 0 : most;
+    };
+    // The sum of a row's words (its last bytes as one more, over some
+    // already added), mixed: rows alike are told apart by comparing them.
+    auto hashOf = [&](size_t r) {
+        const uint8_t* p = rows + r * line;
+        uint64_t sum = 0;
+        if (line >= 8) {
+            uint64_t w;
+            for (size_t x = 0; x + 8 <= line; x += 8) {
+                std::memcpy(&w, p + x, 8);
+                sum += w;
+            }
+            std::memcpy(&w, p + line - 8, 8);
+            sum += w;
+        } else {
+            for (size_t x = 0; x < line; ++x) sum = sum << 8 | p[x];
+        }
+        return static_cast<uint32_t>((sum * 0x9E3779B97F4A7C15u) >> (64 - kRowHashBits));
+    };
+    auto enter = [&](size_t r, uint32_t hash) {
+        same[r] = scratch.last[hash];
+        scratch.last[hash] = base + static_cast<uint32_t>(r);
+    };
+
     size_t begin = 0;  // of the rows not yet compressed
-    for (size_t r = 0; r < distinct; ++r) {
-        if (repeats[r] == 1 && r + 1 < distinct) continue;
-        const size_t end = (r + 1) * line;
+    size_t picture = 0;  // rows of the picture before row r
+    for (size_t r = 0; r < distinct;) {
+        const uint32_t hash = hashOf(r);
+        size_t distance = 0;
+        if (const size_t k = repeated(r, hash, distance); k > 0) {
+            compress(begin, r * line);
+            const size_t from = picture;
+            for (size_t j = r; j < r + k; ++j) {
+                picture += repeats[j];
+                ends[j] = static_cast<uint32_t>(picture);
+                enter(j, j == r ? hash : hashOf(j));
+            }
+            match(line * (picture - from), distance);
+            r += k;
+            begin = r * line;
+            continue;
+        }
+        enter(r, hash);
+        picture += repeats[r];
+        ends[r] = static_cast<uint32_t>(picture);
+        ++r;
+        if (repeats[r - 1] == 1 && r < distinct) continue;
+        const size_t end = r * line;
         compress(begin, end);
         begin = end;
-        const size_t copies = line * (repeats[r] - 1);
+        const size_t copies = line * (repeats[r - 1] - 1);
         if (copies >= kMinMatch || (copies > 0 && pending.length > 0 && pending.distance == line))
             match(copies, line);
         else
             literals(end - line, copies);  // one copy of a row of 2 bytes
     }
+    compress(begin, distinct * line);
     flush();
     tokens.Finish();
     bits.Finish();
