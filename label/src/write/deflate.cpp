@@ -1031,20 +1031,16 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
     Tokens tokens(bits, scratch.tokens, rows);
 
     Match pending;  // ends where the next byte goes
+    uint32_t pendingCode = 0;  // its distance's code
     // The two distances' codes, looked up once (for each match, the
     // looking up was 1 % of an EAN-13's PNG).
     const auto nextCode = static_cast<uint32_t>(DistanceCode(1));
     const auto aboveCode = static_cast<uint32_t>(DistanceCode(static_cast<uint32_t>(line)));
     auto flush = [&] {
-        if (pending.length == 0) return;
-        const uint32_t code = pending.distance == 1      ? nextCode
-                              : pending.distance == line ? aboveCode
-                                                         : static_cast<uint32_t>(DistanceCode(
-                                                               static_cast<uint32_t>(pending.distance)));
         for (size_t n = pending.length; n > 0;) {
             size_t take = std::min(n, kMaxMatch);
             if (n - take > 0 && n - take < kMinMatch) take = n - kMinMatch;
-            tokens.Match(take, pending.distance, code);
+            tokens.Match(take, pending.distance, pendingCode);
             n -= take;
         }
         pending.length = 0;
@@ -1054,13 +1050,14 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
         flush();
         tokens.Literals(from, n);
     };
-    auto match = [&](size_t length, size_t distance) {
+    auto match = [&](size_t length, size_t distance, uint32_t code) {
         if (pending.length > 0 && pending.distance == distance) {
             pending.length += length;
             return;
         }
         flush();
         pending = {length, distance};
+        pendingCode = code;
     };
     // The bytes from `begin` to `end`: at each byte the longer of the
     // matches with the byte before and the row above (the byte before
@@ -1085,7 +1082,10 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
                 continue;
             }
             literals(literal, start - literal);
-            match(length, run >= up ? 1 : line);
+            if (run >= up)
+                match(length, 1, nextCode);
+            else
+                match(length, line, aboveCode);
             at = literal = start + length;
         }
         literals(literal, end - literal);
@@ -1098,7 +1098,8 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
     // stand at least as often), and goes on over the rows after them while
     // they are the same and stand as often (the last may stand less often
     // in r's run). (Turned labels came out 15-40 % larger than zlib's
-    // without; the hashes cost about 1 % of an unturned label's writing.)
+    // default level without, 2-11 % with; it costs an unturned label 2-4 %
+    // of its writing.)
     if (scratch.base >= 0x7FFFFFFFu - distinct) {
         scratch.last.fill(0);
         scratch.base = 1;
@@ -1109,15 +1110,30 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
     scratch.same.resize(distinct);
     uint32_t* ends = scratch.ends.data();
     uint32_t* same = scratch.same.data();
+    uint32_t* lastOf = scratch.last.data();
     auto sameRow = [&](size_t a, size_t b) { return std::memcmp(rows + a * line, rows + b * line, line) == 0; };
     constexpr int kTries = 16;  // earlier rows with the hash looked at
+    constexpr size_t kUnlike = 6;
+    // How many bytes of row r equal the one above.
+    auto alike = [&](size_t r) {
+        size_t n = 0;
+        const size_t first = r * line;
+        for (size_t p = first; p < first + line;) {
+            const size_t bit = p % 64;
+            const size_t take = std::min(64 - bit, first + line - p);
+            const uint64_t word = above[p / 64] >> bit;
+            n += static_cast<size_t>(__builtin_popcountll(take == 64 ? word : word & ((uint64_t{1} << take) - 1)));
+            p += take;
+        }
+        return n;
+    };
     // The rows from r on that repeat earlier ones, and their distance in
     // the picture, or 0 rows.
     auto repeated = [&](size_t r, uint32_t hash, size_t& distance) {
         size_t most = 0;
         const size_t start = r == 0 ? 0 : ends[r - 1];
         int tries = kTries;
-        for (uint32_t e = scratch.last[hash]; e >= base && tries-- > 0; e = same[e - base]) {
+        for (uint32_t e = lastOf[hash]; e >= base && tries-- > 0; e = same[e - base]) {
             const size_t q = e - base;
             const size_t d = line * (start + repeats[r] - ends[q]);
             if (d > kWindow) break;
@@ -1133,8 +1149,13 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
                 distance = d;
             }
         }
-        // (A row of 2 bytes standing once is too short for a match.)
-        return most == 1 && line * repeats[r] < kMinMatch ? 0 : most;
+        // One row alone only where it is unlike the row above in a few
+        // bytes: a row close to it costs less as its matches with it than
+        // a far match (turned labels at scale 2 came out 4 % larger than
+        // before). (A row of 2 bytes standing once is too short for a
+        // match.)
+        if (most == 1 && (line * repeats[r] < kMinMatch || (r > 0 && line - alike(r) < kUnlike))) return size_t{0};
+        return most;
     };
     // The sum of a row's words (its last bytes as one more, over some
     // already added), mixed: rows alike are told apart by comparing them.
@@ -1155,8 +1176,8 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
         return static_cast<uint32_t>((sum * 0x9E3779B97F4A7C15u) >> (64 - kRowHashBits));
     };
     auto enter = [&](size_t r, uint32_t hash) {
-        same[r] = scratch.last[hash];
-        scratch.last[hash] = base + static_cast<uint32_t>(r);
+        same[r] = lastOf[hash];
+        lastOf[hash] = base + static_cast<uint32_t>(r);
     };
 
     size_t begin = 0;  // of the rows not yet compressed
@@ -1172,7 +1193,7 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
                 ends[j] = static_cast<uint32_t>(picture);
                 enter(j, j == r ? hash : hashOf(j));
             }
-            match(line * (picture - from), distance);
+            match(line * (picture - from), distance, static_cast<uint32_t>(DistanceCode(static_cast<uint32_t>(distance))));
             r += k;
             begin = r * line;
             continue;
@@ -1187,11 +1208,10 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
         begin = end;
         const size_t copies = line * (repeats[r - 1] - 1);
         if (copies >= kMinMatch || (copies > 0 && pending.length > 0 && pending.distance == line))
-            match(copies, line);
+            match(copies, line, aboveCode);
         else
             literals(end - line, copies);  // one copy of a row of 2 bytes
     }
-    compress(begin, distinct * line);
     flush();
     tokens.Finish();
     bits.Finish();
