@@ -226,9 +226,10 @@ static_assert(NoDeeperThan(kDeepest, kBlockWeight));
 //
 // The leaves sorted by weight, the two lightest trees are joined until one
 // is left; the joined trees come out in order of weight, so the next
-// lightest is the first leaf or the first tree not yet taken, chosen
-// without a branch (a branch on weights is as good as a coin, and its
-// misses were a tenth of an EAN-13's PNG). Only how many leaves stand at
+// lightest is the first leaf or the first tree not yet taken (by a
+// branch: the choice made without one was a chain of loads and 0.3 us
+// slower on an EAN-13's PNG, and the branches follow a pattern the
+// predictor learns, most leaves weighing the same). Only how many leaves stand at
 // each depth is taken from the tree, from how many joined trees stand at
 // each: the lightest leaves go deepest. Where that is deeper than `most`,
 // the deeper leaves move up to `most` and leaves move down one from the
