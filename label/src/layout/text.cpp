@@ -275,8 +275,12 @@ void ForEachGlyph(const TextRun& run, Place place) {
     const Face& face = OcrB();
     if (!face.ok || run.text.empty() || run.size <= 0) return;
     const std::string& text = run.text;
-    size_t count = 0;
-    for (size_t i = 0; i < text.size(); ++count) NextOf(text, i);
+    // A run of one ASCII character (each digit of EAN/UPC) needs no reading
+    // as UTF-8.
+    const bool one = text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80;
+    size_t count = one ? 1 : 0;
+    if (!one)
+        for (size_t i = 0; i < text.size(); ++count) NextOf(text, i);
     double size = run.size;
     const double width = face.metrics.advance * size * static_cast<double>(count);
     if (width > run.maxWidth && run.maxWidth > 0) size = size * run.maxWidth / width;
@@ -284,6 +288,11 @@ void ForEachGlyph(const TextRun& run, Place place) {
     const double left = run.centreX - advance * static_cast<double>(count) / 2;
     const float scale = static_cast<float>(size) / face.unitsPerEm;
     const int baseline = Round(run.baseline);
+    if (one) {
+        if (!IsBlank(static_cast<unsigned char>(text[0])))
+            place(static_cast<unsigned char>(text[0]), Round(left), baseline, scale);
+        return;
+    }
     size_t k = 0;
     for (size_t i = 0; i < text.size(); ++k) {
         const char32_t c = NextOf(text, i);
