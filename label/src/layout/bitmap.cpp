@@ -39,22 +39,6 @@ void FillSpan(uint8_t* row, int x0, int x1) {
     row[last] |= tail;
 }
 
-// The dots x0 .. x1 - 1 (x0 < x1) of a row of 64-bit words set, the
-// leftmost dot of a word in its top bit.
-void OrSpan(uint64_t* row, unsigned x0, unsigned x1) {
-    const unsigned first = x0 / 64;
-    const unsigned last = (x1 - 1) / 64;
-    const uint64_t head = ~uint64_t{0} >> (x0 % 64);
-    const uint64_t tail = ~uint64_t{0} << (63 - (x1 - 1) % 64);
-    if (first == last) {
-        row[first] |= head & tail;
-        return;
-    }
-    row[first] |= head;
-    for (unsigned w = first + 1; w < last; ++w) row[w] = ~uint64_t{0};
-    row[last] |= tail;
-}
-
 }  // namespace
 
 // Between two rows where a bar begins or ends every row of bars is the
@@ -93,9 +77,21 @@ void DrawLayout(const Layout& layout, Bitmap& bitmap) {
     };
     int top = -1;
     int bottom = -1;
-    size_t row = 0;
+    // The row of the bars' height, found again only where the height
+    // changes (the rows may move when one is added).
+    uint64_t* row = nullptr;
+    // The word of the row the bars go into, held in a register until a bar
+    // reaches past it: a few bars a word, ORed in one by one each waited
+    // for the store of the bar before.
+    uint64_t* at = nullptr;
+    uint64_t held = 0;
+    auto put = [&] {
+        if (at != nullptr) *at |= held;
+    };
     for (const Bar& bar : layout.bars) {
         if (bar.top != top || bar.bottom != bottom) {
+            put();
+            at = nullptr;
             top = bar.top;
             bottom = bar.bottom;
             const Height h{std::clamp(top, 0, height), std::clamp(bottom, 0, height)};
@@ -107,32 +103,54 @@ void DrawLayout(const Layout& layout, Bitmap& bitmap) {
                 add(h.top);
                 add(h.bottom);
             }
-            row = k * words;
+            row = rows.data() + k * words;
         }
-        const int x0 = std::clamp(bar.x, 0, width);
-        const int x1 = std::clamp(bar.x + bar.width, 0, width);
-        if (x0 < x1) OrSpan(rows.data() + row, static_cast<unsigned>(x0), static_cast<unsigned>(x1));
+        // Clipped to the bitmap: a bar wholly outside it is empty.
+        const int x0 = std::max(bar.x, 0);
+        const int x1 = std::min(bar.x + bar.width, width);
+        if (x0 >= x1) continue;
+        const auto first = static_cast<unsigned>(x0) / 64;
+        const auto last = static_cast<unsigned>(x1 - 1) / 64;
+        const uint64_t head = ~uint64_t{0} >> (x0 % 64);
+        const uint64_t tail = ~uint64_t{0} << (63 - (x1 - 1) % 64);
+        if (row + first != at) {
+            put();
+            at = row + first;
+            held = 0;
+        }
+        if (first == last) {
+            held |= head & tail;
+            continue;
+        }
+        *at |= held | head;
+        for (unsigned w = first + 1; w < last; ++w) row[w] = ~uint64_t{0};
+        at = row + last;
+        held = tail;
     }
+    put();
     uint8_t* bits = bitmap.bits.data();
     const size_t stride = bitmap.stride;
     const size_t above = edges.empty() ? bitmap.bits.size() : static_cast<size_t>(edges.front()) * stride;
     const size_t below = edges.empty() ? bitmap.bits.size() : static_cast<size_t>(edges.back()) * stride;
     std::memset(bits, 0, above);
     std::memset(bits + below, 0, bitmap.bits.size() - below);
-    KIVBCD_PER_THREAD std::vector<uint64_t> band;
-    band.resize(words);
+    KIVBCD_PER_THREAD std::vector<const uint64_t*> spanning;  // the rows of a band's heights
     KIVBCD_PER_THREAD std::vector<uint8_t> bytes;
     bytes.resize(8 * words);
     for (size_t k = 0; k + 1 < edges.size(); ++k) {
         const int bandTop = edges[k];
         const int bandBottom = edges[k + 1];
-        std::fill(band.begin(), band.end(), uint64_t{0});
-        for (size_t h = 0; h < heights.size(); ++h) {
-            if (heights[h].top > bandTop || heights[h].bottom < bandBottom) continue;
-            for (size_t w = 0; w < words; ++w) band[w] |= rows[h * words + w];
-        }
+        spanning.clear();
+        for (size_t h = 0; h < heights.size(); ++h)
+            if (heights[h].top <= bandTop && heights[h].bottom >= bandBottom)
+                spanning.push_back(rows.data() + h * words);
+        // A word at a time from every row, in registers: the rows' words
+        // were just stored one by one, and read back as wider vectors they
+        // waited for those stores.
         for (size_t w = 0; w < words; ++w) {
-            const uint64_t dots = __builtin_bswap64(band[w]);
+            uint64_t dots = 0;
+            for (const uint64_t* r : spanning) dots |= r[w];
+            dots = __builtin_bswap64(dots);
             std::memcpy(bytes.data() + 8 * w, &dots, 8);
         }
         uint8_t* first = bits + static_cast<size_t>(bandTop) * stride;
