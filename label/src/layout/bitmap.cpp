@@ -80,9 +80,10 @@ void DrawLayout(const Layout& layout, Bitmap& bitmap) {
     // The row of the bars' height, found again only where the height
     // changes (the rows may move when one is added).
     uint64_t* row = nullptr;
-    // The word of the row the bars go into, held in a register until a bar
-    // reaches past it: a few bars a word, ORed in one by one each waited
-    // for the store of the bar before.
+    // The word of the row the bars go into (the leftmost dot of a word in
+    // its top bit), held in a register until a bar reaches past it: a word
+    // holds a few bars, and ORed into the row one by one each waited for
+    // the store of the bar before (Code 128's RenderInto 0.87 -> 0.79 us).
     uint64_t* at = nullptr;
     uint64_t held = 0;
     auto put = [&] {
@@ -134,23 +135,20 @@ void DrawLayout(const Layout& layout, Bitmap& bitmap) {
     const size_t below = edges.empty() ? bitmap.bits.size() : static_cast<size_t>(edges.back()) * stride;
     std::memset(bits, 0, above);
     std::memset(bits + below, 0, bitmap.bits.size() - below);
-    KIVBCD_PER_THREAD std::vector<const uint64_t*> spanning;  // the rows of a band's heights
+    KIVBCD_PER_THREAD std::vector<uint64_t> band;
+    band.resize(words);
     KIVBCD_PER_THREAD std::vector<uint8_t> bytes;
     bytes.resize(8 * words);
     for (size_t k = 0; k + 1 < edges.size(); ++k) {
         const int bandTop = edges[k];
         const int bandBottom = edges[k + 1];
-        spanning.clear();
-        for (size_t h = 0; h < heights.size(); ++h)
-            if (heights[h].top <= bandTop && heights[h].bottom >= bandBottom)
-                spanning.push_back(rows.data() + h * words);
-        // A word at a time from every row, in registers: the rows' words
-        // were just stored one by one, and read back as wider vectors they
-        // waited for those stores.
+        std::fill(band.begin(), band.end(), uint64_t{0});
+        for (size_t h = 0; h < heights.size(); ++h) {
+            if (heights[h].top > bandTop || heights[h].bottom < bandBottom) continue;
+            for (size_t w = 0; w < words; ++w) band[w] |= rows[h * words + w];
+        }
         for (size_t w = 0; w < words; ++w) {
-            uint64_t dots = 0;
-            for (const uint64_t* r : spanning) dots |= r[w];
-            dots = __builtin_bswap64(dots);
+            const uint64_t dots = __builtin_bswap64(band[w]);
             std::memcpy(bytes.data() + 8 * w, &dots, 8);
         }
         uint8_t* first = bits + static_cast<size_t>(bandTop) * stride;
