@@ -127,10 +127,14 @@ struct Code {
     uint8_t length;
 };
 
-// Canonical codes (RFC 1951, 3.2.2) of the `n` symbols in `used` (in
+// Leaves as their weight above their symbol (9 bits).
+constexpr int kSymbolBits = 9;
+constexpr uint32_t kSymbolMask = (1u << kSymbolBits) - 1;
+
+// Canonical codes (RFC 1951, 3.2.2) of the `n` symbols of `keys` (in
 // order), of which `ofLength[l]` have length l; the others' codes are left
 // as they are (never sent).
-void MakeCodes(const uint8_t* lengths, const uint16_t* used, size_t n, const uint16_t* ofLength,
+void MakeCodes(const uint8_t* lengths, const uint32_t* keys, size_t n, const uint16_t* ofLength,
                Code* codes) {
     uint16_t next[kMostBits + 1];
     uint32_t code = 0;
@@ -140,17 +144,20 @@ void MakeCodes(const uint8_t* lengths, const uint16_t* used, size_t n, const uin
         next[bits] = static_cast<uint16_t>(code);
     }
     for (size_t k = 0; k < n; ++k) {
-        const int l = lengths[used[k]];
-        codes[used[k]] = {static_cast<uint16_t>(Reversed(next[l]++, l)), static_cast<uint8_t>(l)};
+        const uint32_t s = keys[k] & kSymbolMask;
+        const int l = lengths[s];
+        codes[s] = {static_cast<uint16_t>(Reversed(next[l]++, l)), static_cast<uint8_t>(l)};
     }
 }
 
-// The symbols whose count is not 0, in order, into `used`; how many. Eight
+// The leaves of a code: each symbol whose count is not 0, as its count
+// above its symbol, in the symbols' order, into `keys`; how many. Eight
 // counts at a time are passed over where all are 0 (most of the literals
 // of a label's rows never occur; one by one took about 700 more
 // instructions of an EAN-13's PNG).
 template <size_t N>
-size_t Used(const uint32_t (&counts)[N], uint16_t (&used)[N]) {
+size_t Leaves(const uint32_t (&counts)[N], uint32_t* keys) {
+    static_assert(N <= size_t{1} << kSymbolBits);
     size_t n = 0;
     size_t s = 0;
     for (; s + 8 <= N; s += 8) {
@@ -158,25 +165,23 @@ size_t Used(const uint32_t (&counts)[N], uint16_t (&used)[N]) {
         std::memcpy(any, counts + s, sizeof any);
         if ((any[0] | any[1] | any[2] | any[3]) == 0) continue;
         for (size_t k = s; k < s + 8; ++k) {
-            used[n] = static_cast<uint16_t>(k);
+            keys[n] = counts[k] << kSymbolBits | static_cast<uint32_t>(k);
             n += counts[k] != 0;
         }
     }
     for (; s < N; ++s) {
-        used[n] = static_cast<uint16_t>(s);
+        keys[n] = counts[s] << kSymbolBits | static_cast<uint32_t>(s);
         n += counts[s] != 0;
     }
     return n;
 }
 
-// Leaves as their weight above their symbol (9 bits), sorted by weight: those
-// below kCounted by counting them, the heavier ones after them by
+// Leaves sorted by weight: those below kCounted by counting them, the heavier ones after them by
 // comparing, weight and then symbol. (Sorting them all by comparing took
 // about 1 100 more instructions of an EAN-13's PNG.) The even and the odd
 // leaves are counted and placed apart, each a weight's evens before its
 // odds: most leaves weigh the same few counts, and one count for them all
 // is a chain of stores and loads of it.
-constexpr int kSymbolBits = 9;
 constexpr uint32_t kCounted = 16;
 void SortLeaves(const uint32_t* leaf, size_t n, uint32_t* sorted) {
     uint32_t at[2][kCounted + 1] = {};
@@ -220,9 +225,10 @@ constexpr bool NoDeeperThan(int depth, size_t weight) {
 }
 static_assert(NoDeeperThan(kDeepest, kBlockWeight));
 
-// The Huffman code of the counts of the `n` symbols in `used` (in order),
+// The Huffman code of the `n` leaves in `keys` (in the symbols' order),
 // none longer than `most` bits: their lengths and codes (the other
-// symbols' are left as they are: never sent).
+// symbols' are left as they are: never sent); returns the bits of the
+// symbols counted in it.
 //
 // The leaves sorted by weight, the two lightest trees are joined until one
 // is left; the joined trees come out in order of weight, so the next
@@ -235,19 +241,15 @@ static_assert(NoDeeperThan(kDeepest, kBlockWeight));
 // the deeper leaves move up to `most` and leaves move down one from the
 // deepest level above until the lengths add up to a code again.
 template <size_t N>
-void MakeCode(const uint32_t (&counts)[N], const uint16_t* used, size_t n, int most,
-              uint8_t (&lengths)[N], Code (&codes)[N]) {
-    static_assert(N <= size_t{1} << kSymbolBits);
+uint64_t MakeCode(const uint32_t* keys, size_t n, int most, uint8_t* lengths, Code* codes) {
     uint16_t ofLength[kDeepest + 1] = {};
     if (n < 2) {  // (one symbol, 1 bit; none is not asked for)
-        if (n == 0) return;
-        lengths[used[0]] = 1;
+        if (n == 0) return 0;
+        lengths[keys[0] & kSymbolMask] = 1;
         ofLength[1] = 1;
-        MakeCodes(lengths, used, n, ofLength, codes);
-        return;
+        MakeCodes(lengths, keys, n, ofLength, codes);
+        return keys[0] >> kSymbolBits;
     }
-    uint32_t keys[N];
-    for (size_t k = 0; k < n; ++k) keys[k] = counts[used[k]] << kSymbolBits | used[k];
     uint32_t leaf[N];
     SortLeaves(keys, n, leaf);
     constexpr uint32_t kHeaviest = ~uint32_t{0};
@@ -258,6 +260,8 @@ void MakeCode(const uint32_t (&counts)[N], const uint16_t* used, size_t n, int m
     uint16_t up[N];  // the tree each tree went into; up[N - 1] takes the leaves' stores
     size_t nextLeaf = 0;
     size_t nextTree = 0;
+    // Each leaf's bits are its weight for every tree above it.
+    uint64_t total = 0;
     for (size_t t = 0; t + 1 < n; ++t) {
         joined[t] = kHeaviest;  // not there yet
         uint32_t sum = 0;
@@ -270,6 +274,7 @@ void MakeCode(const uint32_t (&counts)[N], const uint16_t* used, size_t n, int m
             }
         }
         joined[t] = sum;
+        total += sum;
     }
     // The depth of each tree from the root (the last), a tree's parent
     // coming after it, and how many stand at each depth. A tree joined
@@ -311,11 +316,15 @@ void MakeCode(const uint32_t (&counts)[N], const uint16_t* used, size_t n, int m
             ofLength[d + 1] = static_cast<uint16_t>(ofLength[d + 1] + 2);
             --ofLength[most];
         }
+        total = 0;  // the leaves' bits at the lengths they now have
+        for (size_t k = n, d = 1; d <= size_t(most); ++d)
+            for (int c = ofLength[d]; c > 0; --c) total += d * (leaf[--k] >> kSymbolBits);
     }
     size_t k = n;  // the heaviest leaves get the shortest codes
     for (int d = 1; d <= most; ++d)
-        for (int c = ofLength[d]; c > 0; --c) lengths[leaf[--k] & ((1u << kSymbolBits) - 1)] = static_cast<uint8_t>(d);
-    MakeCodes(lengths, used, n, ofLength, codes);
+        for (int c = ofLength[d]; c > 0; --c) lengths[leaf[--k] & kSymbolMask] = static_cast<uint8_t>(d);
+    MakeCodes(lengths, keys, n, ofLength, codes);
+    return total;
 }
 
 // ------------------------------------------------------------------ writing bits
@@ -445,49 +454,56 @@ void PutMatch(Bits& bits, Token t, const Code* literal, const Code* distance) {
 }
 
 // The code lengths of both codes run-length coded with symbols 16 (repeat
-// the last 3-6 times), 17 (3-10 zeros) and 18 (11-138 zeros); each entry a
-// symbol in its low 5 bits and the repeat count's extra value above.
-// `run` lengths `l` go to `out`; returns its new end.
-uint16_t* PutRun(uint16_t* out, uint8_t l, size_t run) {
-    if (l == 0) {
-        while (run >= 11) {
-            const size_t r = std::min<size_t>(run, 138);
-            *out++ = static_cast<uint16_t>(18 | (r - 11) << 5);
-            run -= r;
-        }
-        if (run >= 3) {
-            *out++ = static_cast<uint16_t>(17 | (run - 3) << 5);
-            run = 0;
-        }
-    } else if (run > 0) {
-        *out++ = l;
-        --run;
-        while (run >= 3) {
-            const size_t r = std::min<size_t>(run, 6);
-            *out++ = static_cast<uint16_t>(16 | (r - 3) << 5);
-            run -= r;
-        }
-    }
-    while (run-- > 0) *out++ = l;
-    return out;
-}
+// the last 3-6 times), 17 (3-10 zeros) and 18 (11-138 zeros), each entry a
+// symbol in its low 5 bits and the repeat count's extra value above, and
+// the symbols counted. How long a run is changes from one to the next, so
+// that branches on it are mispredicted: a run's entries are stored whether
+// they are needed or not, and the end moved past those that are.
+// (Branching on the runs, EAN-13's PNG took about 0.15 us more.)
+struct LengthRuns {
+    uint16_t* out;
+    uint32_t counts[19] = {};
 
-// The lengths of a code up to its last symbol in use, from the `n` symbols
-// in `used` (the others' lengths 0) without looking at the others.
-uint16_t* RunLengths(const uint8_t* lengths, const uint16_t* used, size_t n, uint16_t* out) {
-    size_t next = 0;  // the first symbol not yet coded
-    for (size_t k = 0; k < n;) {
-        const size_t s = used[k];
-        const uint8_t l = lengths[s];
-        size_t run = 1;
-        while (k + run < n && used[k + run] == s + run && lengths[s + run] == l) ++run;
-        out = PutRun(out, 0, s - next);
-        out = PutRun(out, l, run);
-        next = s + run;
-        k += run;
+    // `run` zeros: 1 or 2 as themselves, 3-10 one 17, 11-138 one 18.
+    void Zeros(size_t run) {
+        for (; run > 138; run -= 138) Put(18 | (138 - 11) << 5, 1);
+        const auto r = static_cast<uint32_t>(run);
+        const uint32_t entry = r < 3 ? 0 : r < 11 ? 17 | (r - 3) << 5 : 18 | (r - 11) << 5;
+        Put(entry, run < 3 ? run : 1);
     }
-    return out;
-}
+    // `run` (at least 1) lengths `l`: the first as itself, the others 3-6
+    // in a 16, 1 or 2 as themselves.
+    void Same(uint32_t l, size_t run) {
+        Put(l, 1);
+        auto more = static_cast<uint32_t>(run - 1);
+        for (; more > 6; more -= 6) Put(16 | (6 - 3) << 5, 1);
+        Put(more < 3 ? l : 16 | (more - 3) << 5, more < 3 ? more : 1);
+    }
+    // The lengths of a code's `n` symbols in `keys` (in order), the first
+    // symbol's at `first` in `lengths`; `next`, the first length not yet
+    // coded, moved past them.
+    void Code(const uint8_t* lengths, const uint32_t* keys, size_t n, size_t first, size_t& next) {
+        for (size_t k = 0; k < n;) {
+            const size_t s = first + (keys[k] & kSymbolMask);
+            const uint8_t l = lengths[s];
+            size_t run = 1;
+            while (k + run < n && first + (keys[k + run] & kSymbolMask) == s + run && lengths[s + run] == l) ++run;
+            Zeros(s - next);
+            Same(l, run);
+            next = s + run;
+            k += run;
+        }
+    }
+
+private:
+    // `n` (at most 2) entries, the second, where there are two, the same.
+    void Put(uint32_t entry, size_t n) {
+        out[0] = static_cast<uint16_t>(entry);
+        out[1] = static_cast<uint16_t>(entry);
+        out += n;
+        counts[entry & 31] += static_cast<uint32_t>(n);
+    }
+};
 
 constexpr uint8_t kRepeatExtra[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
 
@@ -502,7 +518,7 @@ struct FixedCodes {
 const FixedCodes& Fixed() {
     static const FixedCodes codes = [] {
         FixedCodes c{};
-        uint16_t all[288];
+        uint32_t all[288];
         for (uint16_t s = 0; s < 288; ++s) {
             c.literalLengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
             all[s] = s;
@@ -518,14 +534,6 @@ const FixedCodes& Fixed() {
         return c;
     }();
     return codes;
-}
-
-// The bits of the extra values the tokens carry, the same in either code.
-uint64_t ExtraBits(const Counts& c) {
-    uint64_t bits = 0;
-    for (int i = 0; i < 29; ++i) bits += uint64_t{c.literal[kFirstLengthSymbol + i]} * kLengthExtra[i];
-    for (int i = 0; i < kDistanceSymbols; ++i) bits += uint64_t{c.distance[i]} * kDistanceExtra[i];
-    return bits;
 }
 
 // Three literals of at most 15 bits a store.
@@ -553,64 +561,64 @@ void PutTokens(Bits& bits, const Token* tokens, size_t size, const uint8_t* data
 }
 
 void PutBlock(Bits& bits, const Token* tokens, size_t size, const uint8_t* data, Counts& counts,
-              bool last) {
+              size_t symbols, bool last) {
     counts.literal[kEndOfBlock] = 1;
-    uint16_t usedLiterals[kLiteralSymbols];
-    uint16_t usedDistances[kDistanceSymbols];
-    const size_t literals = Used(counts.literal, usedLiterals);
-    size_t distances = Used(counts.distance, usedDistances);
+    uint32_t literalKeys[kLiteralSymbols];
+    uint32_t distanceKeys[kDistanceSymbols];
+    const size_t literals = Leaves(counts.literal, literalKeys);
+    size_t distances = Leaves(counts.distance, distanceKeys);
     // At least one distance code, even where no match needs one.
     if (distances == 0) {
-        usedDistances[0] = 0;
+        distanceKeys[0] = 0;
         distances = 1;
     }
-    uint8_t literalLengths[kLiteralSymbols];
-    uint8_t distanceLengths[kDistanceSymbols];
+    // Both codes' lengths as they are sent, each up to its last symbol in
+    // use (the end of the block among the literals), one after the other.
+    const size_t literalCount = (literalKeys[literals - 1] & kSymbolMask) + size_t{1};
+    const size_t distanceCount = (distanceKeys[distances - 1] & kSymbolMask) + size_t{1};
+    uint8_t lengths[kLiteralSymbols + kDistanceSymbols];
     Code literal[kLiteralSymbols];
     Code distance[kDistanceSymbols];
-    MakeCode(counts.literal, usedLiterals, literals, kMostBits, literalLengths, literal);
-    MakeCode(counts.distance, usedDistances, distances, kMostBits, distanceLengths, distance);
+    uint64_t dynamic = MakeCode<kLiteralSymbols>(literalKeys, literals, kMostBits, lengths, literal);
+    dynamic += MakeCode<kDistanceSymbols>(distanceKeys, distances, kMostBits, lengths + literalCount, distance);
 
-    // Both codes' lengths, each up to its last symbol in use (the end of
-    // the block among the literals).
-    const size_t literalCount = usedLiterals[literals - 1] + size_t{1};
-    const size_t distanceCount = usedDistances[distances - 1] + size_t{1};
-    uint16_t runs[kLiteralSymbols + kDistanceSymbols];
-    uint16_t* runsEnd = RunLengths(literalLengths, usedLiterals, literals, runs);
-    runsEnd = RunLengths(distanceLengths, usedDistances, distances, runsEnd);
-    const auto runCount = static_cast<size_t>(runsEnd - runs);
-    uint32_t lengthCounts[19] = {};
-    for (size_t i = 0; i < runCount; ++i) ++lengthCounts[runs[i] & 31];
-    uint16_t usedLengths[19];
-    const size_t lengthSymbols = Used(lengthCounts, usedLengths);
+    uint16_t runs[kLiteralSymbols + kDistanceSymbols + 1];
+    LengthRuns coded{runs};
+    size_t next = 0;
+    coded.Code(lengths, literalKeys, literals, 0, next);
+    coded.Code(lengths, distanceKeys, distances, literalCount, next);
+    const auto runCount = static_cast<size_t>(coded.out - runs);
+    const uint32_t* lengthCounts = coded.counts;
+    uint32_t lengthKeys[19];
+    const size_t lengthSymbols = Leaves(coded.counts, lengthKeys);
     uint8_t lengthLengths[19] = {};  // all sent, in their order
     Code lengthCodes[19];
-    MakeCode(lengthCounts, usedLengths, lengthSymbols, kMostLengthBits, lengthLengths, lengthCodes);
+    dynamic += MakeCode<19>(lengthKeys, lengthSymbols, kMostLengthBits, lengthLengths, lengthCodes);
     int orderCount = 19;
     while (orderCount > 4 && lengthLengths[kLengthOrder[orderCount - 1]] == 0) --orderCount;
+    dynamic += 5 + 5 + 4 + 3 * static_cast<uint64_t>(orderCount) + 2 * uint64_t{lengthCounts[16]} +
+               3 * uint64_t{lengthCounts[17]} + 7 * uint64_t{lengthCounts[18]};
 
-    // The block's bits in its own codes and in the fixed ones.
-    const FixedCodes& fixed = Fixed();
-    uint64_t dynamic = 5 + 5 + 4 + 3 * static_cast<uint64_t>(orderCount);
-    for (size_t k = 0; k < lengthSymbols; ++k) {
-        const size_t s = usedLengths[k];
-        dynamic += uint64_t{lengthCounts[s]} * (lengthLengths[s] + kRepeatExtra[s]);
-    }
-    uint64_t fixedBits = 0;
-    for (size_t k = 0; k < literals; ++k) {
-        const size_t s = usedLiterals[k];
-        dynamic += uint64_t{counts.literal[s]} * literalLengths[s];
-        fixedBits += uint64_t{counts.literal[s]} * fixed.literalLengths[s];
-    }
+    // In the fixed codes every literal takes 8 bits but 144-255 (9) and
+    // 256-279 (7), every distance 5. The extra values' bits are the same
+    // in either.
+    uint64_t extra = 0;
+    uint64_t matches = 0;
+    for (size_t k = literals; k-- > 0 && (literalKeys[k] & kSymbolMask) >= kFirstLengthSymbol;)
+        extra += uint64_t{literalKeys[k] >> kSymbolBits} * kLengthExtra[(literalKeys[k] & kSymbolMask) - kFirstLengthSymbol];
     for (size_t k = 0; k < distances; ++k) {
-        const size_t s = usedDistances[k];
-        dynamic += uint64_t{counts.distance[s]} * distanceLengths[s];
-        fixedBits += uint64_t{counts.distance[s]} * fixed.distanceLengths[s];
+        const uint32_t count = distanceKeys[k] >> kSymbolBits;
+        extra += uint64_t{count} * kDistanceExtra[distanceKeys[k] & kSymbolMask];
+        matches += count;
     }
-    const uint64_t extra = ExtraBits(counts);
+    uint32_t nine = 0;
+    uint32_t seven = 0;
+    for (size_t s = 144; s < 256; ++s) nine += counts.literal[s];
+    for (size_t s = 256; s < 280; ++s) seven += counts.literal[s];
+    const uint64_t fixedBits = 8 * (uint64_t{symbols} + 1) + nine - seven + 5 * matches + extra;
     dynamic += extra;
-    fixedBits += extra;
 
+    const FixedCodes& fixed = Fixed();
     bits.Put(last ? 1 : 0, 1);
     if (fixedBits <= dynamic) {
         bits.Put(1, 2);
@@ -795,7 +803,7 @@ public:
 
 private:
     void EndBlock(bool last) {
-        PutBlock(bits_.bits, list_.data(), size_, data_, counts_, last);
+        PutBlock(bits_.bits, list_.data(), size_, data_, counts_, symbols_, last);
         size_ = 0;
         symbols_ = 0;
         counts_ = Counts{};
