@@ -731,34 +731,73 @@ uint32_t Adler32Rows(const uint8_t* rows, size_t line, const uint32_t* repeats, 
     return b << 16 | a;
 }
 
-// Eight tables, so that eight bytes go through in one step.
-constexpr std::array<std::array<uint32_t, 256>, 8> kCrc = [] {
-    std::array<std::array<uint32_t, 256>, 8> t{};
+// The CRC of a byte.
+constexpr std::array<uint32_t, 256> kCrc = [] {
+    std::array<uint32_t, 256> t{};
     for (uint32_t n = 0; n < 256; ++n) {
         uint32_t c = n;
         for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[0][n] = c;
+        t[n] = c;
     }
-    for (uint32_t n = 0; n < 256; ++n)
-        for (size_t k = 1; k < 8; ++k) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
     return t;
 }();
-static_assert(kCrc[0][1] == 0x77073096u && kCrc[0][255] == 0x2D02EF8Du);
+static_assert(kCrc[1] == 0x77073096u && kCrc[255] == 0x2D02EF8Du);
+
+// Eight tables, so that eight bytes go through in one step: table k of
+// byte k of a word followed by `last` - k zeros.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+constexpr CrcTables MakeCrcTables(size_t last) {
+    CrcTables t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = kCrc[n];
+        for (size_t zeros = 0; zeros < last - 7; ++zeros) c = (c >> 8) ^ kCrc[c & 0xFF];
+        for (size_t k = 8; k-- > 0;) {
+            t[k][n] = c;
+            c = (c >> 8) ^ kCrc[c & 0xFF];
+        }
+    }
+    return t;
+}
+constexpr CrcTables kCrcWord = MakeCrcTables(7);  // the CRC of a word
+
+// The CRC of `word`, the CRC so far in its low bytes.
+uint32_t CrcOfWord(uint64_t word, const CrcTables& tables) {
+    uint32_t c = 0;
+    for (size_t k = 0; k < 8; ++k) c ^= tables[k][(word >> (8 * k)) & 0xFF];
+    return c;
+}
+
+// The data as kLanes words at a time, a word of each lane of words: each
+// lane's CRC is carried kLanes words on, into the lane's next word, by
+// tables of a byte followed by as many zeros, so that the lanes go through
+// side by side (word after word, a chain of loads, the CRC took 6 % of the
+// writing of an EAN-13's PNG, in lanes 4 %); the last round's words, with
+// what is carried into them, go through one after the other.
+constexpr size_t kLanes = 4;
+constexpr CrcTables kCrcLanes = MakeCrcTables(8 * kLanes - 1);
 
 }  // namespace
 
 uint32_t Crc32(uint32_t crc, const uint8_t* p, size_t size) {
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte 0 of a word is its lowest");
+    auto word = [&](size_t k) {
+        uint64_t w;
+        std::memcpy(&w, p + 8 * k, 8);
+        return w;
+    };
     uint32_t c = ~crc;
-    for (; size >= 8; size -= 8, p += 8) {
-        uint32_t low, high;
-        std::memcpy(&low, p, 4);
-        std::memcpy(&high, p + 4, 4);
-        low ^= c;
-        c = kCrc[7][low & 0xFF] ^ kCrc[6][(low >> 8) & 0xFF] ^ kCrc[5][(low >> 16) & 0xFF] ^
-            kCrc[4][low >> 24] ^ kCrc[3][high & 0xFF] ^ kCrc[2][(high >> 8) & 0xFF] ^
-            kCrc[1][(high >> 16) & 0xFF] ^ kCrc[0][high >> 24];
+    if (size >= 2 * 8 * kLanes) {
+        uint32_t lane[kLanes] = {c};
+        const size_t rounds = size / (8 * kLanes);
+        for (size_t r = 0; r + 1 < rounds; ++r, p += 8 * kLanes)
+            for (size_t j = 0; j < kLanes; ++j) lane[j] = CrcOfWord(word(j) ^ lane[j], kCrcLanes);
+        c = 0;
+        for (size_t j = 0; j < kLanes; ++j) c = CrcOfWord(word(j) ^ lane[j] ^ c, kCrcWord);
+        p += 8 * kLanes;
+        size -= 8 * kLanes * rounds;
     }
-    for (; size > 0; --size, ++p) c = kCrc[0][(c ^ *p) & 0xFF] ^ (c >> 8);
+    for (; size >= 8; size -= 8, p += 8) c = CrcOfWord(word(0) ^ c, kCrcWord);
+    for (; size > 0; --size, ++p) c = kCrc[(c ^ *p) & 0xFF] ^ (c >> 8);
     return ~c;
 }
 
