@@ -649,49 +649,63 @@ void PutBlock(Bits& bits, const Token* tokens, size_t size, const uint8_t* data,
 }
 
 // Adler-32's sums a and b carried over `size` more bytes, reduced every
-// 5552 bytes (the most before b passes 2^32). Eight bytes at a time: a
-// takes their sum and b eight times a and their sum weighted from 8 down
-// to 1, each worked out in 16-bit lanes of the even and the odd bytes by a
-// multiplication that adds the lanes into the top one (no lane passes
-// 255 * 20, so none carries). Sixteen bytes a round. (Byte by byte, the
-// sums took about 6 700 instructions of an EAN-13's PNG, this 3 800.)
+// 5552 bytes (the most before b passes 2^32). Sixteen bytes at a time, in
+// vectors: each byte's place keeps the sum of its bytes, whose sum then
+// adds to a and, weighted from 16 down to 1, to b, and b takes 16 times a
+// for every sixteen, a kept as the bytes before each sixteen summed in four
+// lanes. The bytes are widened to 32-bit lanes by interleaving them with
+// zeros, twice (SSE2's unpacking). (Eight bytes at a time in plain words,
+// the sums took about 3 800 instructions of an EAN-13's PNG, this 2 300.)
 void AddAdler32(uint32_t& sumA, uint32_t& sumB, const uint8_t* p, size_t size) {
-    constexpr uint32_t kModulus = 65521;
+    typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+    typedef uint16_t Halves8 __attribute__((vector_size(16)));
+    typedef uint32_t Words4 __attribute__((vector_size(16)));
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a byte and the zeros after it make a lane");
+    constexpr uint64_t kModulus = 65521;
     constexpr size_t kMost = 5552;
     static_assert(kMost % 16 == 0);
-    constexpr uint64_t kLanes = 0x00FF00FF00FF00FFu;
-    uint32_t a = sumA;  // (in locals: the bytes could be the sums)
-    uint32_t b = sumB;
+    constexpr Words4 kWeights[4] = {{16, 15, 14, 13}, {12, 11, 10, 9}, {8, 7, 6, 5}, {4, 3, 2, 1}};
+    auto sum = [](Words4 v) { return uint64_t{v[0]} + v[1] + v[2] + v[3]; };
+    uint64_t a = sumA;  // (in locals: the bytes could be the sums)
+    uint64_t b = sumB;
     while (size > 0) {
         const size_t block = std::min(size, kMost);
         size -= block;
-        const uint8_t* end = p + block;
-        for (; end - p >= 16; p += 16) {
-            uint64_t x, y;
-            std::memcpy(&x, p, 8);
-            std::memcpy(&y, p + 8, 8);
-            const uint64_t even = x & kLanes;         // bytes 0, 2, 4, 6
-            const uint64_t odd = (x >> 8) & kLanes;  // bytes 1, 3, 5, 7
-            const uint64_t even2 = y & kLanes;
-            const uint64_t odd2 = (y >> 8) & kLanes;
-            const uint64_t first = even + odd;
-            const auto sum = static_cast<uint32_t>(first * 0x0001000100010001u >> 48);
-            const auto sum2 = static_cast<uint32_t>((first + even2 + odd2) * 0x0001000100010001u >> 48);
-            const auto weighted = static_cast<uint32_t>(
-                (even * 0x0008000600040002u >> 48) + (odd * 0x0007000500030001u >> 48) +
-                (even2 * 0x0008000600040002u >> 48) + (odd2 * 0x0007000500030001u >> 48));
-            b += 16 * a + 8 * sum + weighted;
-            a += sum2;
+        const size_t rounds = block / 16;
+        Words4 places[4] = {};  // bytes 0-3, 4-7, 8-11, 12-15 of every sixteen
+        Words4 all = {};        // the bytes so far
+        Words4 before = {};     // `all` before each sixteen
+        for (size_t r = 0; r < rounds; ++r, p += 16) {
+            Bytes16 x;
+            std::memcpy(&x, p, 16);
+            const Bytes16 z = {};
+            const Halves8 zh = {};
+            const auto low = reinterpret_cast<Halves8>(
+                __builtin_shufflevector(x, z, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+            const auto high = reinterpret_cast<Halves8>(
+                __builtin_shufflevector(x, z, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31));
+            const Words4 w[4] = {
+                reinterpret_cast<Words4>(__builtin_shufflevector(low, zh, 0, 8, 1, 9, 2, 10, 3, 11)),
+                reinterpret_cast<Words4>(__builtin_shufflevector(low, zh, 4, 12, 5, 13, 6, 14, 7, 15)),
+                reinterpret_cast<Words4>(__builtin_shufflevector(high, zh, 0, 8, 1, 9, 2, 10, 3, 11)),
+                reinterpret_cast<Words4>(__builtin_shufflevector(high, zh, 4, 12, 5, 13, 6, 14, 7, 15))};
+            before += all;
+            for (int q = 0; q < 4; ++q) places[q] += w[q];
+            all += (w[0] + w[1]) + (w[2] + w[3]);
         }
-        for (; p < end; ++p) {
+        Words4 weighted = {};
+        for (int q = 0; q < 4; ++q) weighted += places[q] * kWeights[q];
+        b += 16 * rounds * a + 16 * sum(before) + sum(weighted);
+        a += sum(all);
+        for (const uint8_t* end = p + block % 16; p < end; ++p) {
             a += *p;
             b += a;
         }
         a %= kModulus;
         b %= kModulus;
     }
-    sumA = a;
-    sumB = b;
+    sumA = static_cast<uint32_t>(a);
+    sumB = static_cast<uint32_t>(b);
 }
 
 uint32_t Adler32(const uint8_t* p, size_t size) {
