@@ -824,11 +824,21 @@ public:
         : bits_(bits), list_(list), data_(data) {
         list_.resize(kBlockTokens);
     }
-    // The `n` bytes of the data from `from` on, as literals.
+    // The `n` bytes of the data from `from` on, as literals, counted four
+    // a step (one a step took about 950 more instructions of an EAN-13's
+    // PNG).
     void Literals(size_t from, size_t n) {
         while (n > 0) {
             const size_t take = std::min(n, kBlockTokens - symbols_);
-            for (size_t k = 0; k < take; ++k) ++counts_.literal[data_[from + k]];
+            const uint8_t* p = data_ + from;
+            size_t k = 0;
+            for (; k + 4 <= take; k += 4) {
+                ++counts_.literal[p[k]];
+                ++counts_.literal[p[k + 1]];
+                ++counts_.literal[p[k + 2]];
+                ++counts_.literal[p[k + 3]];
+            }
+            for (; k < take; ++k) ++counts_.literal[p[k]];
             if (size_ > 0 && (list_[size_ - 1].count & kMatch) == 0 &&
                 list_[size_ - 1].from + list_[size_ - 1].count == from)
                 list_[size_ - 1].count += static_cast<uint32_t>(take);
