@@ -821,8 +821,9 @@ namespace {
 class Tokens {
 public:
     Tokens(BitWriter& bits, std::vector<Token>& list, const uint8_t* data)
-        : bits_(bits), list_(list), data_(data) {
-        list_.resize(kBlockTokens);
+        : bits_(bits), data_(data) {
+        list.resize(kBlockTokens);
+        list_ = list.data();
     }
     // The `n` bytes of the data from `from` on, as literals, counted four
     // a step (one a step took about 950 more instructions of an EAN-13's
@@ -866,13 +867,13 @@ public:
 
 private:
     void EndBlock(bool last) {
-        PutBlock(bits_.bits, list_.data(), size_, data_, counts_, symbols_, last);
+        PutBlock(bits_.bits, list_, size_, data_, counts_, symbols_, last);
         size_ = 0;
         symbols_ = 0;
         counts_ = Counts{};
     }
     BitWriter& bits_;
-    std::vector<Token>& list_;
+    Token* list_;
     const uint8_t* data_;
     size_t size_ = 0;     // tokens
     size_t symbols_ = 0;  // literals and matches
