@@ -626,24 +626,26 @@ void PutBlock(Bits& bits, const Token* tokens, size_t size, const uint8_t* data,
         bits.Put(fixed.literal[kEndOfBlock]);
         return;
     }
-    bits.Add(2, 2);
-    bits.Add(static_cast<uint32_t>(literalCount - 257), 5);
-    bits.Add(static_cast<uint32_t>(distanceCount - 1), 5);
-    bits.Add(static_cast<uint32_t>(orderCount - 4), 4);
-    bits.Flush();
+    Bits header = bits;  // (a copy, as PutTokens's)
+    header.Add(2, 2);
+    header.Add(static_cast<uint32_t>(literalCount - 257), 5);
+    header.Add(static_cast<uint32_t>(distanceCount - 1), 5);
+    header.Add(static_cast<uint32_t>(orderCount - 4), 4);
+    header.Flush();
     // Eight lengths of 3 bits a store, then four runs of at most 7 + 7.
     for (int i = 0; i < orderCount; ++i) {
-        bits.Add(lengthLengths[kLengthOrder[i]], 3);
-        if (i % 8 == 7) bits.Flush();
+        header.Add(lengthLengths[kLengthOrder[i]], 3);
+        if (i % 8 == 7) header.Flush();
     }
-    bits.Flush();
+    header.Flush();
     for (size_t i = 0; i < runCount; ++i) {
         const int s = runs[i] & 31;
         const Code& c = lengthCodes[s];
-        bits.Add(c.bits | static_cast<uint32_t>(runs[i] >> 5) << c.length, c.length + kRepeatExtra[s]);
-        if (i % 4 == 3) bits.Flush();
+        header.Add(c.bits | static_cast<uint32_t>(runs[i] >> 5) << c.length, c.length + kRepeatExtra[s]);
+        if (i % 4 == 3) header.Flush();
     }
-    bits.Flush();
+    header.Flush();
+    bits = header;
     PutTokens(bits, tokens, size, data, literal, distance);
     bits.Put(literal[kEndOfBlock]);
 }
