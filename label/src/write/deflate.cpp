@@ -920,10 +920,14 @@ void Lazily(size_t begin, size_t end, size_t goodEnough, Longest longest, Litera
 
 // Bit p of `before` (in words of 64 bits) set where byte p of the data
 // equals the byte before it, of `above` where it equals the byte `line`
-// before it. Eight bytes at a time: the top bit of each byte of their
-// difference that is not 0, gathered into eight bits by a multiplication
-// that moves bit 8k to bit 56 + k (no two of its terms meet, so nothing
-// carries), the word's bits then turned over.
+// before it. Sixteen bytes at a time, compared as vectors, each word of
+// lanes (0xFF where the bytes are equal) gathered into eight bits by a
+// multiplication that moves bit 8k to bit 56 + k (no two of its terms meet,
+// so nothing carries). (Eight bytes at a time in plain words, the bits took
+// about 4 200 instructions of an EAN-13's PNG, this 2 900, and the PNG 4 %
+// more time.) The first row's and the last bytes, eight at a time, take the
+// top bit of each byte of their difference that is not 0, the word's bits
+// then turned over.
 void SameAs(const uint8_t* data, size_t size, size_t line, uint64_t* before, uint64_t* above) {
     constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
     constexpr uint64_t kLowBits = 0x0101010101010101u;
@@ -933,21 +937,25 @@ void SameAs(const uint8_t* data, size_t size, size_t line, uint64_t* before, uin
         const uint64_t top = ((x & kLow7) + kLow7) | x;
         return (top >> 7 & kLowBits) * kGather >> 56;
     };
+    typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+    typedef uint64_t Words2 __attribute__((vector_size(16)));
+    auto same16 = [](const uint8_t* p, const uint8_t* q) {
+        Bytes16 x, y;
+        std::memcpy(&x, p, 16);
+        std::memcpy(&y, q, 16);
+        const auto equal = reinterpret_cast<Words2>(x == y);
+        return ((equal[0] & kLowBits) * kGather >> 56) | ((equal[1] & kLowBits) * kGather >> 56) << 8;
+    };
     for (size_t w = 0; w * 64 < size; ++w) {
         const size_t first = w * 64;
         uint64_t b = 0;
         uint64_t u = 0;
         if (first >= line && first + 64 <= size) {
-            for (size_t g = 0; g < 8; ++g) {
-                uint64_t x, left, up;
-                std::memcpy(&x, data + first + 8 * g, 8);
-                std::memcpy(&left, data + first + 8 * g - 1, 8);
-                std::memcpy(&up, data + first + 8 * g - line, 8);
-                b |= differing(x ^ left) << (8 * g);
-                u |= differing(x ^ up) << (8 * g);
+            for (size_t g = 0; g < 4; ++g) {
+                const uint8_t* p = data + first + 16 * g;
+                b |= same16(p, p - 1) << (16 * g);
+                u |= same16(p, p - line) << (16 * g);
             }
-            b = ~b;
-            u = ~u;
         } else {
             // The first row's and the last bytes: each eight as above where
             // all of them have a byte before or above, else one by one.
