@@ -98,7 +98,12 @@ void DistinctRows(const Bitmap& bitmap, int scale, size_t rowBytes, std::vector<
     uint8_t* to = rows.data();
     for (size_t y = 0; y < height;) {
         const uint8_t* from = bits + y * stride;
-        const size_t next = NextChange(bits, (y + 1) * stride, height * stride, stride) / stride;
+        // The row of the first change: most often the next one (a text
+        // row is unlike the row above), and then without the division,
+        // whose wait held up the search from that row (with it the writing
+        // of an EAN-13's PNG took 4 % longer).
+        const size_t change = NextChange(bits, (y + 1) * stride, height * stride, stride);
+        const size_t next = change < (y + 2) * stride ? y + 1 : change / stride;
         *count++ = static_cast<uint32_t>((next - y) * static_cast<size_t>(scale));
         if (scale != 1) {
             ScaleRow(bitmap, static_cast<int>(y), scale, scaled);
