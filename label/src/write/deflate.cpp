@@ -276,23 +276,22 @@ uint64_t MakeCode(const uint32_t* keys, size_t n, int most, uint8_t* lengths, Co
         joined[t] = sum;
         total += sum;
     }
-    // The depth of each tree from the root (the last), a tree's parent
-    // coming after it, and how many stand at each depth. A tree joined
-    // later is as heavy or heavier, and no deeper (its parent was joined
-    // no earlier), so the depths only grow going back and each depth's
-    // trees are counted as one run (a count in memory for each tree was a
-    // chain of stores and loads of the same count).
-    uint8_t depth[N];
+    // How many trees stand at each depth from the root (the last), a
+    // tree's parent coming after it. A tree joined later is as heavy or
+    // heavier, and no deeper (its parent was joined no earlier), so the
+    // depths only grow going back and each depth's trees are counted as
+    // one run: a tree is one deeper than those before it (after it in
+    // order) where its parent is among the trees of the deepest depth so
+    // far, and no tree's depth is kept. (Each tree's depth read back from
+    // its parent's, stored just before, was a chain of stores and loads:
+    // the writing of an EAN-13's PNG took 2-3 % longer.)
     uint16_t trees[kDeepest + 1];
-    depth[n - 2] = 0;
     int deepest = 0;
-    size_t top = n - 2;  // the first tree at depth `deepest`
+    size_t top = n - 2;  // the first tree at depth `deepest`, the last in order
     for (size_t t = n - 2; t-- > 0;) {
-        const int d = depth[up[t]] + 1;
-        depth[t] = static_cast<uint8_t>(d);
-        if (d != deepest) {  // one deeper
+        if (up[t] <= top) {  // its parent at depth `deepest`
             trees[deepest] = static_cast<uint16_t>(top - t);
-            deepest = d;
+            ++deepest;
             top = t;
         }
     }
