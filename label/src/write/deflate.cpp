@@ -983,16 +983,18 @@ void SameAs(const uint8_t* data, size_t size, size_t line, uint64_t* before, uin
     }
 }
 
-// How many bits of `mask` from bit p on are set, up to `most`.
-size_t SetFrom(const uint64_t* mask, size_t p, size_t most) {
+// How many bits of `mask` from bit p on are set, up to `most` (at least
+// 1), `word` the word of bit p shifted down to it (read by the caller with
+// the word of the starts, not after it).
+size_t SetFrom(const uint64_t* mask, size_t p, size_t most, uint64_t word) {
     size_t n = 0;
-    while (n < most) {
-        const size_t q = p + n;
-        const size_t bit = q % 64;
-        const uint64_t clear = ~(mask[q / 64] >> bit);  // the bits shifted in count as clear
+    for (;;) {
+        const size_t bit = (p + n) % 64;
+        const uint64_t clear = ~word;  // the bits shifted in count as clear
         const size_t set = clear == 0 ? 64 : static_cast<size_t>(__builtin_ctzll(clear));
         n += set;
-        if (set < 64 - bit) break;
+        if (set < 64 - bit || n >= most) break;
+        word = mask[(p + n) / 64];
     }
     return std::min(n, most);
 }
@@ -1156,8 +1158,10 @@ void AppendZlibRows(Bytes& out, const uint8_t* rows, size_t line, const uint32_t
             const size_t start = w * 64 + static_cast<size_t>(__builtin_ctzll(next));
             if (start >= end) break;
             const size_t most = end - start;
-            const size_t run = (before[start / 64] >> (start % 64)) & 1 ? SetFrom(before, start, most) : 0;
-            const size_t up = (above[start / 64] >> (start % 64)) & 1 ? SetFrom(above, start, most) : 0;
+            const uint64_t runBits = before[w] >> (start % 64);  // (start / 64 is w)
+            const uint64_t upBits = above[w] >> (start % 64);
+            const size_t run = runBits & 1 ? SetFrom(before, start, most, runBits) : 0;
+            const size_t up = upBits & 1 ? SetFrom(above, start, most, upBits) : 0;
             const size_t length = std::max(run, up);
             if (length < kMinMatch) {  // cut short by `end`
                 at = start + 1;
