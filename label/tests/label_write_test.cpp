@@ -124,6 +124,12 @@ TEST(Write, TooLargeAPictureIsRefusedAndPrinterFormatsWaitForTheirWriters) {
         ASSERT_FALSE(written);
         EXPECT_EQ(written.error().kind, ErrorKind::kOutput);
         EXPECT_NE(Describe(written.error(), Spelling::kService).find("more than 32767 a side"), std::string::npos);
+        // Into the caller's bytes: refused alike, the bytes left as they were.
+        Bytes kept = {1, 2, 3};
+        const std::optional<Error> error = WriteInto(kept, label, format);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind, ErrorKind::kOutput);
+        EXPECT_EQ(kept, (Bytes{1, 2, 3}));
     }
     for (const Format format : {Format::kZpl, Format::kEpl, Format::kTspl, Format::kEscPos}) {
         if (CanWrite(format)) continue;

@@ -139,7 +139,6 @@ Result<Bytes> Write(const Label& label, Format format) {
 std::optional<Error> WriteInto(Bytes& out, const Label& label, Format format) {
     if (auto error = CheckWritable(label, format)) return error;
     if (format == Format::kPng) {
-        if (auto error = CheckPictureSize(label)) return error;
         out.clear();
         return AppendPng(out, label);
     }
