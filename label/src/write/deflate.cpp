@@ -509,27 +509,27 @@ constexpr uint8_t kRepeatExtra[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 
 // Deflate's fixed codes: literals 0-143 in 8 bits, 144-255 in 9, 256-279 in
 // 7, 280-287 in 8; every distance in 5.
 struct FixedCodes {
-    uint8_t literalLengths[288];
-    uint8_t distanceLengths[kDistanceSymbols];
     Code literal[288];
     Code distance[kDistanceSymbols];
 };
 const FixedCodes& Fixed() {
     static const FixedCodes codes = [] {
         FixedCodes c{};
+        uint8_t literalLengths[288];
         uint32_t all[288];
         for (uint16_t s = 0; s < 288; ++s) {
-            c.literalLengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+            literalLengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
             all[s] = s;
         }
         uint16_t ofLength[kMostBits + 1] = {};
         ofLength[7] = 280 - 256;
         ofLength[8] = 144 + 288 - 280;
         ofLength[9] = 256 - 144;
-        MakeCodes(c.literalLengths, all, 288, ofLength, c.literal);
-        std::fill(std::begin(c.distanceLengths), std::end(c.distanceLengths), uint8_t{5});
+        MakeCodes(literalLengths, all, 288, ofLength, c.literal);
+        uint8_t distanceLengths[kDistanceSymbols];
+        std::fill(std::begin(distanceLengths), std::end(distanceLengths), uint8_t{5});
         const uint16_t fives[kMostBits + 1] = {0, 0, 0, 0, 0, kDistanceSymbols};
-        MakeCodes(c.distanceLengths, all, kDistanceSymbols, fives, c.distance);
+        MakeCodes(distanceLengths, all, kDistanceSymbols, fives, c.distance);
         return c;
     }();
     return codes;
